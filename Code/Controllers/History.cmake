@@ -1,0 +1,1 @@
+target_sources(AmporaControllers PRIVATE Controllers/APHistoryCommand.cpp Controllers/APHistoryCommand.h)

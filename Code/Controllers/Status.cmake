@@ -1,0 +1,1 @@
+target_sources(AmporaControllers PRIVATE Controllers/APStatusCommand.cpp Controllers/APStatusCommand.h)

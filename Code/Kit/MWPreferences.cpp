@@ -1,0 +1,379 @@
+#include "MWPreferences.h"
+
+#include "MWDictionaryUtilities.h"
+#include "PLBundle.h"
+#include "PLLoginItems.h"
+#include "PLSystemLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMetaProperty>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+using ChangeSignal = void (MWPreferences::*)();
+
+ChangeSignal changeSignal(const QString &propertyName)
+{
+    static const QHash<QString, ChangeSignal> signalsByName{
+        {QStringLiteral("startAtLogin"), &MWPreferences::startAtLoginChanged},
+        {QStringLiteral("isDocked"), &MWPreferences::isDockedChanged},
+        {QStringLiteral("showDockIcon"), &MWPreferences::showDockIconChanged},
+        {QStringLiteral("hideAtStartup"), &MWPreferences::hideAtStartupChanged},
+        {QStringLiteral("undockedFrame"), &MWPreferences::undockedFrameChanged},
+        {QStringLiteral("isBackgroundApp"), &MWPreferences::isBackgroundAppChanged},
+        {QStringLiteral("shouldKeepAbove"), &MWPreferences::shouldKeepAboveChanged},
+        {QStringLiteral("soundName"), &MWPreferences::soundNameChanged},
+        {QStringLiteral("notifications"), &MWPreferences::notificationsChanged},
+        {QStringLiteral("showTimeInMenuBar"), &MWPreferences::showTimeInMenuBarChanged},
+        {QStringLiteral("usePercentages"), &MWPreferences::usePercentagesChanged},
+        {QStringLiteral("redIcon"), &MWPreferences::redIconChanged},
+    };
+    return signalsByName.value(propertyName, nullptr);
+}
+
+const QString kNotificationsKey = QStringLiteral("Notifications");
+const QString kDefaultsResource = QStringLiteral("defaults-notifications");
+
+// Values read back from the INI file arrive as text; give numbers and
+// booleans their types again so that readers see what was stored.
+QVariant typedFromText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    bool ok = false;
+    const qlonglong integer = text.toLongLong(&ok);
+    if (ok)
+        return integer;
+    const double real = text.toDouble(&ok);
+    if (ok)
+        return real;
+    return text;
+}
+
+QVariantMap readGroup(QSettings &settings, const QString &group)
+{
+    QVariantMap map;
+    settings.beginGroup(group);
+    for (const QString &key : settings.childKeys())
+        map.insert(key, typedFromText(settings.value(key)));
+    for (const QString &child : settings.childGroups())
+        map.insert(child, readGroup(settings, child));
+    settings.endGroup();
+    return map;
+}
+
+void writeGroup(QSettings &settings, const QString &group, const QVariantMap &map)
+{
+    settings.beginGroup(group);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.value().typeId() == QMetaType::QVariantMap)
+            writeGroup(settings, it.key(), it.value().toMap());
+        else
+            settings.setValue(it.key(), it.value());
+    }
+    settings.endGroup();
+}
+
+std::optional<bool> boolFromVariant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("yes"))
+            return true;
+        if (text == QLatin1String("false") || text == QLatin1String("no") || text.isEmpty())
+            return false;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number != 0;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+MWPreferences *MWPreferences::sharedPreferences()
+{
+    static MWPreferences *shared = new MWPreferences(defaultSettingsPath());
+    return shared;
+}
+
+QString MWPreferences::defaultSettingsPath()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/Ampora/Ampora.conf");
+}
+
+MWPreferences::MWPreferences(const QString &settingsPath, QObject *parent)
+    : QObject(parent)
+{
+    m_propertyMap = {
+        {QStringLiteral("startAtLogin"), QStringLiteral("kUserDefaultsStartAtLogin")},
+        {QStringLiteral("isDocked"), QStringLiteral("IsDocked")},
+        {QStringLiteral("showDockIcon"), QStringLiteral("ShowDockIcon")},
+        {QStringLiteral("hideAtStartup"), QStringLiteral("kUserDefaultsHideAtStartup")},
+        {QStringLiteral("undockedFrame"), QStringLiteral("UndockedFrame")},
+        {QStringLiteral("isBackgroundApp"), QStringLiteral("BackgroundApp")},
+        {QStringLiteral("shouldKeepAbove"), QStringLiteral("ShouldKeepAbove")},
+        {QStringLiteral("soundName"), QStringLiteral("NotificationSoundName")},
+        {QStringLiteral("notifications"), kNotificationsKey},
+        {QStringLiteral("showTimeInMenuBar"), QStringLiteral("ShowInMenuBar")},
+        {QStringLiteral("usePercentages"), QStringLiteral("UsePercentages")},
+        {QStringLiteral("redIcon"), QStringLiteral("RedIcon")},
+    };
+    openSettings(settingsPath);
+    setupDefaults();
+    populateProperties();
+    addObservers();
+}
+
+MWPreferences::~MWPreferences()
+{
+    removeObservers();
+}
+
+QString MWPreferences::settingsPath() const
+{
+    return m_settings->fileName();
+}
+
+void MWPreferences::openSettings(const QString &settingsPath)
+{
+    m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    m_settings->allKeys(); // reads the file, so that status() speaks of it
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError)
+        return;
+
+    if (status == QSettings::FormatError) {
+        // Keep the damaged file for the user and start afresh beside it.
+        const QString keptPath = settingsPath + QStringLiteral(".bad");
+        QFile::remove(keptPath);
+        const bool kept = QFile::rename(settingsPath, keptPath);
+        mw_log(QStringLiteral("DEBUG: The settings file %1 is not valid; starting with the defaults%2")
+                   .arg(settingsPath, kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath)
+                                           : QString()));
+        m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    } else {
+        mw_log(QStringLiteral("DEBUG: Could not read the settings file %1; starting with the defaults")
+                   .arg(settingsPath));
+    }
+}
+
+void MWPreferences::setupDefaults()
+{
+    const QVariantMap builtIns{
+        {QStringLiteral("IsDocked"), true},
+        {QStringLiteral("NotificationSoundName"), QStringLiteral("Submarine")},
+        {QStringLiteral("UsePercentages"), true},
+    };
+
+    const std::optional<QVariantMap> resource = mw_dictionaryFromPropertyListWithName(kDefaultsResource);
+    if (!resource)
+        mw_log(QStringLiteral("DEBUG: The defaults resource %1.plist is missing or not a dictionary; "
+                              "using the built-in defaults")
+                   .arg(kDefaultsResource));
+    const QVariantMap defaults = resource.value_or(QVariantMap());
+
+    const QVariant saved = objectForKey(kNotificationsKey);
+    if (saved.typeId() == QMetaType::QVariantMap && m_settings->childGroups().contains(kNotificationsKey)) {
+        QVariantMap merged = saved.toMap();
+        const QVariantMap sections = defaults.value(kNotificationsKey).toMap();
+        for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
+            if (merged.contains(it.key())) {
+                if (it.value().typeId() != QMetaType::QVariantMap)
+                    continue;
+                QVariantMap section = merged.value(it.key()).toMap();
+                const QVariantMap entries = it.value().toMap();
+                for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry)
+                    if (!section.contains(entry.key()))
+                        section.insert(entry.key(), entry.value());
+                merged.insert(it.key(), section);
+            } else {
+                merged.insert(it.key(), it.value());
+            }
+        }
+        if (!sections.isEmpty()) {
+            storeValue(kNotificationsKey, merged);
+            synchronize();
+        }
+    }
+
+    m_registeredDefaults = mw_dictionaryByMergingWithDictionary(builtIns, defaults);
+}
+
+bool MWPreferences::boolForKey(const QString &key) const
+{
+    if (m_settings->contains(key)) {
+        const std::optional<bool> value = boolFromVariant(m_settings->value(key));
+        if (value)
+            return *value;
+        mw_log(QStringLiteral("DEBUG: The setting %1 is not a boolean; using its default").arg(key));
+    }
+    return boolFromVariant(m_registeredDefaults.value(key)).value_or(false);
+}
+
+QVariant MWPreferences::objectForKey(const QString &key) const
+{
+    if (m_settings->childGroups().contains(key))
+        return readGroup(*m_settings, key);
+    if (m_settings->contains(key))
+        return m_settings->value(key);
+    return m_registeredDefaults.value(key);
+}
+
+void MWPreferences::populateProperties()
+{
+    auto text = [this](const QString &key) {
+        const QVariant value = objectForKey(key);
+        return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    };
+    const QMap<QString, QString> &k = m_propertyMap;
+    setStartAtLogin(boolForKey(k[QStringLiteral("startAtLogin")]));
+    setIsDocked(boolForKey(k[QStringLiteral("isDocked")]));
+    setShowDockIcon(boolForKey(k[QStringLiteral("showDockIcon")]));
+    setHideAtStartup(boolForKey(k[QStringLiteral("hideAtStartup")]));
+    setUndockedFrame(text(k[QStringLiteral("undockedFrame")]));
+    setIsBackgroundApp(boolForKey(k[QStringLiteral("isBackgroundApp")]));
+    setShouldKeepAbove(boolForKey(k[QStringLiteral("shouldKeepAbove")]));
+    setSoundName(text(k[QStringLiteral("soundName")]));
+    setNotifications(objectForKey(kNotificationsKey).toMap());
+    setUsePercentages(boolForKey(k[QStringLiteral("usePercentages")]));
+    setShowTimeInMenuBar(boolForKey(k[QStringLiteral("showTimeInMenuBar")]));
+    setRedIcon(boolForKey(k[QStringLiteral("redIcon")]));
+}
+
+bool MWPreferences::observe(const QString &propertyName, const QObject *context,
+                            std::function<void()> reaction) const
+{
+    const ChangeSignal signal = changeSignal(propertyName);
+    if (!signal || !context)
+        return false;
+    QObject::connect(this, signal, context, std::move(reaction));
+    return true;
+}
+
+void MWPreferences::addObservers()
+{
+    for (auto it = m_propertyMap.constBegin(); it != m_propertyMap.constEnd(); ++it) {
+        const QString keyPath = it.key();
+        if (const ChangeSignal signal = changeSignal(keyPath))
+            m_observations << QObject::connect(this, signal, this,
+                                               [this, keyPath] { observeValueForKeyPath(keyPath); });
+    }
+}
+
+void MWPreferences::removeObservers()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_observations))
+        QObject::disconnect(connection);
+    m_observations.clear();
+}
+
+void MWPreferences::observeValueForKeyPath(const QString &keyPath)
+{
+    const QString key = m_propertyMap.value(keyPath);
+    if (key.isEmpty()) {
+        mw_log(QStringLiteral("DEBUG: Could not map: %1 to a settings key").arg(keyPath));
+        return;
+    }
+    // Read back through the getter, so that the getter rule of
+    // isBackgroundApp is what gets saved.
+    const QVariant value = property(keyPath.toLatin1().constData());
+    const bool isNone = (value.typeId() == QMetaType::QString && value.toString().isNull())
+                        || (value.typeId() == QMetaType::QVariantMap && value.toMap().isEmpty());
+    if (isNone) {
+        m_settings->remove(key);
+    } else {
+        storeValue(key, value);
+    }
+    synchronize();
+}
+
+void MWPreferences::storeValue(const QString &key, const QVariant &value)
+{
+    m_settings->remove(key);
+    if (value.typeId() == QMetaType::QVariantMap)
+        writeGroup(*m_settings, key, value.toMap());
+    else
+        m_settings->setValue(key, value);
+}
+
+void MWPreferences::synchronize()
+{
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        mw_log(QStringLiteral("DEBUG: Could not save the settings to %1").arg(m_settings->fileName()));
+}
+
+void MWPreferences::setStartAtLogin(bool startAtLogin)
+{
+    if (startAtLogin == m_startAtLogin)
+        return;
+    m_startAtLogin = startAtLogin;
+    const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
+    if (!PLLoginItems::shared()->setEnabled(identifier, startAtLogin))
+        mw_log(QStringLiteral("DEBUG: Could not %1 %2 to the login items")
+                   .arg(startAtLogin ? QStringLiteral("add") : QStringLiteral("remove"), identifier));
+    Q_EMIT startAtLoginChanged();
+}
+
+// Setting a property always reports a change, even to the same value: that is
+// what observers of the settings have always been told.
+#define MW_PREFERENCE_SETTER(Setter, Type, member, signal) \
+    void MWPreferences::Setter(Type value)                 \
+    {                                                      \
+        member = value;                                    \
+        Q_EMIT signal();                                   \
+    }
+
+MW_PREFERENCE_SETTER(setIsDocked, bool, m_isDocked, isDockedChanged)
+MW_PREFERENCE_SETTER(setShowDockIcon, bool, m_showDockIcon, showDockIconChanged)
+MW_PREFERENCE_SETTER(setHideAtStartup, bool, m_hideAtStartup, hideAtStartupChanged)
+MW_PREFERENCE_SETTER(setUndockedFrame, const QString &, m_undockedFrame, undockedFrameChanged)
+MW_PREFERENCE_SETTER(setIsBackgroundApp, bool, m_isBackgroundApp, isBackgroundAppChanged)
+MW_PREFERENCE_SETTER(setSoundName, const QString &, m_soundName, soundNameChanged)
+MW_PREFERENCE_SETTER(setNotifications, const QVariantMap &, m_notifications, notificationsChanged)
+MW_PREFERENCE_SETTER(setShowTimeInMenuBar, bool, m_showTimeInMenuBar, showTimeInMenuBarChanged)
+MW_PREFERENCE_SETTER(setUsePercentages, bool, m_usePercentages, usePercentagesChanged)
+MW_PREFERENCE_SETTER(setRedIcon, bool, m_redIcon, redIconChanged)
+
+#undef MW_PREFERENCE_SETTER
+
+void MWPreferences::setShouldKeepAbove(bool value)
+{
+    m_shouldKeepAbove = value;
+    Q_EMIT shouldKeepAboveChanged();
+}
+
+bool MWPreferences::isBackgroundApp() const
+{
+    return m_shouldKeepAbove || m_isBackgroundApp;
+}
+
+void MWPreferences::toggleAnchored()
+{
+    setShouldKeepAbove(!shouldKeepAbove());
+}

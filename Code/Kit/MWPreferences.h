@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+// The app's settings as observable properties. Each one is loaded from
+// $XDG_CONFIG_HOME/Ampora/Ampora.conf at creation and written back the
+// moment it changes. Readers connect to the NOTIFY signals (or use
+// observe()) and never touch the settings file themselves.
+class MWPreferences : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+    Q_PROPERTY(bool isDocked READ isDocked WRITE setIsDocked NOTIFY isDockedChanged)
+    Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
+    Q_PROPERTY(bool hideAtStartup READ hideAtStartup WRITE setHideAtStartup NOTIFY hideAtStartupChanged)
+    Q_PROPERTY(QString undockedFrame READ undockedFrame WRITE setUndockedFrame NOTIFY undockedFrameChanged)
+    Q_PROPERTY(bool isBackgroundApp READ isBackgroundApp WRITE setIsBackgroundApp NOTIFY isBackgroundAppChanged)
+    Q_PROPERTY(bool shouldKeepAbove READ shouldKeepAbove WRITE setShouldKeepAbove NOTIFY shouldKeepAboveChanged)
+    Q_PROPERTY(QString soundName READ soundName WRITE setSoundName NOTIFY soundNameChanged)
+    Q_PROPERTY(QVariantMap notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
+    Q_PROPERTY(bool showTimeInMenuBar READ showTimeInMenuBar WRITE setShowTimeInMenuBar NOTIFY showTimeInMenuBarChanged)
+    Q_PROPERTY(bool usePercentages READ usePercentages WRITE setUsePercentages NOTIFY usePercentagesChanged)
+    Q_PROPERTY(bool redIcon READ redIcon WRITE setRedIcon NOTIFY redIconChanged)
+
+public:
+    static MWPreferences *sharedPreferences();
+    static QString defaultSettingsPath();
+
+    // A store over the given INI file (tests use a temporary one).
+    explicit MWPreferences(const QString &settingsPath, QObject *parent = nullptr);
+    ~MWPreferences() override;
+
+    bool startAtLogin() const { return m_startAtLogin; }
+    void setStartAtLogin(bool startAtLogin);
+    bool isDocked() const { return m_isDocked; }
+    void setIsDocked(bool value);
+    bool showDockIcon() const { return m_showDockIcon; }
+    void setShowDockIcon(bool value);
+    bool hideAtStartup() const { return m_hideAtStartup; }
+    void setHideAtStartup(bool value);
+    // The floating window's frame; a null string is none.
+    QString undockedFrame() const { return m_undockedFrame; }
+    void setUndockedFrame(const QString &value);
+    // True whenever shouldKeepAbove is true.
+    bool isBackgroundApp() const;
+    void setIsBackgroundApp(bool value);
+    bool shouldKeepAbove() const { return m_shouldKeepAbove; }
+    void setShouldKeepAbove(bool value);
+    QString soundName() const { return m_soundName; }
+    void setSoundName(const QString &value);
+    // Notification settings by section ("Battery", "Charging"); empty is none.
+    QVariantMap notifications() const { return m_notifications; }
+    void setNotifications(const QVariantMap &value);
+    bool showTimeInMenuBar() const { return m_showTimeInMenuBar; }
+    void setShowTimeInMenuBar(bool value);
+    bool usePercentages() const { return m_usePercentages; }
+    void setUsePercentages(bool value);
+    bool redIcon() const { return m_redIcon; }
+    void setRedIcon(bool value);
+
+    void toggleAnchored();
+
+    // Property name → settings key, e.g. "isDocked" → "IsDocked".
+    const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }
+
+    // Calls `reaction` after every change of the named property, until
+    // `context` is destroyed. Returns false for an unknown name.
+    bool observe(const QString &propertyName, const QObject *context,
+                 std::function<void()> reaction) const;
+
+    QString settingsPath() const;
+
+Q_SIGNALS:
+    void startAtLoginChanged();
+    void isDockedChanged();
+    void showDockIconChanged();
+    void hideAtStartupChanged();
+    void undockedFrameChanged();
+    void isBackgroundAppChanged();
+    void shouldKeepAboveChanged();
+    void soundNameChanged();
+    void notificationsChanged();
+    void showTimeInMenuBarChanged();
+    void usePercentagesChanged();
+    void redIconChanged();
+
+private:
+    void setupDefaults();
+    void populateProperties();
+    void addObservers();
+    void removeObservers();
+    void observeValueForKeyPath(const QString &keyPath);
+    void openSettings(const QString &settingsPath);
+
+    bool boolForKey(const QString &key) const;
+    QVariant objectForKey(const QString &key) const;
+    void storeValue(const QString &key, const QVariant &value);
+    void synchronize();
+
+    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_registeredDefaults;
+    QMap<QString, QString> m_propertyMap;
+    QList<QMetaObject::Connection> m_observations;
+
+    bool m_startAtLogin = false;
+    bool m_isDocked = false;
+    bool m_showDockIcon = false;
+    bool m_hideAtStartup = false;
+    QString m_undockedFrame;
+    bool m_isBackgroundApp = false;
+    bool m_shouldKeepAbove = false;
+    QString m_soundName;
+    QVariantMap m_notifications;
+    bool m_showTimeInMenuBar = false;
+    bool m_usePercentages = false;
+    bool m_redIcon = false;
+};

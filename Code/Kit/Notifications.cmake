@@ -1,0 +1,1 @@
+# Notification delivery and windows: add_library(AmporaKitWidgets ...) and its sources.

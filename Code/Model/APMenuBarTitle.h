@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+// The short text beside the status item's icon, worked out from three
+// settings and the battery's values. Pure, so that the status item, the
+// command line and the tests all get the same answer.
+struct APMenuBarTitleInputs
+{
+    bool showTimeInMenuBar = false;
+    bool usePercentages = false;
+    bool redIcon = false;
+    bool hasBatteryInstalled = false;
+    double chargeLevel = 0;            // fraction 0…1
+    double timeRemainingEstimate = -1; // seconds; -1 estimating, -2 on external power
+    bool isCharging = false;
+};
+
+struct APMenuBarTitle
+{
+    QString text;
+    bool isRed = false;
+    // No colours when the text is empty: the status item keeps what it has.
+    std::optional<QColor> color;
+    std::optional<QColor> darkColor;
+
+    static APMenuBarTitle fromInputs(const APMenuBarTitleInputs &inputs);
+    static QColor redColor();
+};
+
+// "02:05" for 7,500 s; "0" for exactly 0; hours are not capped.
+QString ap_timeStringWithSeconds(double seconds);

@@ -1,0 +1,1 @@
+# Sources of the Battery area: target_sources(AmporaModel PRIVATE ...)

@@ -1,0 +1,1 @@
+# Sources of the History area: target_sources(AmporaModel PRIVATE ...)

@@ -1,0 +1,1 @@
+# Sources of the NotificationRules area: target_sources(AmporaModel PRIVATE ...)

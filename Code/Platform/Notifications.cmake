@@ -1,0 +1,1 @@
+# Sources of the Notifications area: target_sources(AmporaPlatform PRIVATE ...)

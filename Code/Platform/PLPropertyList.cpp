@@ -1,0 +1,112 @@
+#include "PLPropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTimeZone>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+namespace {
+// Seconds between 1970-01-01 and 2001-01-01, the property-list epoch.
+constexpr qint64 kPlistEpochOffset = 978307200;
+constexpr int kMaxDepth = 64;
+
+QVariant toVariant(plist_t node, int depth)
+{
+    if (!node || depth > kMaxDepth)
+        return {};
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return bool(value);
+    }
+    case PLIST_UINT: {
+        // libplist keeps negative integers as their two's complement.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return qint64(value);
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return value;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char *value = nullptr;
+        plist_get_string_val(node, &value);
+        const QString text = value ? QString::fromUtf8(value) : QString();
+        std::free(value);
+        return text;
+    }
+    case PLIST_DATA: {
+        char *value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        const QByteArray bytes = (value && length <= uint64_t(std::numeric_limits<int>::max()))
+                                     ? QByteArray(value, qsizetype(length))
+                                     : QByteArray();
+        std::free(value);
+        return bytes;
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return QDateTime::fromMSecsSinceEpoch((qint64(seconds) + kPlistEpochOffset) * 1000
+                                                  + microseconds / 1000,
+                                              Qt::UTC);
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i)
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return map;
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
+            std::free(key);
+        }
+        std::free(iter);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+} // namespace
+
+QVariant PLPropertyList::decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+        return {};
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (!root)
+        return {};
+    std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
+    return toVariant(root, 0);
+}
+
+QVariant PLPropertyList::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decode(file.readAll());
+}

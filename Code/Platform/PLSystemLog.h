@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The "[DEBUG]" / "DEBUG:" lines of the app. They go to syslog (the journal
+// on systemd machines) and to stderr, so a user running from a terminal sees
+// them too.
+void mw_log(const QString &line);
+
+// Tests observe the log through an extra sink; pass nullptr to remove it.
+using MWLogSink = std::function<void(const QString &line)>;
+void mw_setLogSink(MWLogSink sink);

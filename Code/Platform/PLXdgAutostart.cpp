@@ -1,0 +1,91 @@
+#include "PLXdgAutostart.h"
+
+#include "PLBundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+PLLoginItems *g_override = nullptr;
+
+bool isSafeIdentifier(const QString &identifier)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    return pattern.match(identifier).hasMatch();
+}
+
+// Desktop-entry Exec quoting: the path in double quotes, with the
+// characters that the spec reserves escaped.
+QString quotedExec(const QString &path)
+{
+    QString escaped;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+} // namespace
+
+PLLoginItems *PLLoginItems::shared()
+{
+    static PLXdgAutostart real;
+    return g_override ? g_override : &real;
+}
+
+void PLLoginItems::setShared(PLLoginItems *items)
+{
+    g_override = items;
+}
+
+QString PLXdgAutostart::autostartDirectory()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/autostart");
+}
+
+QString PLXdgAutostart::entryPath(const QString &identifier)
+{
+    return autostartDirectory() + QLatin1Char('/') + identifier + QStringLiteral(".desktop");
+}
+
+QByteArray PLXdgAutostart::entryContents(const QString &executable)
+{
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Name=Ampora\n");
+    text += QStringLiteral("Comment=Starts the Ampora battery monitor at login\n");
+    text += QStringLiteral("Exec=") + quotedExec(executable) + QLatin1Char('\n');
+    text += QStringLiteral("Icon=ampora\n");
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("NoDisplay=true\n");
+    text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
+{
+    if (!isSafeIdentifier(identifier))
+        return false;
+    const QString path = entryPath(identifier);
+    if (!enabled) {
+        QFile file(path);
+        return !file.exists() || file.remove();
+    }
+    if (!QDir().mkpath(autostartDirectory()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(entryContents(QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath()));
+    return file.commit();
+}

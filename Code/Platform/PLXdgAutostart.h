@@ -1,0 +1,16 @@
+#pragma once
+
+#include "PLLoginItems.h"
+
+// Login items as XDG autostart entries:
+// $XDG_CONFIG_HOME/autostart/<identifier>.desktop, whose Exec is the bundle's
+// login-item helper.
+class PLXdgAutostart : public PLLoginItems
+{
+public:
+    bool setEnabled(const QString &identifier, bool enabled) override;
+
+    static QString autostartDirectory();
+    static QString entryPath(const QString &identifier);
+    static QByteArray entryContents(const QString &executable);
+};

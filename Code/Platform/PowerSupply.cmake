@@ -1,0 +1,1 @@
+# Sources of the PowerSupply area: target_sources(AmporaPlatform PRIVATE ...)

@@ -1,0 +1,1 @@
+# Sources of the SleepWake area: target_sources(AmporaPlatform PRIVATE ...)

@@ -1,0 +1,1 @@
+# Custom views: target_sources(AmporaControllers PRIVATE ...)

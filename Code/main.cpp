@@ -1,0 +1,33 @@
+#include "APCommandLine.h"
+#include "MWPreferences.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const APCommandLine::Options options = APCommandLine::parse(arguments);
+
+    if (options.command != APCommandLine::Options::Command::StartApp) {
+        // The print-and-exit forms need no display.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Ampora"));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int code = APCommandLine::run(options, out, err).value_or(0);
+        out.flush();
+        err.flush();
+        return code;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ampora"));
+    QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    MWPreferences::sharedPreferences();
+    return app.exec();
+}

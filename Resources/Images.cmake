@@ -1,0 +1,1 @@
+# Images: list(APPEND AMPORA_RESOURCE_FILES ...)

@@ -1,0 +1,1 @@
+# Notification sounds: list(APPEND AMPORA_RESOURCE_FILES Sounds/...)

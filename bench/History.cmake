@@ -1,0 +1,1 @@
+# Power history benchmarks: ampora_add_bench(...)

@@ -1,0 +1,7 @@
+ampora_add_test(KitTests
+  SOURCES
+    kit/MWTimerTests.cpp
+    kit/MWPreferencesTests.cpp
+    kit/ValueTextTests.cpp
+    kit/MWNotificationCenterTests.cpp
+  LIBS AmporaKit AmporaModel)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Ampora needs and that are missing.
+#   deps.sh build   – what building and running needs
+#   deps.sh test    – that, plus what the test suite runs against
+set -euo pipefail
+
+build_packages=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6svg6
+  libplist-dev libudev-dev libcanberra-dev libsqlite3-dev libicu-dev libgl-dev
+  sound-theme-freedesktop sox
+)
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  dbus dbus-x11 python3 python3-dbus python3-gi
+  xvfb xauth x11-utils xdotool trayer dunst libnotify-bin
+)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-build}" = "test" ]; then
+  wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
