@@ -1,1 +1,4 @@
-target_sources(AmporaControllers PRIVATE Controllers/APStatusCommand.cpp Controllers/APStatusCommand.h)
+# The --status command.
+add_library(AmporaStatusCommand STATIC Controllers/APStatusCommand.cpp Controllers/APStatusCommand.h)
+target_include_directories(AmporaStatusCommand PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers)
+target_link_libraries(AmporaStatusCommand PUBLIC ampora_common_cfg AmporaModel AmporaKit AmporaPlatform)

@@ -1,1 +1,1 @@
-# Notification delivery and windows: add_library(AmporaKitWidgets ...) and its sources.
+# Notification delivery centre and windows: add_library(AmporaKitNotifications ...)

@@ -1,1 +1,1 @@
-# Sources of the Battery area: target_sources(AmporaModel PRIVATE ...)
+# Battery model sources: target_sources(AmporaModel PRIVATE ...)

@@ -1,1 +1,1 @@
-# Sources of the History area: target_sources(AmporaModel PRIVATE ...)
+# Power history (store, recorder, date ranges, calculator): add_library(AmporaHistory ...)

@@ -1,1 +1,1 @@
-# Sources of the NotificationRules area: target_sources(AmporaModel PRIVATE ...)
+# Battery notification rules: add_library(AmporaNotificationRules ...)

@@ -1,1 +1,1 @@
-# Sources of the Notifications area: target_sources(AmporaPlatform PRIVATE ...)
+# Desktop notifications and sounds: add_library(AmporaPlatformNotifications ...)

@@ -1,1 +1,1 @@
-# Sources of the PowerSupply area: target_sources(AmporaPlatform PRIVATE ...)
+# Power supply reading: add_library(AmporaPowerSupply ...)

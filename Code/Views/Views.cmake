@@ -1,1 +1,1 @@
-# Custom views: target_sources(AmporaControllers PRIVATE ...)
+# Custom views (status item): add_library(AmporaViews ...)

@@ -1,1 +1,1 @@
-# Test programs of this area: ampora_add_test(...)
+# End-to-end tests of the Ampora program: ampora_add_test(...) or add_test(...)

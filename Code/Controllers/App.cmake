@@ -1,0 +1,1 @@
+# The application controller: add_library(AmporaApp ...); link it into Ampora from here.

@@ -1,0 +1,1 @@
+# View and controller bases: add_library(AmporaKitWidgets ...)

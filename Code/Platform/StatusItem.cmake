@@ -1,0 +1,1 @@
+# Status item presentation: add_library(AmporaPlatformStatusItem ...)
