@@ -1,8 +1,243 @@
 #include "APBattery.h"
 
-#include <cmath>
+#include "MWNotificationCenter.h"
+#include "PLClock.h"
+#include "PLPowerSources.h"
+#include "PLSysfsPowerSources.h"
+#include "PLSystemLog.h"
+
+#include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+namespace Keys = PLPowerSourceKeys;
+
+namespace {
+constexpr double kOnExternalPower = -2.0;
+// A full battery that still says it is charging shows 99 %; the figure is
+// single precision on purpose.
+constexpr double kFullButCharging = double(0.99f);
+constexpr double kFahrenheitFactor = double(1.8f);
+// Above this the reading is an unsigned 16-bit value of a negative current.
+constexpr qint64 kInstantAmperageWrap = 60000;
+
+qint64 integerValue(const QVariantMap &map, const QString &key)
+{
+    return map.value(key).toLongLong();
+}
+
+quint64 unsignedValue(const QVariantMap &map, const QString &key)
+{
+    const qint64 value = integerValue(map, key);
+    return value > 0 ? quint64(value) : 0;
+}
+
+// "%0.0f" as C formats it: to nearest, exact halves to even.
+QString roundedTenths(double tenths)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%0.0f", tenths);
+    return QString::fromLatin1(buffer);
+}
+} // namespace
+
+APBattery *APBattery::sharedInstance()
+{
+    static APBattery *instance = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        instance = new APBattery(std::make_unique<PLSysfsPowerSources>(), QCoreApplication::instance());
+    });
+    return instance;
+}
+
+APBattery::APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent)
+    : QObject(parent)
+    , m_powerSources(std::move(powerSources))
+{
+    connect(m_powerSources.get(), &PLPowerSources::powerSourcesChanged, this, &APBattery::update);
+    update();
+}
+
+APBattery::~APBattery() = default;
+
+void APBattery::update()
+{
+    const PLPowerSourceReading reading = m_powerSources->read();
+    if (reading.powerSources.isEmpty()) {
+        mw_log(QStringLiteral("[DEBUG] No battery installed!"));
+        return;
+    }
+    applyReading(reading);
+}
+
+void APBattery::updateBatteryProperties()
+{
+    applyReading(m_powerSources->read());
+}
+
+void APBattery::applyReading(const PLPowerSourceReading &reading)
+{
+    // R1: one reading stands for every look at the system in this refresh.
+    std::optional<QVariantMap> data;
+    if (!reading.powerSources.isEmpty()) {
+        storeBatteryInfoDict(reading);
+        data = reading.batteryProperties;
+    }
+    const QVariantMap d = data.value_or(QVariantMap());
+
+    m_isCharging = d.value(Keys::registryIsCharging).toBool();
+    m_isFullyCharged = d.value(Keys::registryFullyCharged).toBool();
+    m_timeRemainingEstimate = reading.timeRemainingEstimate;
+    m_isConnectedToPowerSource = m_timeRemainingEstimate == kOnExternalPower;
+    m_cycles = unsignedValue(d, Keys::registryCycleCount);
+    m_maxCapacity = unsignedValue(d, Keys::registryDesignCapacity);
+    m_maxCharge = unsignedValue(d, Keys::registryMaxCapacity);
+    m_currentCharge = unsignedValue(d, Keys::registryCurrentCapacity);
+
+    if (d.contains(Keys::registryTemperature)) {
+        const double t = d.value(Keys::registryTemperature).toDouble() / 100.0;
+        m_temperatureCelsius = t;
+        m_temperatureFahrenheit = t * kFahrenheitFactor + 32.0;
+    } else {
+        m_temperatureCelsius = 0;
+        m_temperatureFahrenheit = 0;
+    }
+
+    m_manufactureDate = manufactureDateFromInteger(unsignedValue(d, Keys::registryManufactureDate));
+    m_ageTimeString = timeStringFromDate(m_manufactureDate);
+
+    const double volts = double(d.value(Keys::registryVoltage).toFloat()) / 1000.0;
+    const double amperes = double(d.value(Keys::registryAmperage).toFloat()) / 1000.0;
+    m_powerUsageWatts = std::fabs(amperes * volts);
+    m_voltage = integerValue(d, Keys::registryVoltage);
+
+    // R14: the first power source's health, whatever its kind.
+    if (!reading.powerSources.isEmpty())
+        m_osxHealth = reading.powerSources.first().value(Keys::healthCondition).toString();
+
+    if (m_delegate)
+        m_delegate->batteryValuesDidChange(this);
+    MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
+        APValuesDidChangeNotification, this);
+}
+
+bool APBattery::hasBatteryInstalled() const
+{
+    return !m_powerSources->read().powerSources.isEmpty();
+}
+
+double APBattery::chargeLevel() const
+{
+    if (m_batteryInfoDict.contains(Keys::currentCapacity))
+        return double(integerValue(m_batteryInfoDict, Keys::currentCapacity)) / 100.0;
+    if (m_currentCharge == 0 || m_maxCharge == 0)
+        return 0;
+    const double x = double(m_currentCharge) / double(m_maxCharge);
+    if (x != 1.0)
+        return x;
+    return m_isCharging ? kFullButCharging : 1.0;
+}
+
+double APBattery::health() const
+{
+    if (m_maxCharge == 0 || m_maxCapacity == 0)
+        return 0;
+    return double(m_maxCharge) / double(m_maxCapacity);
+}
+
+double APBattery::powerUsageRealtime()
+{
+    const std::optional<QVariantMap> data = getBatteryData();
+    if (!data || !data->contains(Keys::registryInstantAmperage))
+        return 0;
+    const qint64 a = integerValue(*data, Keys::registryInstantAmperage);
+    return double(a <= kInstantAmperageWrap ? a : 65535 - a);
+}
+
+std::optional<QVariantMap> APBattery::getBatteryData()
+{
+    const PLPowerSourceReading reading = m_powerSources->read();
+    if (reading.powerSources.isEmpty())
+        return std::nullopt;
+    storeBatteryInfoDict(reading);
+    return reading.batteryProperties;
+}
+
+void APBattery::updateBatteryInfoDict()
+{
+    storeBatteryInfoDict(m_powerSources->read());
+}
+
+void APBattery::storeBatteryInfoDict(const PLPowerSourceReading &reading)
+{
+    // Every internal battery is visited; the last one wins.
+    for (const QVariantMap &description : reading.powerSources)
+        if (description.value(Keys::type).toString() == Keys::internalBatteryType)
+            m_batteryInfoDict = description;
+}
+
+QDateTime APBattery::manufactureDateFromInteger(quint64 packed)
+{
+    if (packed == 0)
+        return {};
+    const int day = int(packed & 0x1F);
+    const int month = int((packed >> 5) & 0x0F);
+    const quint64 yearsSince1980 = packed >> 9;
+    if (yearsSince1980 > 8000)
+        return {};
+    const QDate date(1980 + int(yearsSince1980), month, day);
+    if (!date.isValid())
+        return {};
+    return date.startOfDay();
+}
+
+QString APBattery::timeStringFromDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return {};
+    const QDateTime now = PLClock::now().toLocalTime();
+    const QDateTime start = date.toLocalTime();
+    if (start >= now)
+        return {};
+
+    // Whole calendar units from the date to now, largest first.
+    int years = now.date().year() - start.date().year();
+    while (years > 0 && start.addYears(years) > now)
+        --years;
+    QDateTime mark = start.addYears(years);
+    int months = 0;
+    while (mark.addMonths(months + 1) <= now)
+        ++months;
+    mark = mark.addMonths(months);
+    const qint64 days = std::max<qint64>(0, mark.daysTo(now) - 1);
+    qint64 wholeDays = days;
+    while (mark.addDays(wholeDays + 1) <= now)
+        ++wholeDays;
+    mark = mark.addDays(wholeDays);
+    const qint64 hours = mark.secsTo(now) / 3600;
+
+    QString number;
+    QString unit;
+    if (years > 0) {
+        number = QString::number(years) + QLatin1Char('.') + roundedTenths(double(months) / 12.0 * 10.0);
+        unit = QStringLiteral("year");
+    } else if (months > 0) {
+        number = QString::number(months) + QLatin1Char('.') + roundedTenths(double(wholeDays) / 30.0 * 10.0);
+        unit = QStringLiteral("month");
+    } else if (wholeDays > 0) {
+        number = QString::number(wholeDays) + QLatin1Char('.') + roundedTenths(double(hours) / 24.0 * 10.0);
+        unit = QStringLiteral("day");
+    } else if (hours > 0) {
+        return QStringLiteral("Brand new");
+    } else {
+        return {};
+    }
+    return number + QLatin1Char(' ') + unit + QLatin1Char('s');
+}
 
 QString APBattery::timeStringWithMinutes(double x)
 {

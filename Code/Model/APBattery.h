@@ -1,12 +1,131 @@
 #pragma once
 
-#include <QString>
+#include "APBatteryDelegate.h"
 
-// The battery model. (The readings, the delegate and the change
-// notification arrive with the power-supply layer.)
-class APBattery
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class PLPowerSources;
+struct PLPowerSourceReading;
+
+// Posted on MWNotificationCenter::defaultNotificationCenter() after every
+// refresh, with the battery model as object.
+inline const QString APValuesDidChangeNotification = QStringLiteral("APValuesDidChangeNotification");
+
+// The one battery model. It re-reads the power sources when they report a
+// change (and once at creation), keeps the values as plain fields and tells
+// its delegate and the notification centre after every refresh. Main thread
+// only.
+class APBattery : public QObject
 {
+    Q_OBJECT
 public:
+    // The one instance, reading the computer's own power supply (or
+    // $AMPORA_POWER_SUPPLY_DIR). Created on first use, kept until exit.
+    static APBattery *sharedInstance();
+
+    // A model over the given power sources; registers for their change
+    // reports and refreshes once. Tests build their own; the app uses
+    // sharedInstance().
+    explicit APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent = nullptr);
+    ~APBattery() override;
+
+    // The refresh: re-reads every value, then tells the delegate and posts
+    // APValuesDidChangeNotification. Without any power source it only logs.
+    void update();
+
+    // Derived, computed on every call.
+    bool hasBatteryInstalled() const;
+    double chargeLevel() const; // fraction 0…1
+    double health() const; // full-charge capacity over design capacity
+    double powerUsageRealtime(); // mA; reads the battery afresh
+
+    // The battery controller's property table, or none.
+    std::optional<QVariantMap> getBatteryData();
+    // Re-reads the internal battery's description into batteryInfoDict.
+    void updateBatteryInfoDict();
+    void updateBatteryProperties();
+
+    // The packed smart-battery date (day bits 0–4, month 5–8, years since
+    // 1980 from bit 9) at local midnight; a null QDateTime for 0 or an
+    // impossible date.
+    static QDateTime manufactureDateFromInteger(quint64 packed);
+    // The battery's age: "2.5 years", "1.10 months", "Brand new"; a null
+    // string for no date, less than an hour, or a date in the future.
+    static QString timeStringFromDate(const QDateTime &date);
     // "1d 1h 0m" for 1,500 minutes, "1h 30m" for 90, "0" for exactly 0.
     static QString timeStringWithMinutes(double minutes);
+
+    bool isCharging() const { return m_isCharging; }
+    void setIsCharging(bool value) { m_isCharging = value; }
+    bool isFullyCharged() const { return m_isFullyCharged; }
+    void setIsFullyCharged(bool value) { m_isFullyCharged = value; }
+    bool isConnectedToPowerSource() const { return m_isConnectedToPowerSource; }
+    void setIsConnectedToPowerSource(bool value) { m_isConnectedToPowerSource = value; }
+    // Seconds; -1.0 while still estimating, -2.0 on external power.
+    double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
+    void setTimeRemainingEstimate(double value) { m_timeRemainingEstimate = value; }
+    quint64 cycles() const { return m_cycles; }
+    void setCycles(quint64 value) { m_cycles = value; }
+    // The design capacity, mAh.
+    quint64 maxCapacity() const { return m_maxCapacity; }
+    void setMaxCapacity(quint64 value) { m_maxCapacity = value; }
+    // The capacity of a full charge today, mAh.
+    quint64 maxCharge() const { return m_maxCharge; }
+    void setMaxCharge(quint64 value) { m_maxCharge = value; }
+    quint64 currentCharge() const { return m_currentCharge; }
+    void setCurrentCharge(quint64 value) { m_currentCharge = value; }
+    double temperatureCelsius() const { return m_temperatureCelsius; }
+    void setTemperatureCelsius(double value) { m_temperatureCelsius = value; }
+    double temperatureFahrenheit() const { return m_temperatureFahrenheit; }
+    void setTemperatureFahrenheit(double value) { m_temperatureFahrenheit = value; }
+    // Null when unknown.
+    QDateTime manufactureDate() const { return m_manufactureDate; }
+    void setManufactureDate(const QDateTime &value) { m_manufactureDate = value; }
+    // Null when unknown.
+    QString ageTimeString() const { return m_ageTimeString; }
+    void setAgeTimeString(const QString &value) { m_ageTimeString = value; }
+    double powerUsageWatts() const { return m_powerUsageWatts; }
+    void setPowerUsageWatts(double value) { m_powerUsageWatts = value; }
+    // mV
+    qint64 voltage() const { return m_voltage; }
+    void setVoltage(qint64 value) { m_voltage = value; }
+    // The system's short health text of the first power source; null when none.
+    QString osxHealth() const { return m_osxHealth; }
+    void setOsxHealth(const QString &value) { m_osxHealth = value; }
+    // The internal battery's description; empty when none.
+    QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
+    void setBatteryInfoDict(const QVariantMap &value) { m_batteryInfoDict = value; }
+
+    APBatteryDelegate *delegate() const { return m_delegate; }
+    void setDelegate(APBatteryDelegate *delegate) { m_delegate = delegate; }
+
+    PLPowerSources *powerSources() const { return m_powerSources.get(); }
+
+private:
+    void storeBatteryInfoDict(const PLPowerSourceReading &reading);
+    void applyReading(const PLPowerSourceReading &reading);
+
+    std::unique_ptr<PLPowerSources> m_powerSources;
+    bool m_isCharging = false;
+    bool m_isFullyCharged = false;
+    bool m_isConnectedToPowerSource = false;
+    double m_timeRemainingEstimate = 0;
+    quint64 m_cycles = 0;
+    quint64 m_maxCapacity = 0;
+    quint64 m_maxCharge = 0;
+    quint64 m_currentCharge = 0;
+    double m_temperatureCelsius = 0;
+    double m_temperatureFahrenheit = 0;
+    QDateTime m_manufactureDate;
+    QString m_ageTimeString;
+    double m_powerUsageWatts = 0;
+    qint64 m_voltage = 0;
+    QString m_osxHealth;
+    QVariantMap m_batteryInfoDict;
+    APBatteryDelegate *m_delegate = nullptr;
 };

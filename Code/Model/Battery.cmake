@@ -1,1 +1,3 @@
-# Battery model sources: target_sources(AmporaModel PRIVATE ...)
+# The battery model reads the power supply layer and follows sleep and wake.
+target_sources(AmporaModel PRIVATE APBatteryDelegate.h)
+target_link_libraries(AmporaModel PUBLIC AmporaPowerSupply AmporaSleepWake)

@@ -1,1 +1,11 @@
-# Power supply reading: add_library(AmporaPowerSupply ...)
+# Power supply reading: the kernel's power_supply class turned into the
+# descriptions and battery properties the model reads, the time-remaining
+# estimate and the change reports.
+add_library(AmporaPowerSupply STATIC
+  PLPowerSources.h
+  PLSysfsPowerSources.cpp PLSysfsPowerSources.h
+)
+target_include_directories(AmporaPowerSupply PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(AmporaPowerSupply
+  PUBLIC ampora_common_cfg Qt6::Core AmporaPlatform AmporaSleepWake
+  PRIVATE PkgConfig::UDEV)

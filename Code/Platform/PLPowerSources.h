@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// Keys of the power-source descriptions and of the battery controller's
+// property table, as the battery model reads them.
+namespace PLPowerSourceKeys {
+// Descriptions
+inline const QString type = QStringLiteral("Type");
+inline const QString internalBatteryType = QStringLiteral("InternalBattery");
+inline const QString upsType = QStringLiteral("UPS");
+inline const QString currentCapacity = QStringLiteral("Current Capacity");
+inline const QString healthCondition = QStringLiteral("BatteryHealthCondition");
+inline const QString name = QStringLiteral("Name");
+inline const QString isCharging = QStringLiteral("Is Charging");
+inline const QString isPresent = QStringLiteral("Is Present");
+inline const QString powerSourceState = QStringLiteral("Power Source State");
+// Battery controller properties
+inline const QString registryIsCharging = QStringLiteral("IsCharging");
+inline const QString registryFullyCharged = QStringLiteral("FullyCharged");
+inline const QString registryCycleCount = QStringLiteral("CycleCount");
+inline const QString registryDesignCapacity = QStringLiteral("DesignCapacity");
+inline const QString registryMaxCapacity = QStringLiteral("MaxCapacity");
+inline const QString registryCurrentCapacity = QStringLiteral("CurrentCapacity");
+inline const QString registryTemperature = QStringLiteral("Temperature");
+inline const QString registryManufactureDate = QStringLiteral("ManufactureDate");
+inline const QString registryVoltage = QStringLiteral("Voltage");
+inline const QString registryAmperage = QStringLiteral("Amperage");
+inline const QString registryInstantAmperage = QStringLiteral("InstantAmperage");
+} // namespace PLPowerSourceKeys
+
+// One look at the computer's power sources, taken at one moment.
+struct PLPowerSourceReading
+{
+    // One description per power source (system batteries first, then UPSes);
+    // empty when the computer has none.
+    QList<QVariantMap> powerSources;
+    // The battery controller's property table; none without a system battery.
+    std::optional<QVariantMap> batteryProperties;
+    // Seconds left on battery; -1.0 while no trustworthy figure exists yet,
+    // -2.0 on external power.
+    double timeRemainingEstimate = -1.0;
+
+    bool operator==(const PLPowerSourceReading &) const = default;
+};
+
+// What the battery model reads the system through. The shipping
+// implementation reads sysfs; tests may hand the model canned readings.
+class PLPowerSources : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PLPowerSources() override = default;
+
+    // Reads everything afresh.
+    virtual PLPowerSourceReading read() = 0;
+
+Q_SIGNALS:
+    // A power source changed. Emitted on the main thread, once per report.
+    void powerSourcesChanged();
+};
