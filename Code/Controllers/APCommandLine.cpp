@@ -49,8 +49,8 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("--history needs one of day, week, month, year"));
             options.historyKind = arguments.at(++i);
-            static const QStringList kinds{QStringLiteral("day"), QStringLiteral("week"),
-                                           QStringLiteral("month"), QStringLiteral("year")};
+            static const QStringList kinds {QStringLiteral("day"), QStringLiteral("week"),
+                QStringLiteral("month"), QStringLiteral("year")};
             if (!kinds.contains(options.historyKind))
                 return fail(QStringLiteral("--history needs one of day, week, month, year, not \"%1\"")
                                 .arg(options.historyKind));

@@ -6,7 +6,7 @@
 
 double mw_nearestBatteryValue(double x)
 {
-    static constexpr std::array<double, 12> steps{1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
+    static constexpr std::array<double, 12> steps {1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
     if (std::isnan(x))
         return steps.front();
     auto position = std::lower_bound(steps.begin(), steps.end(), x);

@@ -19,8 +19,7 @@ std::optional<QVariantMap> mw_dictionaryFromPropertyListAtPath(const QString &pa
     return value.toMap();
 }
 
-QVariantMap mw_dictionaryByMergingWithDictionary(const QVariantMap &receiver,
-                                                 const QVariantMap &other)
+QVariantMap mw_dictionaryByMergingWithDictionary(const QVariantMap &receiver, const QVariantMap &other)
 {
     QVariantMap merged = receiver;
     for (auto it = other.constBegin(); it != other.constEnd(); ++it)

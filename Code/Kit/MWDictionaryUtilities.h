@@ -11,5 +11,4 @@ std::optional<QVariantMap> mw_dictionaryFromPropertyListWithName(const QString &
 // decoded, or its top level is not a dictionary.
 std::optional<QVariantMap> mw_dictionaryFromPropertyListAtPath(const QString &path);
 // All entries of `receiver`, then every entry of `other` over them.
-QVariantMap mw_dictionaryByMergingWithDictionary(const QVariantMap &receiver,
-                                                 const QVariantMap &other);
+QVariantMap mw_dictionaryByMergingWithDictionary(const QVariantMap &receiver, const QVariantMap &other);

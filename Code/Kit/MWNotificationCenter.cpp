@@ -10,12 +10,12 @@ MWNotificationCenter *MWNotificationCenter::defaultNotificationCenter()
     return &center;
 }
 
-MWNotificationCenter::Token MWNotificationCenter::addObserver(const QString &name,
-                                                              const QObject *context, Block block)
+MWNotificationCenter::Token MWNotificationCenter::addObserver(
+    const QString &name, const QObject *context, Block block)
 {
     const Token token = m_nextToken++;
-    m_entries.push_back(Entry{token, name, QPointer<const QObject>(context), context != nullptr,
-                              std::move(block)});
+    m_entries.push_back(
+        Entry {token, name, QPointer<const QObject>(context), context != nullptr, std::move(block)});
     return token;
 }
 
@@ -31,12 +31,12 @@ void MWNotificationCenter::removeObservers(const QObject *context)
     });
 }
 
-void MWNotificationCenter::postNotificationName(const QString &name, const void *object,
-                                                const QVariantMap &userInfo)
+void MWNotificationCenter::postNotificationName(
+    const QString &name, const void *object, const QVariantMap &userInfo)
 {
-    Q_ASSERT(!QCoreApplication::instance()
-             || QThread::currentThread() == QCoreApplication::instance()->thread());
-    const MWNotification notification{name, object, userInfo};
+    Q_ASSERT(
+        !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    const MWNotification notification {name, object, userInfo};
     // Observers may add or remove observers while being told, so deliver to
     // the ones registered now, and skip any removed on the way.
     std::vector<Token> targets;
@@ -44,8 +44,8 @@ void MWNotificationCenter::postNotificationName(const QString &name, const void 
         if (e.name == name)
             targets.push_back(e.token);
     for (Token token : targets) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                               [token](const Entry &e) { return e.token == token; });
+        auto it = std::find_if(
+            m_entries.begin(), m_entries.end(), [token](const Entry &e) { return e.token == token; });
         if (it == m_entries.end())
             continue;
         if (it->hasContext && it->context.isNull()) {
@@ -59,7 +59,6 @@ void MWNotificationCenter::postNotificationName(const QString &name, const void 
 
 int MWNotificationCenter::observerCount(const QString &name) const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-        return e.name == name && (!e.hasContext || !e.context.isNull());
-    }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+        [&](const Entry &e) { return e.name == name && (!e.hasContext || !e.context.isNull()); }));
 }

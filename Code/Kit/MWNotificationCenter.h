@@ -31,8 +31,8 @@ public:
     void removeObserver(Token token);
     void removeObservers(const QObject *context);
 
-    void postNotificationName(const QString &name, const void *object = nullptr,
-                              const QVariantMap &userInfo = {});
+    void postNotificationName(
+        const QString &name, const void *object = nullptr, const QVariantMap &userInfo = {});
 
     int observerCount(const QString &name) const;
 

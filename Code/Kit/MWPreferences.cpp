@@ -18,7 +18,7 @@ using ChangeSignal = void (MWPreferences::*)();
 
 ChangeSignal changeSignal(const QString &propertyName)
 {
-    static const QHash<QString, ChangeSignal> signalsByName{
+    static const QHash<QString, ChangeSignal> signalsByName {
         {QStringLiteral("startAtLogin"), &MWPreferences::startAtLoginChanged},
         {QStringLiteral("isDocked"), &MWPreferences::isDockedChanged},
         {QStringLiteral("showDockIcon"), &MWPreferences::showDockIconChanged},
@@ -173,8 +173,8 @@ void MWPreferences::openSettings(const QString &settingsPath)
         QFile::remove(keptPath);
         const bool kept = QFile::rename(settingsPath, keptPath);
         mw_log(QStringLiteral("DEBUG: The settings file %1 is not valid; starting with the defaults%2")
-                   .arg(settingsPath, kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath)
-                                           : QString()));
+                   .arg(settingsPath,
+                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath) : QString()));
         m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
     } else {
         mw_log(QStringLiteral("DEBUG: Could not read the settings file %1; starting with the defaults")
@@ -184,7 +184,7 @@ void MWPreferences::openSettings(const QString &settingsPath)
 
 void MWPreferences::setupDefaults()
 {
-    const QVariantMap builtIns{
+    const QVariantMap builtIns {
         {QStringLiteral("IsDocked"), true},
         {QStringLiteral("NotificationSoundName"), QStringLiteral("Submarine")},
         {QStringLiteral("UsePercentages"), true},
@@ -265,8 +265,8 @@ void MWPreferences::populateProperties()
     setRedIcon(boolForKey(k[QStringLiteral("redIcon")]));
 }
 
-bool MWPreferences::observe(const QString &propertyName, const QObject *context,
-                            std::function<void()> reaction) const
+bool MWPreferences::observe(
+    const QString &propertyName, const QObject *context, std::function<void()> reaction) const
 {
     const ChangeSignal signal = changeSignal(propertyName);
     if (!signal || !context)
@@ -280,8 +280,8 @@ void MWPreferences::addObservers()
     for (auto it = m_propertyMap.constBegin(); it != m_propertyMap.constEnd(); ++it) {
         const QString keyPath = it.key();
         if (const ChangeSignal signal = changeSignal(keyPath))
-            m_observations << QObject::connect(this, signal, this,
-                                               [this, keyPath] { observeValueForKeyPath(keyPath); });
+            m_observations << QObject::connect(
+                this, signal, this, [this, keyPath] { observeValueForKeyPath(keyPath); });
     }
 }
 
@@ -303,7 +303,7 @@ void MWPreferences::observeValueForKeyPath(const QString &keyPath)
     // isBackgroundApp is what gets saved.
     const QVariant value = property(keyPath.toLatin1().constData());
     const bool isNone = (value.typeId() == QMetaType::QString && value.toString().isNull())
-                        || (value.typeId() == QMetaType::QVariantMap && value.toMap().isEmpty());
+        || (value.typeId() == QMetaType::QVariantMap && value.toMap().isEmpty());
     if (isNone) {
         m_settings->remove(key);
     } else {
@@ -342,11 +342,11 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
 
 // Setting a property always reports a change, even to the same value: that is
 // what observers of the settings have always been told.
-#define MW_PREFERENCE_SETTER(Setter, Type, member, signal) \
-    void MWPreferences::Setter(Type value)                 \
-    {                                                      \
-        member = value;                                    \
-        Q_EMIT signal();                                   \
+#define MW_PREFERENCE_SETTER(Setter, Type, member, signal)                                                   \
+    void MWPreferences::Setter(Type value)                                                                   \
+    {                                                                                                        \
+        member = value;                                                                                      \
+        Q_EMIT signal();                                                                                     \
     }
 
 MW_PREFERENCE_SETTER(setIsDocked, bool, m_isDocked, isDockedChanged)

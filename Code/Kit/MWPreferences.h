@@ -21,11 +21,15 @@ class MWPreferences : public QObject
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
     Q_PROPERTY(bool hideAtStartup READ hideAtStartup WRITE setHideAtStartup NOTIFY hideAtStartupChanged)
     Q_PROPERTY(QString undockedFrame READ undockedFrame WRITE setUndockedFrame NOTIFY undockedFrameChanged)
-    Q_PROPERTY(bool isBackgroundApp READ isBackgroundApp WRITE setIsBackgroundApp NOTIFY isBackgroundAppChanged)
-    Q_PROPERTY(bool shouldKeepAbove READ shouldKeepAbove WRITE setShouldKeepAbove NOTIFY shouldKeepAboveChanged)
+    Q_PROPERTY(
+        bool isBackgroundApp READ isBackgroundApp WRITE setIsBackgroundApp NOTIFY isBackgroundAppChanged)
+    Q_PROPERTY(
+        bool shouldKeepAbove READ shouldKeepAbove WRITE setShouldKeepAbove NOTIFY shouldKeepAboveChanged)
     Q_PROPERTY(QString soundName READ soundName WRITE setSoundName NOTIFY soundNameChanged)
-    Q_PROPERTY(QVariantMap notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
-    Q_PROPERTY(bool showTimeInMenuBar READ showTimeInMenuBar WRITE setShowTimeInMenuBar NOTIFY showTimeInMenuBarChanged)
+    Q_PROPERTY(
+        QVariantMap notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
+    Q_PROPERTY(bool showTimeInMenuBar READ showTimeInMenuBar WRITE setShowTimeInMenuBar NOTIFY
+            showTimeInMenuBarChanged)
     Q_PROPERTY(bool usePercentages READ usePercentages WRITE setUsePercentages NOTIFY usePercentagesChanged)
     Q_PROPERTY(bool redIcon READ redIcon WRITE setRedIcon NOTIFY redIconChanged)
 
@@ -72,8 +76,7 @@ public:
 
     // Calls `reaction` after every change of the named property, until
     // `context` is destroyed. Returns false for an unknown name.
-    bool observe(const QString &propertyName, const QObject *context,
-                 std::function<void()> reaction) const;
+    bool observe(const QString &propertyName, const QObject *context, std::function<void()> reaction) const;
 
     QString settingsPath() const;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-std::shared_ptr<MWTimer> MWTimer::timerWithInterval(double interval, bool repeats,
-                                                    const QVariant &userInfo, Block didFinishBlock)
+std::shared_ptr<MWTimer> MWTimer::timerWithInterval(
+    double interval, bool repeats, const QVariant &userInfo, Block didFinishBlock)
 {
     std::shared_ptr<MWTimer> timer(new MWTimer);
     timer->m_interval = interval;
@@ -17,8 +17,7 @@ std::shared_ptr<MWTimer> MWTimer::timerWithInterval(double interval, bool repeat
     return timer;
 }
 
-std::shared_ptr<MWTimer> MWTimer::timerWithInterval(double interval, bool repeats,
-                                                    Block didFinishBlock)
+std::shared_ptr<MWTimer> MWTimer::timerWithInterval(double interval, bool repeats, Block didFinishBlock)
 {
     return timerWithInterval(interval, repeats, QVariant(), std::move(didFinishBlock));
 }
@@ -82,7 +81,7 @@ void MWTimer::invalidateTimerOnly()
 QString MWTimer::description() const
 {
     const QString info = m_userInfo.isValid() ? m_userInfo.toString() : QStringLiteral("(null)");
-    return QString::asprintf("<MWTimer %p, interval=%f, repeats=%s, userInfo=", static_cast<const void *>(this),
-                             m_interval, m_repeats ? "YES" : "NO")
-           + info + QLatin1Char('>');
+    return QString::asprintf("<MWTimer %p, interval=%f, repeats=%s, userInfo=",
+               static_cast<const void *>(this), m_interval, m_repeats ? "YES" : "NO")
+        + info + QLatin1Char('>');
 }

@@ -16,10 +16,9 @@ class MWTimer : public std::enable_shared_from_this<MWTimer>
 public:
     using Block = std::function<void(MWTimer *)>;
 
-    static std::shared_ptr<MWTimer> timerWithInterval(double interval, bool repeats,
-                                                      const QVariant &userInfo, Block didFinishBlock);
-    static std::shared_ptr<MWTimer> timerWithInterval(double interval, bool repeats,
-                                                      Block didFinishBlock);
+    static std::shared_ptr<MWTimer> timerWithInterval(
+        double interval, bool repeats, const QVariant &userInfo, Block didFinishBlock);
+    static std::shared_ptr<MWTimer> timerWithInterval(double interval, bool repeats, Block didFinishBlock);
 
     ~MWTimer();
     MWTimer(const MWTimer &) = delete;

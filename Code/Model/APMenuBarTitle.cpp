@@ -24,8 +24,8 @@ APMenuBarTitle APMenuBarTitle::fromInputs(const APMenuBarTitleInputs &in)
     const double t = in.timeRemainingEstimate;
     const bool estimateKnown = t != kOnExternalPower && t != kEstimating;
     if (!in.isCharging && in.redIcon)
-        title.isRed = in.usePercentages ? in.chargeLevel <= kLowLevel
-                                        : (estimateKnown && t <= kLowTimeSeconds);
+        title.isRed
+            = in.usePercentages ? in.chargeLevel <= kLowLevel : (estimateKnown && t <= kLowTimeSeconds);
 
     title.color = title.isRed ? redColor() : QColor(Qt::black);
     title.darkColor = title.isRed ? redColor() : QColor(Qt::white);
@@ -48,9 +48,9 @@ QString ap_timeStringWithSeconds(double seconds)
     // Truncated to whole, unsigned minutes; a negative or absurd estimate
     // must not become undefined behaviour on the way.
     const double wholeMinutes = std::trunc(seconds / 60.0);
-    const unsigned long minutesTotal =
-        (std::isfinite(wholeMinutes) && wholeMinutes > 0 && wholeMinutes < 1.8e19)
-            ? static_cast<unsigned long>(wholeMinutes)
-            : 0UL;
+    const unsigned long minutesTotal
+        = (std::isfinite(wholeMinutes) && wholeMinutes > 0 && wholeMinutes < 1.8e19)
+        ? static_cast<unsigned long>(wholeMinutes)
+        : 0UL;
     return QString::asprintf("%02ld:%02ld", long(minutesTotal / 60), long(minutesTotal % 60));
 }

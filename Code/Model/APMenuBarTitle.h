@@ -13,7 +13,7 @@ struct APMenuBarTitleInputs
     bool usePercentages = false;
     bool redIcon = false;
     bool hasBatteryInstalled = false;
-    double chargeLevel = 0;            // fraction 0…1
+    double chargeLevel = 0; // fraction 0…1
     double timeRemainingEstimate = -1; // seconds; -1 estimating, -2 on external power
     bool isCharging = false;
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 
 namespace {
-std::atomic<bool> g_fixed{false};
-std::atomic<double> g_fixedSeconds{0.0};
+std::atomic<bool> g_fixed {false};
+std::atomic<double> g_fixedSeconds {0.0};
 } // namespace
 
 double PLClock::nowSeconds()

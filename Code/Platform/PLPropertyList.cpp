@@ -47,8 +47,8 @@ QVariant toVariant(plist_t node, int depth)
         uint64_t length = 0;
         plist_get_data_val(node, &value, &length);
         const QByteArray bytes = (value && length <= uint64_t(std::numeric_limits<int>::max()))
-                                     ? QByteArray(value, qsizetype(length))
-                                     : QByteArray();
+            ? QByteArray(value, qsizetype(length))
+            : QByteArray();
         std::free(value);
         return bytes;
     }
@@ -56,9 +56,8 @@ QVariant toVariant(plist_t node, int depth)
         int32_t seconds = 0;
         int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return QDateTime::fromMSecsSinceEpoch((qint64(seconds) + kPlistEpochOffset) * 1000
-                                                  + microseconds / 1000,
-                                              Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(
+            (qint64(seconds) + kPlistEpochOffset) * 1000 + microseconds / 1000, Qt::UTC);
     }
     case PLIST_ARRAY: {
         QVariantList list;

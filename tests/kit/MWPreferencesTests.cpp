@@ -1,0 +1,322 @@
+#include "LogCapture.h"
+#include "MWPreferences.h"
+#include "PLBundle.h"
+#include "PLLoginItems.h"
+#include "PLXdgAutostart.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+class RecordingLoginItems : public PLLoginItems
+{
+public:
+    bool setEnabled(const QString &identifier, bool enabled) override
+    {
+        calls.append({identifier, enabled});
+        return succeed;
+    }
+    QList<QPair<QString, bool>> calls;
+    bool succeed = true;
+};
+
+class Preferences : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = TestEnvironment::makeFolder(QStringLiteral("prefs"));
+        path = folder + QStringLiteral("/Ampora.conf");
+        PLLoginItems::setShared(&loginItems);
+    }
+    void TearDown() override { PLLoginItems::setShared(nullptr); }
+
+    std::unique_ptr<MWPreferences> open() { return std::make_unique<MWPreferences>(path); }
+    QString fileText() const { return QString::fromUtf8(TestEnvironment::readFile(path)); }
+    QVariant saved(const QString &key) const { return QSettings(path, QSettings::IniFormat).value(key); }
+
+    QString folder;
+    QString path;
+    RecordingLoginItems loginItems;
+};
+
+// Points the app's resources at a folder whose defaults plist the test
+// writes, for as long as it lives.
+class ResourcesOverride
+{
+public:
+    explicit ResourcesOverride(const QByteArray *plist)
+        : m_previous(qgetenv("AMPORA_RESOURCES_DIR"))
+    {
+        const QString dir = TestEnvironment::makeFolder(QStringLiteral("resources"));
+        if (plist)
+            TestEnvironment::writeFile(dir + QStringLiteral("/defaults-notifications.plist"), *plist);
+        qputenv("AMPORA_RESOURCES_DIR", dir.toUtf8());
+    }
+    ~ResourcesOverride() { qputenv("AMPORA_RESOURCES_DIR", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+QVariantMap section(const MWPreferences &p, const char *name)
+{
+    return p.notifications().value(QString::fromLatin1(name)).toMap();
+}
+} // namespace
+
+TEST_F(Preferences, FirstLaunchUsesDefaultsAndWritesNothing)
+{
+    auto prefs = open();
+    EXPECT_TRUE(prefs->isDocked());
+    EXPECT_TRUE(prefs->usePercentages());
+    EXPECT_EQ(prefs->soundName(), QStringLiteral("Submarine"));
+    EXPECT_TRUE(prefs->showTimeInMenuBar()) << "from the defaults resource";
+    EXPECT_FALSE(prefs->startAtLogin());
+    EXPECT_FALSE(prefs->showDockIcon());
+    EXPECT_FALSE(prefs->hideAtStartup());
+    EXPECT_FALSE(prefs->shouldKeepAbove());
+    EXPECT_TRUE(prefs->undockedFrame().isNull());
+    EXPECT_EQ(section(*prefs, "Battery").value(QStringLiteral("level-amount")).toInt(), 20);
+    EXPECT_EQ(section(*prefs, "Charging").value(QStringLiteral("level-amount")).toInt(), 80);
+    EXPECT_EQ(section(*prefs, "Charging").value(QStringLiteral("fully-charged-enabled")).toInt(), 1);
+    prefs.reset();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(loginItems.calls.isEmpty());
+}
+
+TEST_F(Preferences, EveryChangeIsSavedUnderItsExactKey)
+{
+    auto prefs = open();
+    prefs->setStartAtLogin(true);
+    prefs->setIsDocked(false);
+    prefs->setShowDockIcon(true);
+    prefs->setHideAtStartup(true);
+    prefs->setUndockedFrame(QStringLiteral("10 20 300 400"));
+    prefs->setIsBackgroundApp(true);
+    prefs->setShouldKeepAbove(true);
+    prefs->setSoundName(QStringLiteral("bell"));
+    prefs->setShowTimeInMenuBar(false);
+    prefs->setUsePercentages(false);
+    prefs->setRedIcon(true);
+    QVariantMap notifications = prefs->notifications();
+    QVariantMap battery = notifications.value(QStringLiteral("Battery")).toMap();
+    battery.insert(QStringLiteral("level-amount"), 30);
+    notifications.insert(QStringLiteral("Battery"), battery);
+    prefs->setNotifications(notifications);
+
+    const QString text = fileText();
+    for (const char *key : {"kUserDefaultsStartAtLogin", "IsDocked", "ShowDockIcon",
+             "kUserDefaultsHideAtStartup", "UndockedFrame", "BackgroundApp", "ShouldKeepAbove",
+             "NotificationSoundName", "ShowInMenuBar", "UsePercentages", "RedIcon"})
+        EXPECT_TRUE(text.contains(QLatin1String(key) + QLatin1Char('='))) << key << "\n"
+                                                                          << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[Notifications]")));
+
+    auto reopened = open();
+    EXPECT_TRUE(reopened->startAtLogin());
+    EXPECT_FALSE(reopened->isDocked());
+    EXPECT_TRUE(reopened->showDockIcon());
+    EXPECT_TRUE(reopened->hideAtStartup());
+    EXPECT_EQ(reopened->undockedFrame(), QStringLiteral("10 20 300 400"));
+    EXPECT_TRUE(reopened->shouldKeepAbove());
+    EXPECT_EQ(reopened->soundName(), QStringLiteral("bell"));
+    EXPECT_FALSE(reopened->showTimeInMenuBar());
+    EXPECT_FALSE(reopened->usePercentages());
+    EXPECT_TRUE(reopened->redIcon());
+    EXPECT_EQ(section(*reopened, "Battery").value(QStringLiteral("level-amount")), QVariant(qlonglong(30)));
+    EXPECT_EQ(section(*reopened, "Battery").value(QStringLiteral("level-enabled")), QVariant(qlonglong(1)));
+}
+
+TEST_F(Preferences, MergeKeepsSavedEntriesAndAddsMissingOnes)
+{
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Notifications/Battery/level-amount"), 50);
+        settings.setValue(QStringLiteral("Notifications/Battery/level-enabled"), 0);
+        settings.setValue(QStringLiteral("Notifications/Custom/x"), 7);
+    }
+    auto prefs = open();
+    const QVariantMap battery = section(*prefs, "Battery");
+    EXPECT_EQ(battery.value(QStringLiteral("level-amount")).toInt(), 50) << "saved entries win";
+    EXPECT_EQ(battery.value(QStringLiteral("level-enabled")).toInt(), 0);
+    EXPECT_EQ(battery.value(QStringLiteral("reminder-enabled")).toInt(), 1) << "missing entries are added";
+    EXPECT_EQ(section(*prefs, "Charging").value(QStringLiteral("level-amount")).toInt(), 80)
+        << "a missing section arrives whole";
+    EXPECT_EQ(section(*prefs, "Custom").value(QStringLiteral("x")).toInt(), 7);
+
+    // The merged value is what the file now holds.
+    EXPECT_EQ(saved(QStringLiteral("Notifications/Charging/fully-charged-enabled")).toInt(), 1);
+    EXPECT_EQ(saved(QStringLiteral("Notifications/Battery/level-amount")).toInt(), 50);
+}
+
+TEST_F(Preferences, StartAtLoginRegistersOnlyOnChange)
+{
+    auto prefs = open();
+    prefs->setStartAtLogin(false);
+    EXPECT_TRUE(loginItems.calls.isEmpty()) << "the same value makes no call";
+    prefs->setStartAtLogin(true);
+    prefs->setStartAtLogin(true);
+    ASSERT_EQ(loginItems.calls.size(), 1);
+    EXPECT_EQ(loginItems.calls[0].first, QStringLiteral("org.ampora.AmporaHelper"));
+    EXPECT_TRUE(loginItems.calls[0].second);
+
+    // A saved true registers again at the next launch.
+    prefs.reset();
+    loginItems.calls.clear();
+    auto next = open();
+    ASSERT_EQ(loginItems.calls.size(), 1);
+    EXPECT_TRUE(loginItems.calls[0].second);
+}
+
+TEST_F(Preferences, FailedRegistrationIsLoggedAndTheSettingStillSaved)
+{
+    auto prefs = open();
+    LogCapture log;
+    loginItems.succeed = false;
+    prefs->setStartAtLogin(true);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("DEBUG: Could not add org.ampora.AmporaHelper to the login items")));
+    EXPECT_TRUE(prefs->startAtLogin());
+    EXPECT_TRUE(saved(QStringLiteral("kUserDefaultsStartAtLogin")).toBool());
+    prefs->setStartAtLogin(false);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("DEBUG: Could not remove org.ampora.AmporaHelper to the login items")));
+}
+
+TEST_F(Preferences, UndockedFrameNoneRemovesTheKey)
+{
+    auto prefs = open();
+    prefs->setUndockedFrame(QStringLiteral("1 2 3 4"));
+    EXPECT_TRUE(fileText().contains(QStringLiteral("UndockedFrame=")));
+    prefs->setUndockedFrame(QString());
+    EXPECT_FALSE(fileText().contains(QStringLiteral("UndockedFrame")));
+    EXPECT_TRUE(open()->undockedFrame().isNull());
+}
+
+TEST_F(Preferences, KeepAboveImpliesBackgroundApp)
+{
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("BackgroundApp"), false);
+        settings.setValue(QStringLiteral("ShouldKeepAbove"), true);
+    }
+    auto prefs = open();
+    EXPECT_TRUE(prefs->isBackgroundApp());
+    prefs->setIsBackgroundApp(false);
+    EXPECT_TRUE(saved(QStringLiteral("BackgroundApp")).toBool()) << "saved through the getter";
+    prefs->setShouldKeepAbove(false);
+    EXPECT_FALSE(prefs->isBackgroundApp());
+}
+
+TEST_F(Preferences, ToggleAnchoredTwiceRestoresAndSavesTwice)
+{
+    auto prefs = open();
+    int changes = 0;
+    QObject context;
+    ASSERT_TRUE(prefs->observe(QStringLiteral("shouldKeepAbove"), &context, [&] { ++changes; }));
+    EXPECT_FALSE(prefs->observe(QStringLiteral("noSuchSetting"), &context, [] {}));
+    prefs->toggleAnchored();
+    EXPECT_TRUE(saved(QStringLiteral("ShouldKeepAbove")).toBool());
+    prefs->toggleAnchored();
+    EXPECT_FALSE(prefs->shouldKeepAbove());
+    EXPECT_FALSE(saved(QStringLiteral("ShouldKeepAbove")).toBool());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Preferences, DamagedSettingsFileFallsBackToDefaultsAndIsKept)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray contents;
+        const char *logFragment;
+    };
+    const Case cases[] = {
+        {"not INI at all", QByteArray("\x00\x01\x02[[[\n=\xff\xfe garbage \n", 22), "is not valid"},
+        {"a value of the wrong kind", QByteArray("[General]\nIsDocked=banana\nUsePercentages=maybe\n"),
+            "is not a boolean"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".bad"));
+        ASSERT_TRUE(TestEnvironment::writeFile(path, c.contents));
+        LogCapture log;
+        auto prefs = open();
+        EXPECT_TRUE(prefs->isDocked());
+        EXPECT_TRUE(prefs->usePercentages());
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logFragment)))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        prefs->setRedIcon(false);
+        QSettings check(path, QSettings::IniFormat);
+        EXPECT_EQ(check.status(), QSettings::NoError);
+        EXPECT_FALSE(check.value(QStringLiteral("RedIcon")).toBool());
+        if (QFile::exists(path + QStringLiteral(".bad"))) {
+            EXPECT_EQ(TestEnvironment::readFile(path + QStringLiteral(".bad")), c.contents)
+                << "nothing is lost";
+        }
+    }
+}
+
+TEST_F(Preferences, BrokenDefaultsResourceLeavesTheBuiltIns)
+{
+    const QByteArray notADictionary
+        = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>";
+    const QByteArray truncated
+        = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>ShowInMenuBar</key><tr";
+    const struct
+    {
+        const char *name;
+        const QByteArray *plist;
+    } cases[] = {{"missing", nullptr}, {"not a dictionary", &notADictionary}, {"truncated", &truncated}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ResourcesOverride resources(c.plist);
+        LogCapture log;
+        auto prefs = open();
+        EXPECT_TRUE(prefs->isDocked());
+        EXPECT_TRUE(prefs->usePercentages());
+        EXPECT_EQ(prefs->soundName(), QStringLiteral("Submarine"));
+        EXPECT_FALSE(prefs->showTimeInMenuBar());
+        EXPECT_TRUE(prefs->notifications().isEmpty());
+        EXPECT_EQ(log.count(QStringLiteral("defaults-notifications.plist")), 1);
+    }
+}
+
+TEST(XdgAutostart, StartAtLoginCreatesAndRemovesTheEntry)
+{
+    const QString settings
+        = TestEnvironment::makeFolder(QStringLiteral("autostart")) + QStringLiteral("/Ampora.conf");
+    const QString entry
+        = TestEnvironment::configHome() + QStringLiteral("/autostart/org.ampora.AmporaHelper.desktop");
+    MWPreferences prefs(settings);
+    prefs.setStartAtLogin(true);
+    ASSERT_TRUE(QFile::exists(entry));
+    const QString text = QString::fromUtf8(TestEnvironment::readFile(entry));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Type=Application\n")));
+    EXPECT_TRUE(
+        PLBundle::helperExecutablePath().endsWith(QStringLiteral("/Library/LoginItems/AmporaHelper")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Exec=\"") + PLBundle::helperExecutablePath() + QStringLiteral("\"\n")))
+        << text.toStdString();
+    prefs.setStartAtLogin(false);
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST(XdgAutostart, ExecIsQuotedAndIdentifiersStayInTheFolder)
+{
+    const QString exec
+        = QString::fromUtf8(PLXdgAutostart::entryContents(QStringLiteral("/opt/my apps/$HOME/100%/a\"b")));
+    EXPECT_TRUE(exec.contains(QStringLiteral("Exec=\"/opt/my apps/\\$HOME/100%%/a\\\"b\"\n")))
+        << exec.toStdString();
+    PLXdgAutostart autostart;
+    EXPECT_FALSE(autostart.setEnabled(QStringLiteral("../../evil"), true));
+    EXPECT_FALSE(autostart.setEnabled(QString(), true));
+}

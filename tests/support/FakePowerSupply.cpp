@@ -32,8 +32,8 @@ void FakePowerSupply::addSupply(const QString &name, const Attributes &attribute
 
 void FakePowerSupply::setAttribute(const QString &supply, const QString &attribute, const QString &value)
 {
-    TestEnvironment::writeFile(m_root + QLatin1Char('/') + supply + QLatin1Char('/') + attribute,
-                               value.toUtf8() + '\n');
+    TestEnvironment::writeFile(
+        m_root + QLatin1Char('/') + supply + QLatin1Char('/') + attribute, value.toUtf8() + '\n');
 }
 
 void FakePowerSupply::removeAttribute(const QString &supply, const QString &attribute)
@@ -109,7 +109,8 @@ void FakePowerSupply::addLaptop(bool adapterOnline)
 void FakePowerSupply::setCapacity(int percent)
 {
     setAttribute(QStringLiteral("BAT0"), QStringLiteral("capacity"), QString::number(percent));
-    setAttribute(QStringLiteral("BAT0"), QStringLiteral("charge_now"), QString::number(qint64(4500000) * percent / 100));
+    setAttribute(QStringLiteral("BAT0"), QStringLiteral("charge_now"),
+        QString::number(qint64(4500000) * percent / 100));
 }
 
 void FakePowerSupply::setStatus(const QString &status)
@@ -119,5 +120,6 @@ void FakePowerSupply::setStatus(const QString &status)
 
 void FakePowerSupply::setAdapterOnline(bool online)
 {
-    setAttribute(QStringLiteral("AC"), QStringLiteral("online"), online ? QStringLiteral("1") : QStringLiteral("0"));
+    setAttribute(
+        QStringLiteral("AC"), QStringLiteral("online"), online ? QStringLiteral("1") : QStringLiteral("0"));
 }

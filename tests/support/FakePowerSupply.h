@@ -32,9 +32,9 @@ public:
 
     // Shortcuts for the common case of BAT0 plus an adapter AC.
     void addLaptop(bool adapterOnline = false);
-    void setCapacity(int percent);            // capacity and charge_now of BAT0
-    void setStatus(const QString &status);    // "Charging", "Discharging", "Full", "Not charging"
-    void setAdapterOnline(bool online);       // AC/online
+    void setCapacity(int percent); // capacity and charge_now of BAT0
+    void setStatus(const QString &status); // "Charging", "Discharging", "Full", "Not charging"
+    void setAdapterOnline(bool online); // AC/online
 
 private:
     QString m_root;

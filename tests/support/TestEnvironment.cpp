@@ -46,7 +46,7 @@ QString TestEnvironment::dataHome()
 QString TestEnvironment::makeFolder(const QString &prefix)
 {
     const QString path = home() + QLatin1Char('/') + prefix + QLatin1Char('-')
-                         + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(path);
     return path;
 }
