@@ -1,1 +1,11 @@
-# View and controller bases: add_library(AmporaKitWidgets ...)
+# View and controller bases, and the small widgets built on them. Needs a
+# display (or the offscreen platform), so it stays apart from AmporaKit.
+add_library(AmporaKitWidgets STATIC
+  MWLayout.h
+  MWShadow.h
+  MWView.cpp MWView.h
+  MWViewController.cpp MWViewController.h
+  MWWindowController.cpp MWWindowController.h
+)
+target_include_directories(AmporaKitWidgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(AmporaKitWidgets PUBLIC ampora_common_cfg Qt6::Widgets AmporaKit)

@@ -1,1 +1,7 @@
-# Test programs of this area: ampora_add_test(...)
+# View and controller bases, under the offscreen platform.
+ampora_add_test(KitWidgetsTests
+  SOURCES
+    kit/MWControllerBasesTests.cpp
+    kit/MWTestPage.ui
+    kit/MWTestWindow.ui
+  LIBS AmporaKitWidgets)

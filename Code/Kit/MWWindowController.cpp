@@ -1,0 +1,24 @@
+#include "MWWindowController.h"
+
+MWWindowController::MWWindowController(QObject *parent)
+    : QObject(parent)
+{ }
+
+MWWindowController::~MWWindowController()
+{
+    delete m_window.data();
+}
+
+QWidget *MWWindowController::makeWindow()
+{
+    return new QWidget(nullptr, Qt::Window);
+}
+
+QWidget *MWWindowController::window()
+{
+    if (!m_window) {
+        m_window = m_layoutBuilder ? m_layoutBuilder() : makeWindow();
+        windowDidLoad();
+    }
+    return m_window;
+}
