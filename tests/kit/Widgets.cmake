@@ -2,6 +2,7 @@
 ampora_add_test(KitWidgetsTests
   SOURCES
     kit/MWControllerBasesTests.cpp
+    kit/MWWidgetHelpersTests.cpp
     kit/MWTestPage.ui
     kit/MWTestWindow.ui
   LIBS AmporaKitWidgets)
