@@ -1,15 +1,40 @@
 #pragma once
 
 #include "PLPowerSources.h"
+#include "PLPowerSupplyScanner.h"
+#include "PLTimeRemainingEstimator.h"
+
+class PLPowerSupplyMonitor;
+class PLSleepWake;
 
 // The computer's power supply as the kernel shows it under
-// /sys/class/power_supply (or $AMPORA_POWER_SUPPLY_DIR).
+// /sys/class/power_supply (or $AMPORA_POWER_SUPPLY_DIR). Reports a change
+// when a re-read (a kernel event or the periodic one) finds a value that
+// differs from the last report.
 class PLSysfsPowerSources : public PLPowerSources
 {
     Q_OBJECT
 public:
     explicit PLSysfsPowerSources(QObject *parent = nullptr);
+    // `sleepWake` may be null (no pausing); kernel events are listened to
+    // only for the real sysfs folder.
+    PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent = nullptr);
     ~PLSysfsPowerSources() override;
 
     PLPowerSourceReading read() override;
+
+    // One re-read; emits powerSourcesChanged when something changed since
+    // the last report.
+    void recheck();
+
+    PLPowerSupplyMonitor *monitor() const { return m_monitor; }
+    PLTimeRemainingEstimator &estimator() { return m_estimator; }
+
+private:
+    static PLPowerSourceReading comparable(PLPowerSourceReading reading);
+
+    PLPowerSupplyScanner m_scanner;
+    PLTimeRemainingEstimator m_estimator;
+    PLPowerSupplyMonitor *m_monitor = nullptr;
+    PLPowerSourceReading m_lastReported;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One battery (or several taken as one) in the units the battery model
+// reads: mAh, mV, mA (negative while discharging), hundredths of °C and the
+// packed manufacture date.
+struct PLBatteryFigures
+{
+    QStringList names;
+    QString status;
+    QString health;
+    std::optional<qint64> percent;
+    std::optional<qint64> designCapacity, maxCapacity, currentCapacity;
+    std::optional<qint64> voltage;
+    std::optional<qint64> amperage;
+    std::optional<qint64> temperature;
+    std::optional<qint64> cycleCount;
+    std::optional<quint64> manufactureDate;
+
+    // What the time-remaining estimate works from, in mAh and mA at the
+    // voltage that the charge figures use.
+    double chargeLeft = 0;
+    double dischargeRate = 0;
+    bool hasDischargeRate = false;
+
+    bool isCharging() const { return status == QLatin1String("Charging"); }
+    bool isFull() const { return status == QLatin1String("Full"); }
+    bool isDischarging() const { return status == QLatin1String("Discharging"); }
+};

@@ -1,0 +1,275 @@
+#include "PLPowerSourceMapper.h"
+
+#include "PLPowerSources.h"
+#include "PLPowerSupplyUnits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Keys = PLPowerSourceKeys;
+namespace Units = PLPowerSupplyUnits;
+using Kind = PLPowerSupplyDevice::Kind;
+
+namespace {
+std::optional<qint64> milli(const std::optional<qint64> &micro)
+{
+    if (!micro)
+        return std::nullopt;
+    return Units::microToMilli(*micro);
+}
+
+std::optional<qint64> chargeFromEnergy(
+    const std::optional<qint64> &energy, const std::optional<qint64> &volts)
+{
+    if (!energy || !volts)
+        return std::nullopt;
+    return Units::energyToCharge(*energy, *volts);
+}
+
+template <typename T> void addTo(std::optional<T> &sum, const std::optional<T> &value)
+{
+    if (value)
+        sum = sum.value_or(0) + *value;
+}
+
+template <typename T, typename Pick>
+void pick(std::optional<T> &result, const std::optional<T> &value, Pick better)
+{
+    if (value && (!result || better(*value, *result)))
+        result = value;
+}
+
+bool isKnownHealth(const QString &health)
+{
+    return !health.isEmpty() && health != QLatin1String("Unknown");
+}
+} // namespace
+
+bool PLPowerSourceMapper::isPowerSource(const PLPowerSupplyDevice &device)
+{
+    if (device.isDeviceScope || device.present == 0)
+        return false;
+    return device.kind == Kind::Battery || device.kind == Kind::UPS;
+}
+
+PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
+{
+    PLBatteryFigures f;
+    f.names = QStringList {d.name};
+    f.status = d.status;
+    f.health = isKnownHealth(d.health) ? d.health : QString();
+
+    const bool energyBased = !d.chargeNow && !d.chargeFull && (d.energyNow || d.energyFull);
+    // Energy figures become charge at the design voltage, so that design,
+    // full and present charge stay comparable as the voltage sags.
+    const std::optional<qint64> conversionVolts = d.voltageMinDesign ? d.voltageMinDesign : d.voltageNow;
+    if (energyBased) {
+        f.designCapacity = chargeFromEnergy(d.energyFullDesign, conversionVolts);
+        f.maxCapacity = chargeFromEnergy(d.energyFull, conversionVolts);
+        f.currentCapacity = chargeFromEnergy(d.energyNow, conversionVolts);
+    } else {
+        f.designCapacity = milli(d.chargeFullDesign);
+        f.maxCapacity = milli(d.chargeFull);
+        f.currentCapacity = milli(d.chargeNow);
+    }
+
+    if (d.capacity)
+        f.percent = d.capacity;
+    else if (f.currentCapacity && f.maxCapacity && *f.maxCapacity > 0)
+        f.percent = std::min<qint64>(
+            100, std::llround(100.0 * double(*f.currentCapacity) / double(*f.maxCapacity)));
+
+    f.voltage = milli(d.voltageNow);
+    if (d.temp)
+        f.temperature = Units::tenthsToHundredths(*d.temp);
+    f.cycleCount = d.cycleCount;
+    if (d.manufactureYear && d.manufactureMonth && d.manufactureDay)
+        f.manufactureDate = Units::packedDate(*d.manufactureYear, *d.manufactureMonth, *d.manufactureDay);
+
+    // Drivers disagree on the sign of the current; the status says which way it flows.
+    std::optional<qint64> magnitude;
+    bool negative = false;
+    if (d.currentNow) {
+        magnitude = Units::microToMilli(std::llabs(*d.currentNow));
+        negative = *d.currentNow < 0;
+    } else if (d.powerNow) {
+        const std::optional<qint64> volts = d.voltageNow ? d.voltageNow : d.voltageMinDesign;
+        if (volts)
+            magnitude = Units::powerToCurrent(std::llabs(*d.powerNow), *volts);
+        negative = *d.powerNow < 0;
+    }
+    if (magnitude) {
+        if (f.isDischarging())
+            negative = true;
+        else if (f.isCharging())
+            negative = false;
+        f.amperage = negative ? -*magnitude : *magnitude;
+    }
+
+    if (f.currentCapacity)
+        f.chargeLeft = double(*f.currentCapacity);
+    const bool idle = f.isCharging() || f.isFull() || f.status == QLatin1String("Not charging");
+    if (!idle) {
+        if (energyBased && d.powerNow && conversionVolts && *conversionVolts > 0) {
+            f.dischargeRate = double(std::llabs(*d.powerNow)) / double(*conversionVolts) * 1000.0;
+            f.hasDischargeRate = true;
+        } else if (magnitude) {
+            f.dischargeRate = double(*magnitude);
+            f.hasDischargeRate = true;
+        }
+    }
+    return f;
+}
+
+PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &batteries)
+{
+    if (batteries.size() == 1)
+        return batteries.first();
+
+    PLBatteryFigures pack;
+    bool anyCharging = false, allFull = !batteries.isEmpty(), anyDischarging = false;
+    bool everyHasCharge = !batteries.isEmpty();
+    qint64 percentSum = 0, percentCount = 0;
+    double weightedVolts = 0, carriedCurrent = 0, voltsSum = 0;
+    int voltsCount = 0;
+    for (const PLBatteryFigures &b : batteries) {
+        pack.names += b.names;
+        anyCharging = anyCharging || b.isCharging();
+        allFull = allFull && b.isFull();
+        anyDischarging = anyDischarging || b.isDischarging();
+        // Any complaint outweighs a "Good".
+        if (!b.health.isEmpty() && (pack.health.isEmpty() || pack.health == QLatin1String("Good")))
+            pack.health = b.health;
+
+        addTo(pack.designCapacity, b.designCapacity);
+        addTo(pack.maxCapacity, b.maxCapacity);
+        addTo(pack.currentCapacity, b.currentCapacity);
+        addTo(pack.amperage, b.amperage);
+        pick(pack.cycleCount, b.cycleCount, [](qint64 a, qint64 c) { return a > c; });
+        pick(pack.temperature, b.temperature, [](qint64 a, qint64 c) { return a > c; });
+        pick(pack.manufactureDate, b.manufactureDate, [](quint64 a, quint64 c) { return a < c; });
+
+        everyHasCharge = everyHasCharge && b.currentCapacity && b.maxCapacity;
+        if (b.percent) {
+            percentSum += *b.percent;
+            ++percentCount;
+        }
+        if (b.voltage) {
+            voltsSum += double(*b.voltage);
+            ++voltsCount;
+            if (b.amperage) {
+                weightedVolts += double(*b.voltage) * double(std::llabs(*b.amperage));
+                carriedCurrent += double(std::llabs(*b.amperage));
+            }
+        }
+        pack.chargeLeft += b.chargeLeft;
+        if (b.hasDischargeRate) {
+            pack.dischargeRate += b.dischargeRate;
+            pack.hasDischargeRate = true;
+        }
+    }
+
+    if (anyCharging)
+        pack.status = QStringLiteral("Charging");
+    else if (anyDischarging)
+        pack.status = QStringLiteral("Discharging");
+    else if (allFull)
+        pack.status = QStringLiteral("Full");
+    else if (!batteries.isEmpty())
+        pack.status = batteries.first().status;
+
+    if (everyHasCharge && pack.maxCapacity && *pack.maxCapacity > 0)
+        pack.percent = std::min<qint64>(
+            100, std::llround(100.0 * double(*pack.currentCapacity) / double(*pack.maxCapacity)));
+    else if (percentCount > 0)
+        pack.percent = std::llround(double(percentSum) / double(percentCount));
+
+    // Watts are volts times amperes: the pack's voltage is the one its
+    // current flows at, so that the power of the pack is the sum of its parts.
+    if (carriedCurrent > 0)
+        pack.voltage = std::llround(weightedVolts / carriedCurrent);
+    else if (voltsCount > 0)
+        pack.voltage = std::llround(voltsSum / voltsCount);
+    return pack;
+}
+
+QVariantMap PLPowerSourceMapper::description(
+    const PLBatteryFigures &b, const QString &type, bool externalPower)
+{
+    QVariantMap d;
+    d.insert(Keys::type, type);
+    d.insert(Keys::name, b.names.join(QLatin1Char('+')));
+    d.insert(Keys::isPresent, true);
+    d.insert(Keys::isCharging, b.isCharging());
+    d.insert(
+        Keys::powerSourceState, externalPower ? QStringLiteral("AC Power") : QStringLiteral("Battery Power"));
+    if (b.percent)
+        d.insert(Keys::currentCapacity, *b.percent);
+    if (!b.health.isEmpty())
+        d.insert(Keys::healthCondition, b.health);
+    return d;
+}
+
+QVariantMap PLPowerSourceMapper::batteryProperties(const PLBatteryFigures &b)
+{
+    QVariantMap p;
+    p.insert(Keys::registryIsCharging, b.isCharging());
+    p.insert(Keys::registryFullyCharged, b.isFull());
+    auto put = [&p](const QString &key, const std::optional<qint64> &value) {
+        if (value)
+            p.insert(key, *value);
+    };
+    put(Keys::registryCycleCount, b.cycleCount);
+    put(Keys::registryDesignCapacity, b.designCapacity);
+    put(Keys::registryMaxCapacity, b.maxCapacity);
+    put(Keys::registryCurrentCapacity, b.currentCapacity);
+    put(Keys::registryTemperature, b.temperature);
+    put(Keys::registryVoltage, b.voltage);
+    put(Keys::registryAmperage, b.amperage);
+    put(Keys::registryInstantAmperage, b.amperage);
+    if (b.manufactureDate)
+        p.insert(Keys::registryManufactureDate, qulonglong(*b.manufactureDate));
+    return p;
+}
+
+PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDevice> &devices)
+{
+    QList<PLBatteryFigures> batteries;
+    QList<PLBatteryFigures> upses;
+    bool adapterKnown = false, adapterOnline = false;
+    for (const PLPowerSupplyDevice &device : devices) {
+        if (device.kind == Kind::Adapter && !device.isDeviceScope && device.online) {
+            adapterKnown = true;
+            adapterOnline = adapterOnline || *device.online > 0;
+        }
+        if (!isPowerSource(device))
+            continue;
+        (device.kind == Kind::Battery ? batteries : upses).append(figures(device));
+    }
+
+    Result result;
+    result.hasSystemBattery = !batteries.isEmpty();
+    const QList<PLBatteryFigures> &feeding = batteries.isEmpty() ? upses : batteries;
+    if (adapterKnown)
+        result.externalPower = adapterOnline;
+    else
+        result.externalPower = !feeding.isEmpty()
+            && std::none_of(
+                feeding.begin(), feeding.end(), [](const PLBatteryFigures &b) { return b.isDischarging(); });
+
+    if (!batteries.isEmpty()) {
+        const PLBatteryFigures pack = combine(batteries);
+        result.powerSources.append(description(pack, Keys::internalBatteryType, result.externalPower));
+        result.batteryProperties = batteryProperties(pack);
+    }
+    for (const PLBatteryFigures &ups : upses)
+        result.powerSources.append(description(ups, Keys::upsType, result.externalPower));
+
+    if (!feeding.isEmpty()) {
+        const PLBatteryFigures source = combine(feeding);
+        result.chargeLeft = source.chargeLeft;
+        result.dischargeRate = source.dischargeRate;
+        result.hasDischargeRate = source.hasDischargeRate;
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PLBatteryFigures.h"
+#include "PLPowerSupplyDevice.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <optional>
+
+// Turns the kernel's supplies into the power-source descriptions and the
+// battery controller's property table. Pure: no files, no clock.
+class PLPowerSourceMapper
+{
+public:
+    struct Result
+    {
+        QList<QVariantMap> powerSources;
+        std::optional<QVariantMap> batteryProperties;
+        bool hasSystemBattery = false;
+        bool externalPower = false;
+        // Of the system batteries together (or the UPSes without them).
+        double chargeLeft = 0;
+        double dischargeRate = 0;
+        bool hasDischargeRate = false;
+    };
+
+    static Result map(const QList<PLPowerSupplyDevice> &devices);
+
+    // One supply in the model's units.
+    static PLBatteryFigures figures(const PLPowerSupplyDevice &device);
+    // Several batteries as one pack: capacities, charge and current add up;
+    // the cycle count and temperature are the highest, the date the oldest,
+    // the voltage the one that carries the current.
+    static PLBatteryFigures combine(const QList<PLBatteryFigures> &batteries);
+
+    static QVariantMap description(const PLBatteryFigures &battery, const QString &type, bool externalPower);
+    static QVariantMap batteryProperties(const PLBatteryFigures &battery);
+
+    // True for supplies that count as power sources: system batteries and UPSes.
+    static bool isPowerSource(const PLPowerSupplyDevice &device);
+};

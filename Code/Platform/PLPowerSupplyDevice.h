@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// One entry of the power_supply class as read from its folder, in the
+// kernel's own units (µAh, µWh, µV, µA, µW, tenths of °C). Attributes that
+// are missing or unusable are empty.
+struct PLPowerSupplyDevice
+{
+    enum class Kind { Battery, UPS, Adapter, Other };
+
+    QString name; // the folder name, "BAT0"
+    Kind kind = Kind::Other;
+    bool isDeviceScope = false; // a mouse or headset, not the computer's own
+    std::optional<qint64> present;
+    std::optional<qint64> online; // adapters
+    QString status; // "Charging", "Discharging", "Full", "Not charging", "Unknown"
+    QString health; // "Good", "Overheat", …
+    std::optional<qint64> capacity; // percent
+    std::optional<qint64> chargeNow, chargeFull, chargeFullDesign;
+    std::optional<qint64> energyNow, energyFull, energyFullDesign;
+    std::optional<qint64> currentNow, powerNow;
+    std::optional<qint64> voltageNow, voltageMinDesign;
+    std::optional<qint64> cycleCount;
+    std::optional<qint64> temp;
+    std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
+
+    bool operator==(const PLPowerSupplyDevice &) const = default;
+};

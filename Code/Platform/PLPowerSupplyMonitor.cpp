@@ -1,0 +1,77 @@
+#include "PLPowerSupplyMonitor.h"
+
+#include "PLSystemLog.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <libudev.h>
+
+struct PLPowerSupplyMonitor::Udev
+{
+    udev *context = nullptr;
+    udev_monitor *monitor = nullptr;
+
+    ~Udev()
+    {
+        if (monitor)
+            udev_monitor_unref(monitor);
+        if (context)
+            udev_unref(context);
+    }
+};
+
+PLPowerSupplyMonitor::PLPowerSupplyMonitor(bool listenToKernel, QObject *parent)
+    : QObject(parent)
+    , m_timer(new QTimer(this))
+    , m_coalesce(new QTimer(this))
+{
+    m_timer->setInterval(kRereadMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, &PLPowerSupplyMonitor::recheckRequested);
+    // Plugging in sends a burst of events (adapter, then battery): one re-read for all.
+    m_coalesce->setSingleShot(true);
+    m_coalesce->setInterval(200);
+    connect(m_coalesce, &QTimer::timeout, this, &PLPowerSupplyMonitor::recheckRequested);
+    if (listenToKernel)
+        this->listenToKernel();
+    m_timer->start();
+}
+
+PLPowerSupplyMonitor::~PLPowerSupplyMonitor() = default;
+
+void PLPowerSupplyMonitor::pause()
+{
+    m_timer->stop();
+    m_coalesce->stop();
+}
+
+void PLPowerSupplyMonitor::resume()
+{
+    m_timer->start();
+}
+
+void PLPowerSupplyMonitor::listenToKernel()
+{
+    auto udev = std::make_unique<Udev>();
+    udev->context = udev_new();
+    if (udev->context)
+        udev->monitor = udev_monitor_new_from_netlink(udev->context, "udev");
+    const bool ready = udev->monitor
+        && udev_monitor_filter_add_match_subsystem_devtype(udev->monitor, "power_supply", nullptr) >= 0
+        && udev_monitor_enable_receiving(udev->monitor) >= 0;
+    if (!ready) {
+        mw_log(QStringLiteral("DEBUG: Cannot listen to power supply events; re-reading every %1 s instead")
+                   .arg(kRereadMilliseconds / 1000));
+        return;
+    }
+    m_notifier = new QSocketNotifier(udev_monitor_get_fd(udev->monitor), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PLPowerSupplyMonitor::receiveKernelEvents);
+    m_udev = std::move(udev);
+}
+
+void PLPowerSupplyMonitor::receiveKernelEvents()
+{
+    while (udev_device *device = udev_monitor_receive_device(m_udev->monitor))
+        udev_device_unref(device);
+    if (m_timer->isActive() && !m_coalesce->isActive())
+        m_coalesce->start();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+// Tells when the power supply may have changed: the kernel's uevents for
+// the power_supply subsystem (udev netlink) and a periodic re-read for
+// batteries that send none. The owner re-reads and decides whether anything
+// changed. Lives on the thread that made it.
+class PLPowerSupplyMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kRereadMilliseconds = 15000;
+
+    explicit PLPowerSupplyMonitor(bool listenToKernel, QObject *parent = nullptr);
+    ~PLPowerSupplyMonitor() override;
+
+    // No re-reads while the computer sleeps.
+    void pause();
+    void resume();
+
+    QTimer *rereadTimer() const { return m_timer; }
+    bool isListeningToKernel() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    void recheckRequested();
+
+private:
+    void listenToKernel();
+    void receiveKernelEvents();
+
+    struct Udev;
+    std::unique_ptr<Udev> m_udev;
+    QTimer *m_timer = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_coalesce = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// Reads single-value attribute files of the kernel's power_supply class.
+// A file that is absent reads as absent. A file that is present but holds
+// nothing usable (empty, not a number, negative, out of its range, unreadable) also
+// reads as absent, and is logged once each time its state turns bad, not on
+// every read.
+class PLSysfsAttributeReader
+{
+public:
+    enum class State { Ok, Empty, NotANumber, Negative, OutOfRange, Unreadable };
+
+    // `folder` is the supply's folder; `label` names it in log lines.
+    std::optional<qint64> integer(const QByteArray &folder, const char *attribute, qint64 min, qint64 max);
+    // The trimmed text, or a null string.
+    QString text(const QByteArray &folder, const char *attribute);
+
+    // The last state seen for folder/attribute (Ok when never read).
+    State state(const QByteArray &folder, const char *attribute) const;
+
+private:
+    enum class Raw { Absent, Unreadable, Read };
+    Raw readRaw(const QByteArray &path, QByteArray &contents) const;
+    void note(const QByteArray &path, State state, const QByteArray &contents);
+
+    QHash<QByteArray, State> m_states;
+};

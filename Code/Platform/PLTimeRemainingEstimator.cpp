@@ -1,0 +1,48 @@
+#include "PLTimeRemainingEstimator.h"
+
+#include "PLClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+void PLTimeRemainingEstimator::restart()
+{
+    m_smoothedRate.reset();
+    m_settling = true;
+    m_settledAt = PLClock::nowSeconds() + kSettleSeconds;
+}
+
+double PLTimeRemainingEstimator::estimate(const Sample &sample)
+{
+    if (m_externalPower && *m_externalPower != sample.externalPower)
+        restart();
+    m_externalPower = sample.externalPower;
+    if (sample.externalPower)
+        return kOnExternalPower;
+
+    const double now = PLClock::nowSeconds();
+    if (m_settling) {
+        if (now < m_settledAt)
+            return kUnknown;
+        m_settling = false;
+    }
+    if (!sample.hasDischargeRate || !std::isfinite(sample.dischargeRate) || sample.dischargeRate <= 0)
+        return kUnknown;
+
+    if (!m_smoothedRate) {
+        m_smoothedRate = sample.dischargeRate;
+    } else {
+        // Weighted by the time since the last reading, so that readings at
+        // uneven intervals (a change report, then the one-second refresh of a
+        // graph) count for the span they stand for.
+        const double elapsed = std::max(0.0, now - m_lastSampleAt);
+        const double weight = 1.0 - std::exp(-elapsed / kSmoothingSeconds);
+        *m_smoothedRate += weight * (sample.dischargeRate - *m_smoothedRate);
+    }
+    m_lastSampleAt = now;
+
+    const double seconds = std::max(0.0, sample.chargeLeft) / *m_smoothedRate * 3600.0;
+    if (!std::isfinite(seconds) || seconds > kLongestEstimate)
+        return kUnknown;
+    return seconds;
+}
