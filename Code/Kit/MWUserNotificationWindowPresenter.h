@@ -1,0 +1,20 @@
+#pragma once
+
+class MWUserNotification;
+class MWUserNotificationCenter;
+
+// Shows notifications in windows of our own, for desktops without a
+// notification service. The windows need widgets, which the delivery centre
+// does not link: the widget side installs its presenter into the centre
+// (MWUserNotificationCenter::setWindowPresenter).
+class MWUserNotificationWindowPresenter
+{
+public:
+    virtual ~MWUserNotificationWindowPresenter() = default;
+
+    // Called once, by setWindowPresenter. The presenter reports activation
+    // and dismissal back through the centre.
+    virtual void setCenter(MWUserNotificationCenter *center) = 0;
+    // Shows the notification now.
+    virtual void presentNotification(const MWUserNotification &notification) = 0;
+};

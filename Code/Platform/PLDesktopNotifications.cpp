@@ -1,0 +1,66 @@
+#include "PLDesktopNotifications.h"
+
+#include "PLNotificationsInterface.h"
+#include "PLSystemLog.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+
+PLDesktopNotifications::PLDesktopNotifications(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_interface(std::make_unique<PLNotificationsInterface>(bus))
+{
+    connect(m_interface.get(), &PLNotificationsInterface::ActionInvoked, this,
+        [this](uint id, const QString &actionKey) { Q_EMIT actionInvoked(id, actionKey); });
+    connect(m_interface.get(), &PLNotificationsInterface::NotificationClosed, this,
+        [this](uint id, uint reason) { Q_EMIT notificationClosed(id, reason); });
+}
+
+PLDesktopNotifications::~PLDesktopNotifications() = default;
+
+bool PLDesktopNotifications::isServiceAvailable(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusConnectionInterface *busInterface = bus.interface();
+    if (!busInterface)
+        return false;
+    const QString name = QLatin1String(PLNotificationsInterface::serviceName);
+    if (busInterface->isServiceRegistered(name).value())
+        return true;
+    const QDBusReply<QStringList> activatable = busInterface->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
+std::unique_ptr<PLDesktopNotifications> PLDesktopNotifications::createIfAvailable(const QDBusConnection &bus)
+{
+    if (!isServiceAvailable(bus))
+        return nullptr;
+    return std::make_unique<PLDesktopNotifications>(bus);
+}
+
+void PLDesktopNotifications::notify(
+    const PLDesktopNotification &notification, const QObject *context, NotifyReply reply)
+{
+    const QDBusPendingCall call = m_interface->asyncCall(QStringLiteral("Notify"), notification.appName,
+        uint(0), notification.appIcon, notification.summary, notification.body, notification.actions,
+        notification.hints, notification.expireTimeout);
+    auto *watcher = new QDBusPendingCallWatcher(call, this);
+    QPointer<const QObject> guard(context);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, guard, reply = std::move(reply)] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> result = *watcher;
+        if (result.isError())
+            mw_log(QStringLiteral("[DEBUG] Notification not delivered: ") + result.error().message());
+        if (!guard || !reply)
+            return;
+        reply(result.isError() ? std::nullopt : std::optional<quint32>(result.value()));
+    });
+}
+
+void PLDesktopNotifications::closeNotification(quint32 id)
+{
+    m_interface->asyncCall(QStringLiteral("CloseNotification"), uint(id));
+}
