@@ -23,6 +23,7 @@ struct PLBatteryFigures
     // What the time-remaining estimate works from, in mAh and mA at the
     // voltage that the charge figures use.
     double chargeLeft = 0;
+    bool hasChargeLeft = false;
     double dischargeRate = 0;
     bool hasDischargeRate = false;
 

@@ -106,8 +106,10 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
         f.amperage = negative ? -*magnitude : *magnitude;
     }
 
-    if (f.currentCapacity)
+    if (f.currentCapacity) {
         f.chargeLeft = double(*f.currentCapacity);
+        f.hasChargeLeft = true;
+    }
     const bool idle = f.isCharging() || f.isFull() || f.status == QLatin1String("Not charging");
     if (!idle) {
         if (energyBased && d.powerNow && conversionVolts && *conversionVolts > 0) {
@@ -129,6 +131,7 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
     PLBatteryFigures pack;
     bool anyCharging = false, allFull = !batteries.isEmpty(), anyDischarging = false;
     bool everyHasCharge = !batteries.isEmpty();
+    pack.hasChargeLeft = !batteries.isEmpty();
     qint64 percentSum = 0, percentCount = 0;
     double weightedVolts = 0, carriedCurrent = 0, voltsSum = 0;
     int voltsCount = 0;
@@ -162,7 +165,9 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
                 carriedCurrent += double(std::llabs(*b.amperage));
             }
         }
+        // Without every battery's charge the sum would understate the time left.
         pack.chargeLeft += b.chargeLeft;
+        pack.hasChargeLeft = pack.hasChargeLeft && b.hasChargeLeft;
         if (b.hasDischargeRate) {
             pack.dischargeRate += b.dischargeRate;
             pack.hasDischargeRate = true;
@@ -268,6 +273,7 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDe
     if (!feeding.isEmpty()) {
         const PLBatteryFigures source = combine(feeding);
         result.chargeLeft = source.chargeLeft;
+        result.hasChargeLeft = source.hasChargeLeft;
         result.dischargeRate = source.dischargeRate;
         result.hasDischargeRate = source.hasDischargeRate;
     }

@@ -20,6 +20,7 @@ public:
         bool externalPower = false;
         // Of the system batteries together (or the UPSes without them).
         double chargeLeft = 0;
+        bool hasChargeLeft = false;
         double dischargeRate = 0;
         bool hasDischargeRate = false;
     };

@@ -43,6 +43,7 @@ PLPowerSourceReading PLSysfsPowerSources::read()
         PLTimeRemainingEstimator::Sample sample;
         sample.externalPower = mapped.externalPower;
         sample.chargeLeft = mapped.chargeLeft;
+        sample.hasChargeLeft = mapped.hasChargeLeft;
         sample.dischargeRate = mapped.dischargeRate;
         sample.hasDischargeRate = mapped.hasDischargeRate;
         reading.timeRemainingEstimate = m_estimator.estimate(sample);

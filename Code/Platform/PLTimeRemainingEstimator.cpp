@@ -41,6 +41,8 @@ double PLTimeRemainingEstimator::estimate(const Sample &sample)
     }
     m_lastSampleAt = now;
 
+    if (!sample.hasChargeLeft)
+        return kUnknown;
     const double seconds = std::max(0.0, sample.chargeLeft) / *m_smoothedRate * 3600.0;
     if (!std::isfinite(seconds) || seconds > kLongestEstimate)
         return kUnknown;

@@ -6,7 +6,7 @@
 // smoothed over about a minute. Reads the time from PLClock.
 //
 // -2.0 on external power. -1.0 while there is no trustworthy figure: no
-// rate, the first half minute after the power was plugged in or out or the
+// rate or no charge figure, the first half minute after the power was plugged in or out or the
 // computer woke (the rate jumps about while the battery settles), and any
 // figure above 48 hours (a tiny rate gives absurd spans).
 class PLTimeRemainingEstimator
@@ -22,6 +22,7 @@ public:
     {
         bool externalPower = false;
         double chargeLeft = 0; // mAh
+        bool hasChargeLeft = true;
         double dischargeRate = 0; // mA, positive
         bool hasDischargeRate = false;
     };

@@ -1,1 +1,3 @@
-# Test programs of this area: ampora_add_test(...)
+ampora_add_test(PowerSupplyTests
+  SOURCES platform/PowerSupplyTests.cpp platform/PowerSupplyFixtures.h
+  LIBS AmporaPowerSupply)

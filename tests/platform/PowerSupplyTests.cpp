@@ -1,0 +1,467 @@
+#include "FakePowerSupply.h"
+#include "LogCapture.h"
+#include "PLClock.h"
+#include "PLPowerSources.h"
+#include "PLPowerSupplyMonitor.h"
+#include "PLPowerSupplyUnits.h"
+#include "PLSleepWake.h"
+#include "PLSysfsPowerSources.h"
+#include "PLTimeRemainingEstimator.h"
+#include "PowerSupplyFixtures.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace Keys = PLPowerSourceKeys;
+namespace Units = PLPowerSupplyUnits;
+using namespace PowerSupplyFixtures;
+
+namespace {
+const QString BAT0 = QStringLiteral("BAT0");
+const QString BAT1 = QStringLiteral("BAT1");
+
+struct ClockPin
+{
+    ClockPin() { PLClock::setFixedNow(1'700'000'000.0); }
+    ~ClockPin() { PLClock::setFixedNow(std::nullopt); }
+};
+
+PLPowerSourceReading readOnce(const FakePowerSupply &fake)
+{
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    return sources.read();
+}
+
+QVariantMap registry(const PLPowerSourceReading &reading)
+{
+    return reading.batteryProperties.value_or(QVariantMap());
+}
+} // namespace
+
+// --- Units ---------------------------------------------------------------
+
+TEST(PowerSupplyUnits, ConvertsTheKernelsUnits)
+{
+    struct Case
+    {
+        qint64 micro;
+        qint64 milli;
+    };
+    for (const Case c :
+        {Case {0, 0}, Case {2565000, 2565}, Case {1499, 1}, Case {1500, 2}, Case {-1200000, -1200}})
+        EXPECT_EQ(Units::microToMilli(c.micro), c.milli) << c.micro;
+
+    EXPECT_EQ(Units::tenthsToHundredths(301), 3010);
+    EXPECT_EQ(Units::tenthsToHundredths(-52), -520);
+
+    EXPECT_EQ(Units::energyToCharge(57000000, 11400000), 5000); // 57 Wh at 11.4 V
+    EXPECT_EQ(Units::energyToCharge(41040000, 11400000), 3600);
+    EXPECT_EQ(Units::energyToCharge(57000000, 0), std::nullopt); // no voltage, no charge
+    EXPECT_EQ(Units::powerToCurrent(8550000, 11400000), 750);
+}
+
+TEST(PowerSupplyUnits, PacksTheManufactureDate)
+{
+    struct Case
+    {
+        qint64 year, month, day;
+        std::optional<quint64> packed;
+    };
+    const Case cases[] = {
+        {2017, 2, 15, 0x4A4F},
+        {1980, 1, 1, 0x0021},
+        {2107, 12, 31, (quint64(127) << 9) | (12 << 5) | 31},
+        {1979, 12, 31, std::nullopt},
+        {2108, 1, 1, std::nullopt},
+        {2020, 13, 1, std::nullopt},
+        {2020, 1, 0, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Units::packedDate(c.year, c.month, c.day), c.packed)
+            << c.year << '-' << c.month << '-' << c.day;
+}
+
+// --- Descriptions and battery properties per fixture ----------------------
+
+TEST(PowerSupplyMapping, ChargeBasedBatteryWithAdapter)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    const PLPowerSourceReading reading = readOnce(fake);
+
+    ASSERT_EQ(reading.powerSources.size(), 1);
+    const QVariantMap description = reading.powerSources.first();
+    EXPECT_EQ(description.value(Keys::type).toString(), Keys::internalBatteryType);
+    EXPECT_EQ(description.value(Keys::currentCapacity).toInt(), 57);
+    EXPECT_EQ(description.value(Keys::healthCondition).toString(), QStringLiteral("Good"));
+
+    const QVariantMap p = registry(reading);
+    EXPECT_EQ(p.value(Keys::registryIsCharging).toBool(), false);
+    EXPECT_EQ(p.value(Keys::registryFullyCharged).toBool(), false);
+    EXPECT_EQ(p.value(Keys::registryDesignCapacity).toLongLong(), 5000);
+    EXPECT_EQ(p.value(Keys::registryMaxCapacity).toLongLong(), 4500);
+    EXPECT_EQ(p.value(Keys::registryCurrentCapacity).toLongLong(), 2565);
+    EXPECT_EQ(p.value(Keys::registryCycleCount).toLongLong(), 312);
+    EXPECT_EQ(p.value(Keys::registryTemperature).toLongLong(), 3010);
+    EXPECT_EQ(p.value(Keys::registryVoltage).toLongLong(), 11400);
+    EXPECT_EQ(p.value(Keys::registryAmperage).toLongLong(), -1200) << "negative while discharging";
+    EXPECT_EQ(p.value(Keys::registryInstantAmperage).toLongLong(), -1200);
+    EXPECT_EQ(p.value(Keys::registryManufactureDate).toULongLong(), *Units::packedDate(2022, 3, 14));
+    EXPECT_DOUBLE_EQ(reading.timeRemainingEstimate, 2565.0 / 1200.0 * 3600.0);
+}
+
+TEST(PowerSupplyMapping, ChargingOnTheAdapter)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(true);
+    // Some drivers give the current a sign of their own; the status decides.
+    fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("-1500000"));
+    const PLPowerSourceReading reading = readOnce(fake);
+    const QVariantMap p = registry(reading);
+    EXPECT_TRUE(p.value(Keys::registryIsCharging).toBool());
+    EXPECT_EQ(p.value(Keys::registryAmperage).toLongLong(), 1500);
+    EXPECT_EQ(reading.timeRemainingEstimate, -2.0);
+
+    fake.setStatus(QStringLiteral("Full"));
+    EXPECT_TRUE(registry(readOnce(fake)).value(Keys::registryFullyCharged).toBool());
+}
+
+TEST(PowerSupplyMapping, EnergyBasedBatteryIsConvertedAtItsDesignVoltage)
+{
+    FakePowerSupply fake;
+    fake.addSupply(BAT0, FakePowerSupply::energyBattery());
+    const PLPowerSourceReading reading = readOnce(fake);
+    ASSERT_EQ(reading.powerSources.size(), 1);
+    EXPECT_EQ(reading.powerSources.first().value(Keys::currentCapacity).toInt(), 80);
+    EXPECT_FALSE(reading.powerSources.first().contains(Keys::healthCondition)) << "no health file, no entry";
+
+    const QVariantMap p = registry(reading);
+    EXPECT_EQ(p.value(Keys::registryDesignCapacity).toLongLong(), 5000); // 57 Wh / 11.4 V
+    EXPECT_EQ(p.value(Keys::registryMaxCapacity).toLongLong(), 4500);
+    EXPECT_EQ(p.value(Keys::registryCurrentCapacity).toLongLong(), 3600);
+    EXPECT_EQ(p.value(Keys::registryAmperage).toLongLong(), -731); // 8.55 W / 11.7 V
+    EXPECT_EQ(p.value(Keys::registryVoltage).toLongLong(), 11700);
+    EXPECT_FALSE(p.contains(Keys::registryTemperature));
+    // 3,600 mAh at 750 mA (8.55 W at the 11.4 V the charge figures use).
+    EXPECT_NEAR(reading.timeRemainingEstimate, 4.8 * 3600.0, 1e-6);
+
+    // Without a design voltage the present one converts.
+    fake.removeAttribute(BAT0, QStringLiteral("voltage_min_design"));
+    EXPECT_EQ(registry(readOnce(fake)).value(Keys::registryDesignCapacity).toLongLong(), 4872); // 57 / 11.7
+}
+
+TEST(PowerSupplyMapping, TwoBatteriesAddUpToOnePack)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.addSupply(BAT1, secondBattery());
+    const PLPowerSourceReading reading = readOnce(fake);
+
+    ASSERT_EQ(reading.powerSources.size(), 1) << "one internal battery, not two";
+    const QVariantMap description = reading.powerSources.first();
+    EXPECT_EQ(description.value(Keys::type).toString(), Keys::internalBatteryType);
+    EXPECT_EQ(description.value(Keys::name).toString(), QStringLiteral("BAT0+BAT1"));
+    EXPECT_EQ(description.value(Keys::currentCapacity).toInt(), 69) << "4,365 of 6,300 mAh";
+
+    const QVariantMap p = registry(reading);
+    EXPECT_EQ(p.value(Keys::registryDesignCapacity).toLongLong(), 7000);
+    EXPECT_EQ(p.value(Keys::registryMaxCapacity).toLongLong(), 6300);
+    EXPECT_EQ(p.value(Keys::registryCurrentCapacity).toLongLong(), 4365);
+    EXPECT_EQ(p.value(Keys::registryCycleCount).toLongLong(), 312) << "the more worn battery";
+    EXPECT_EQ(p.value(Keys::registryTemperature).toLongLong(), 3010) << "the hotter battery";
+    EXPECT_EQ(p.value(Keys::registryManufactureDate).toULongLong(), *Units::packedDate(2021, 5, 1))
+        << "the older battery";
+    EXPECT_EQ(p.value(Keys::registryAmperage).toLongLong(), -1200);
+    EXPECT_EQ(p.value(Keys::registryVoltage).toLongLong(), 11400) << "the voltage the current flows at";
+    EXPECT_FALSE(p.value(Keys::registryIsCharging).toBool());
+    EXPECT_DOUBLE_EQ(reading.timeRemainingEstimate, 4365.0 / 1200.0 * 3600.0) << "both batteries' charge";
+
+    // Both discharging: the pack's power is the sum of both.
+    fake.setAttribute(BAT1, QStringLiteral("status"), QStringLiteral("Discharging"));
+    fake.setAttribute(BAT1, QStringLiteral("current_now"), QStringLiteral("600000"));
+    const QVariantMap both = registry(readOnce(fake));
+    EXPECT_EQ(both.value(Keys::registryAmperage).toLongLong(), -1800);
+    EXPECT_EQ(both.value(Keys::registryVoltage).toLongLong(), 11600); // (11.4·1.2 + 12·0.6) / 1.8
+}
+
+TEST(PowerSupplyMapping, SuppliesThatAreNotPowerSources)
+{
+    {
+        FakePowerSupply fake; // a desktop: only the mains
+        fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+        const PLPowerSourceReading reading = readOnce(fake);
+        EXPECT_TRUE(reading.powerSources.isEmpty());
+        EXPECT_FALSE(reading.batteryProperties.has_value());
+    }
+    {
+        FakePowerSupply fake; // the mouse's battery is not the computer's
+        fake.addSupply(QStringLiteral("hidpp_battery_0"), mouseBattery());
+        EXPECT_TRUE(readOnce(fake).powerSources.isEmpty());
+        fake.addLaptop(false);
+        const PLPowerSourceReading reading = readOnce(fake);
+        ASSERT_EQ(reading.powerSources.size(), 1);
+        EXPECT_EQ(reading.powerSources.first().value(Keys::currentCapacity).toInt(), 57);
+    }
+    {
+        FakePowerSupply fake; // an empty second bay
+        fake.addLaptop(false);
+        fake.addSupply(BAT1,
+            {{QStringLiteral("type"), QStringLiteral("Battery")},
+                {QStringLiteral("present"), QStringLiteral("0")}});
+        EXPECT_EQ(registry(readOnce(fake)).value(Keys::registryDesignCapacity).toLongLong(), 5000);
+    }
+}
+
+TEST(PowerSupplyMapping, UpsIsAPowerSourceOfItsOwn)
+{
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("ups"),
+        {{QStringLiteral("type"), QStringLiteral("UPS")},
+            {QStringLiteral("status"), QStringLiteral("Discharging")},
+            {QStringLiteral("capacity"), QStringLiteral("90")}});
+    PLPowerSourceReading reading = readOnce(fake);
+    ASSERT_EQ(reading.powerSources.size(), 1);
+    EXPECT_EQ(reading.powerSources.first().value(Keys::type).toString(), Keys::upsType);
+    EXPECT_FALSE(reading.batteryProperties.has_value()) << "a UPS has no battery controller";
+
+    fake.addLaptop(false);
+    reading = readOnce(fake);
+    ASSERT_EQ(reading.powerSources.size(), 2);
+    EXPECT_EQ(reading.powerSources.at(0).value(Keys::type).toString(), Keys::internalBatteryType)
+        << "the computer's battery comes first";
+    EXPECT_EQ(reading.powerSources.at(1).value(Keys::type).toString(), Keys::upsType);
+}
+
+TEST(PowerSupplyMapping, BrokenFilesReadAsAbsentAndAreLoggedOncePerState)
+{
+    LogCapture log;
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.setAttribute(BAT0, QStringLiteral("charge_now"), QString()); // empty
+    fake.setAttribute(BAT0, QStringLiteral("capacity"), QStringLiteral("fifty-seven")); // not a number
+    fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("-3")); // negative
+    fake.setAttribute(
+        BAT0, QStringLiteral("charge_full_design"), QStringLiteral("99999999999999999999")); // too large
+    fake.setAttribute(BAT0, QStringLiteral("temp"), QStringLiteral("40000")); // 4,000 °C
+    makeUnreadable(fake, BAT0, QStringLiteral("voltage_now"));
+    makeDanglingLink(fake, BAT0, QStringLiteral("health"));
+
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    PLPowerSourceReading reading;
+    for (int i = 0; i < 3; ++i)
+        reading = sources.read();
+
+    ASSERT_EQ(reading.powerSources.size(), 1);
+    EXPECT_FALSE(reading.powerSources.first().contains(Keys::currentCapacity));
+    EXPECT_FALSE(reading.powerSources.first().contains(Keys::healthCondition));
+    const QVariantMap p = registry(reading);
+    for (const QString &key : {Keys::registryCurrentCapacity, Keys::registryCycleCount,
+             Keys::registryDesignCapacity, Keys::registryTemperature, Keys::registryVoltage})
+        EXPECT_FALSE(p.contains(key)) << qPrintable(key);
+    EXPECT_EQ(p.value(Keys::registryMaxCapacity).toLongLong(), 4500) << "the sound values still count";
+    EXPECT_EQ(reading.timeRemainingEstimate, -1.0) << "no charge left to go by";
+
+    const struct
+    {
+        const char *attribute;
+        const char *problem;
+    } expected[] = {{"charge_now", "empty"}, {"capacity", "not a number"}, {"cycle_count", "negative"},
+        {"charge_full_design", "out of range"}, {"temp", "out of range"}, {"voltage_now", "unreadable"},
+        {"health", "unreadable"}};
+    for (const auto &e : expected)
+        EXPECT_EQ(
+            log.count(
+                QStringLiteral("BAT0/%1: %2").arg(QLatin1String(e.attribute), QLatin1String(e.problem))),
+            1)
+            << e.attribute << '\n'
+            << qPrintable(log.lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 7);
+
+    // Mended, then broken again: one more line, for the new state only.
+    fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("5"));
+    sources.read();
+    EXPECT_EQ(registry(sources.read()).value(Keys::registryCycleCount).toLongLong(), 5);
+    fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("junk"));
+    sources.read();
+    sources.read();
+    EXPECT_EQ(log.count(QStringLiteral("BAT0/cycle_count")), 2);
+}
+
+TEST(PowerSupplyMapping, MissingFolderMeansNoPowerSource)
+{
+    PLSysfsPowerSources sources(QStringLiteral("/nonexistent/power_supply"), nullptr);
+    const PLPowerSourceReading reading = sources.read();
+    EXPECT_TRUE(reading.powerSources.isEmpty());
+    EXPECT_EQ(reading.timeRemainingEstimate, -1.0);
+}
+
+// --- Estimate ------------------------------------------------------------
+
+namespace {
+PLTimeRemainingEstimator::Sample onBattery(double chargeLeft, double rate)
+{
+    PLTimeRemainingEstimator::Sample s;
+    s.chargeLeft = chargeLeft;
+    s.dischargeRate = rate;
+    s.hasDischargeRate = rate > 0;
+    return s;
+}
+
+PLTimeRemainingEstimator::Sample onAdapter()
+{
+    PLTimeRemainingEstimator::Sample s;
+    s.externalPower = true;
+    return s;
+}
+} // namespace
+
+TEST(TimeRemainingEstimator, FlagsAndSeconds)
+{
+    ClockPin clock;
+    PLTimeRemainingEstimator estimator;
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 1000)), 3.0 * 3600) << "a steady first reading is trusted";
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 0)), -1.0) << "no rate, no estimate";
+
+    PLTimeRemainingEstimator fresh;
+    EXPECT_EQ(fresh.estimate(onAdapter()), -2.0);
+}
+
+TEST(TimeRemainingEstimator, NeverAboveFortyEightHours)
+{
+    ClockPin clock;
+    struct Case
+    {
+        double chargeLeft, rate, expected;
+    };
+    const Case cases[] = {
+        {4800, 100, 48 * 3600.0}, // exactly 48 h
+        {4801, 100, -1.0}, // just above
+        {5000, 1, -1.0}, // an idle reading
+        {0, 500, 0.0}, // empty
+    };
+    for (const Case &c : cases) {
+        PLTimeRemainingEstimator estimator;
+        EXPECT_DOUBLE_EQ(estimator.estimate(onBattery(c.chargeLeft, c.rate)), c.expected)
+            << c.chargeLeft << '/' << c.rate;
+    }
+}
+
+TEST(TimeRemainingEstimator, SmoothsTheRateOverAboutAMinute)
+{
+    ClockPin clock;
+    PLTimeRemainingEstimator estimator;
+    estimator.estimate(onBattery(3000, 1000));
+    PLClock::advance(1);
+    // A one-second spike hardly moves the figure…
+    const double afterSpike = estimator.estimate(onBattery(3000, 4000));
+    EXPECT_GT(afterSpike, 2.8 * 3600);
+    EXPECT_NEAR(*estimator.smoothedRate(), 1000 + 3000 * (1 - std::exp(-1.0 / 60)), 1e-9);
+    // …while a lasting change takes over within a few minutes.
+    for (int i = 0; i < 40; ++i) {
+        PLClock::advance(15);
+        estimator.estimate(onBattery(3000, 2000));
+    }
+    EXPECT_NEAR(*estimator.smoothedRate(), 2000, 1);
+}
+
+TEST(TimeRemainingEstimator, DistrustsTheFirstReadingsAfterAPlugChangeOrAWake)
+{
+    ClockPin clock;
+    PLTimeRemainingEstimator estimator;
+    estimator.estimate(onBattery(3000, 600)); // smoothed at 600 mA
+    EXPECT_EQ(estimator.estimate(onAdapter()), -2.0);
+    PLClock::advance(600);
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 9000)), -1.0) << "just unplugged";
+    PLClock::advance(15);
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 5000)), -1.0);
+    PLClock::advance(15);
+    EXPECT_DOUBLE_EQ(estimator.estimate(onBattery(3000, 1500)), 2.0 * 3600)
+        << "settled: the rate starts afresh, nothing of the old or the unsettled readings";
+
+    estimator.restart(); // woke up
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 1500)), -1.0);
+    PLClock::advance(29);
+    EXPECT_EQ(estimator.estimate(onBattery(3000, 1500)), -1.0);
+    PLClock::advance(1);
+    EXPECT_DOUBLE_EQ(estimator.estimate(onBattery(3000, 1500)), 2.0 * 3600);
+}
+
+TEST(TimeRemainingEstimator, UnpluggingThroughTheFolder)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(true);
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    EXPECT_EQ(sources.read().timeRemainingEstimate, -2.0);
+
+    fake.setAdapterOnline(false);
+    fake.setStatus(QStringLiteral("Discharging"));
+    EXPECT_EQ(sources.read().timeRemainingEstimate, -1.0);
+    PLClock::advance(PLTimeRemainingEstimator::kSettleSeconds);
+    EXPECT_DOUBLE_EQ(sources.read().timeRemainingEstimate, 2565.0 / 1200.0 * 3600.0);
+
+    // Without an adapter folder the battery's own status tells.
+    fake.removeSupply(QStringLiteral("AC"));
+    fake.setStatus(QStringLiteral("Charging"));
+    EXPECT_EQ(sources.read().timeRemainingEstimate, -2.0);
+}
+
+// --- Change reports --------------------------------------------------------
+
+TEST(PowerSupplyChanges, ReportsOnlyWhatChanged)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 0) << "nothing changed";
+
+    fake.setCapacity(56);
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 1);
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 1) << "one report per change";
+
+    fake.setAdapterOnline(true);
+    fake.setStatus(QStringLiteral("Charging"));
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 2);
+
+    // Readings by others in between do not swallow a change.
+    fake.setCapacity(58);
+    sources.read();
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 3);
+}
+
+TEST(PowerSupplyChanges, RereadsEveryFifteenSecondsExceptAsleep)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    PLSleepWake *sleepWake = PLSleepWake::shared();
+    PLSysfsPowerSources sources(fake.root(), sleepWake);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+
+    QTimer *timer = sources.monitor()->rereadTimer();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 15000);
+    EXPECT_FALSE(sources.monitor()->isListeningToKernel()) << "a folder of our own sends no kernel events";
+
+    sleepWake->simulateSleep();
+    EXPECT_FALSE(timer->isActive());
+
+    sleepWake->simulateWake();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(reports.count(), 1) << "waking re-reads at once; the estimate starts over";
+    EXPECT_EQ(sources.read().timeRemainingEstimate, -1.0);
+
+    // The timer's own firing goes through the same re-read.
+    fake.setCapacity(40);
+    Q_EMIT sources.monitor()->recheckRequested();
+    EXPECT_EQ(reports.count(), 2);
+}
