@@ -1,1 +1,18 @@
-# Power history (store, recorder, date ranges, calculator): add_library(AmporaHistory ...)
+# Power history: the snapshot store, the recorder, date ranges and the
+# calculator. Needs no display.
+add_library(AmporaHistory STATIC
+  APChartItem.cpp APChartItem.h
+  APChartValue.cpp APChartValue.h
+  APDateEnumerator.cpp APDateEnumerator.h
+  APDateRange.cpp APDateRange.h
+  APIcu.cpp APIcu.h
+  APSnapshot.cpp APSnapshot.h
+  APSnapshotCalculator.cpp APSnapshotCalculator.h
+  APSnapshotPredicate.cpp APSnapshotPredicate.h
+  APSnapshotStore.cpp APSnapshotStore.h
+  MWDateUtilities.cpp MWDateUtilities.h
+)
+target_include_directories(AmporaHistory PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(AmporaHistory
+  PUBLIC ampora_common_cfg Qt6::Core AmporaModel AmporaSleepWake ICU::uc ICU::i18n
+  PRIVATE PkgConfig::SQLITE)

@@ -1,0 +1,70 @@
+#include "APDateRange.h"
+
+#include "APIcu.h"
+#include "MWDateUtilities.h"
+#include "PLClock.h"
+
+APDateRange::APDateRange(const QDateTime &startDate, const QDateTime &endDate)
+    : m_startDate(startDate)
+    , m_endDate(endDate)
+{ }
+
+// A copy makes its own formatter when it first formats.
+APDateRange::APDateRange(const APDateRange &other)
+    : m_startDate(other.m_startDate)
+    , m_endDate(other.m_endDate)
+{ }
+
+APDateRange &APDateRange::operator=(const APDateRange &other)
+{
+    m_startDate = other.m_startDate;
+    m_endDate = other.m_endDate;
+    return *this;
+}
+
+APDateRange::~APDateRange() = default;
+
+APDateRange APDateRange::dateRangeForDayWithOffset(int offset)
+{
+    const QDateTime day = mw_dateByRemovingDays(PLClock::now(), offset);
+    return APDateRange(day, mw_endOfDay(day));
+}
+
+APDateRange APDateRange::dateRangeForWeekWithOffset(int offset)
+{
+    const QDateTime lastDay = mw_dateByRemovingDays(PLClock::now(), offset * 8);
+    return APDateRange(mw_dateByRemovingDays(lastDay, 7), mw_endOfDay(lastDay));
+}
+
+APDateRange APDateRange::dateRangeForMonthWithOffset(int offset)
+{
+    const QDateTime end = mw_endOfDay(mw_endOfMonth(mw_dateByRemovingDays(PLClock::now(), offset * 30)));
+    return APDateRange(mw_beginningOfMonth(end), end);
+}
+
+APDateRange APDateRange::dateRangeForYearWithOffset(int offset)
+{
+    const QDateTime end = mw_endOfDay(mw_endOfYear(mw_dateByRemovingDays(PLClock::now(), offset * 365)));
+    return APDateRange(mw_beginningOfYear(end), end);
+}
+
+void APDateRange::makeDateFormatterIfNeeded(const QString &format) const
+{
+    if (!m_dateFormatter)
+        m_dateFormatter = APIcu::makeFormatter(format);
+    else
+        m_dateFormatter->applyPattern(APIcu::toUnicode(format));
+}
+
+QString APDateRange::startDateStringWithFormat(const QString &format) const
+{
+    makeDateFormatterIfNeeded(format);
+    return APIcu::format(*m_dateFormatter, m_startDate);
+}
+
+QString APDateRange::rangeStringWithFormat(const QString &format) const
+{
+    makeDateFormatterIfNeeded(format);
+    return QStringLiteral("%1 - %2").arg(
+        APIcu::format(*m_dateFormatter, m_startDate), APIcu::format(*m_dateFormatter, m_endDate));
+}

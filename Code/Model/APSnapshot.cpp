@@ -1,0 +1,13 @@
+#include "APSnapshot.h"
+
+#include <cmath>
+
+QDateTime APSnapshot::dateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(date * 1000.0)));
+}
+
+void APSnapshot::setDateTime(const QDateTime &dateTime)
+{
+    date = double(dateTime.toMSecsSinceEpoch()) / 1000.0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "APChartItem.h"
+#include "APDateRange.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class APSnapshotStore;
+
+// Bucket sizes of the power history.
+enum APChartInterval : int {
+    APChartIntervalHour = 0,
+    APChartIntervalDay = 1,
+    APChartIntervalWeekOfYear = 2,
+    APChartIntervalMonth = 3,
+    APChartIntervalYear = 4,
+};
+
+// Turns the stored snapshots of a date range into one chart item per bucket:
+// the seconds on battery, charging and fully charged, oldest bucket first.
+// Time is measured between consecutive snapshots of a category that lie less
+// than 100 seconds apart and credited to the later one's bucket.
+//
+// Calculations run one at a time, in request order, on the calculator's own
+// thread with its own store connection; each handler is called once on the
+// main thread, in request order, unless its context object is gone by then.
+class APSnapshotCalculator
+{
+public:
+    using CompletionHandler = std::function<void(const QList<APChartItem> &items)>;
+
+    // The store defaults to the one set up at launch.
+    explicit APSnapshotCalculator(const APSnapshotStore *store = nullptr);
+    // Drops requests that have not started and waits for the running one;
+    // no handler is called afterwards.
+    ~APSnapshotCalculator();
+    APSnapshotCalculator(const APSnapshotCalculator &) = delete;
+    APSnapshotCalculator &operator=(const APSnapshotCalculator &) = delete;
+
+    // Main thread only. A missing range yields no items.
+    void calculateWithDateRange(
+        const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler);
+
+    // The whole calculation on the calling thread, through that thread's own
+    // connection. Items sorted by date; each holds "Battery", "Charging" and
+    // "Fully Charged" in that order.
+    static QList<APChartItem> calculateData(
+        const APSnapshotStore *store, const std::optional<APDateRange> &range, int interval);
+
+    // The ICU pattern that names a bucket.
+    static QString keyFormat(int interval);
+    // The step, in seconds, that walks a range so that every bucket is met.
+    static double enumerationInterval(int interval);
+
+    static QString batteryTitle() { return QStringLiteral("Battery"); }
+    static QString chargingTitle() { return QStringLiteral("Charging"); }
+    static QString fullyChargedTitle() { return QStringLiteral("Fully Charged"); }
+
+private:
+    struct Request
+    {
+        std::optional<APDateRange> range;
+        int interval = 0;
+        QPointer<QObject> context;
+        CompletionHandler handler;
+    };
+    void run();
+
+    const APSnapshotStore *m_store = nullptr;
+    // Lives on the main thread and outlives the worker: results are posted
+    // to it, never to a context that may be gone.
+    std::unique_ptr<QObject> m_receiver;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Request>> m_requests;
+    bool m_stopping = false;
+    std::thread m_thread;
+};

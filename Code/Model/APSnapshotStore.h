@@ -1,0 +1,83 @@
+#pragma once
+
+#include "APSnapshot.h"
+#include "APSnapshotPredicate.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+// The snapshot store: one SQLite file "Ampora.sqlite" of APSnapshot records.
+// The rest of the program sees four operations: set up, create, save and
+// find (by condition, sorted by date).
+//
+// Saves go to a writer thread with the store's one writing connection, so
+// the main thread never waits for the disk or for another process holding
+// the file. Finds run on the calling thread's own connection. A file that
+// cannot be opened or migrated is left exactly as it is: the store then
+// drops saves and finds nothing.
+class APSnapshotStore
+{
+public:
+    // Schema versions kept in PRAGMA user_version. Version 1 is the base
+    // layout; version 2 adds an index that covers the power history's scan.
+    static constexpr int DB_VERSION = 2;
+
+    enum class OpenMode {
+        CreateIfMissing, // the app: a first launch creates the file
+        ExistingOnly, // print-and-exit commands: never create a file
+    };
+    // Which fields a find fills; the others stay missing.
+    enum class Columns { All, PowerState /* date, chargeLevel and the three flags */ };
+
+    static QString storeFileName() { return QStringLiteral("Ampora.sqlite"); }
+    // Documents/Ampora.sqlite when that file exists, else
+    // $XDG_DATA_HOME/Ampora/Ampora.sqlite.
+    static QString defaultStorePath();
+
+    // Set up: the one store of the app, at defaultStorePath(). Call once at
+    // launch before anything records or reads; later calls return the same
+    // store.
+    static APSnapshotStore *setupStore(OpenMode mode = OpenMode::CreateIfMissing);
+    // The store set up at launch; nullptr before.
+    static APSnapshotStore *defaultStore();
+
+    APSnapshotStore(const QString &path, OpenMode mode);
+    // Writes what is still queued, then closes.
+    ~APSnapshotStore();
+    APSnapshotStore(const APSnapshotStore &) = delete;
+    APSnapshotStore &operator=(const APSnapshotStore &) = delete;
+
+    QString path() const { return m_path; }
+    // False when the file is missing (ExistingOnly) or could not be opened or migrated.
+    bool isOpen() const { return m_open; }
+
+    // Create: a new, empty record.
+    APSnapshot create() const { return APSnapshot(); }
+    // Save: queues the record for the writer and returns at once; the
+    // outcome is logged, never reported.
+    void save(const APSnapshot &snapshot);
+    // Blocks until every queued save has been written (or has failed).
+    void waitForPendingSaves();
+
+    // Find: every record that satisfies the condition, oldest first, read
+    // through the calling thread's own connection.
+    std::vector<APSnapshot> find(const APSnapshotPredicate &predicate, Columns columns = Columns::All) const;
+    // The same find, handing each record to `visit` without keeping them.
+    void find(const APSnapshotPredicate &predicate, Columns columns,
+        const std::function<void(const APSnapshot &)> &visit) const;
+
+private:
+    class Writer;
+    sqlite3 *threadConnection() const;
+
+    QString m_path;
+    bool m_open = false;
+    quint64 m_serial = 0;
+    std::unique_ptr<Writer> m_writer;
+    mutable std::atomic<bool> m_loggedDroppedSave {false};
+};
