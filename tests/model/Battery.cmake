@@ -1,1 +1,3 @@
-# Test programs of this area: ampora_add_test(...)
+ampora_add_test(BatteryTests
+  SOURCES model/APBatteryTests.cpp
+  LIBS AmporaModel)

@@ -1,0 +1,425 @@
+#include "APBattery.h"
+#include "FakePowerSupply.h"
+#include "LogCapture.h"
+#include "MWNotificationCenter.h"
+#include "PLClock.h"
+#include "PLPowerSources.h"
+#include "PLSysfsPowerSources.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace Keys = PLPowerSourceKeys;
+
+namespace {
+
+// Hands the model whatever reading the test sets.
+class CannedPowerSources : public PLPowerSources
+{
+public:
+    PLPowerSourceReading next;
+    int reads = 0;
+
+    PLPowerSourceReading read() override
+    {
+        ++reads;
+        return next;
+    }
+    void report() { Q_EMIT powerSourcesChanged(); }
+};
+
+PLPowerSourceReading batteryReading(const QVariantMap &properties, const QVariantMap &description = {})
+{
+    PLPowerSourceReading r;
+    QVariantMap d = description;
+    d.insert(Keys::type, Keys::internalBatteryType);
+    r.powerSources = {d};
+    r.batteryProperties = properties;
+    r.timeRemainingEstimate = 3600;
+    return r;
+}
+
+struct Recorder : APBatteryDelegate
+{
+    int calls = 0;
+    int notifications = 0;
+    bool allOnMainThread = true;
+    APBattery *seen = nullptr;
+    MWNotificationCenter::Token token = 0;
+
+    explicit Recorder(QObject *context)
+    {
+        token = MWNotificationCenter::defaultNotificationCenter()->addObserver(
+            APValuesDidChangeNotification, context, [this](const MWNotification &n) {
+                ++notifications;
+                if (seen) {
+                    EXPECT_EQ(n.object, seen);
+                }
+            });
+    }
+    ~Recorder() override { MWNotificationCenter::defaultNotificationCenter()->removeObserver(token); }
+
+    void batteryValuesDidChange(APBattery *battery) override
+    {
+        ++calls;
+        seen = battery;
+        allOnMainThread
+            = allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+};
+
+// A model over canned readings; `sources` stays owned by the model.
+struct CannedModel
+{
+    CannedPowerSources *sources = nullptr;
+    std::unique_ptr<APBattery> battery;
+
+    explicit CannedModel(const PLPowerSourceReading &first)
+    {
+        auto owned = std::make_unique<CannedPowerSources>();
+        owned->next = first;
+        sources = owned.get();
+        battery = std::make_unique<APBattery>(std::move(owned));
+    }
+    void refresh(const PLPowerSourceReading &reading)
+    {
+        sources->next = reading;
+        sources->report();
+    }
+};
+
+struct ClockPin
+{
+    explicit ClockPin(const QDateTime &now)
+    {
+        PLClock::setFixedNow(double(now.toMSecsSinceEpoch()) / 1000.0);
+    }
+    ~ClockPin() { PLClock::setFixedNow(std::nullopt); }
+};
+
+QVariantMap props(std::initializer_list<std::pair<const QString, QVariant>> list)
+{
+    return QVariantMap(list);
+}
+} // namespace
+
+TEST(APBattery, WithoutAPowerSourceItOnlyLogs)
+{
+    LogCapture log;
+    QObject context;
+    Recorder recorder(&context);
+    PLPowerSourceReading none;
+    CannedModel model(none);
+    model.battery->setDelegate(&recorder);
+    model.sources->report();
+
+    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] No battery installed!")), 2)
+        << "once at creation, once per report";
+    EXPECT_EQ(recorder.calls, 0);
+    EXPECT_EQ(recorder.notifications, 0);
+    EXPECT_FALSE(model.battery->hasBatteryInstalled());
+    EXPECT_EQ(model.battery->chargeLevel(), 0);
+    EXPECT_EQ(model.battery->health(), 0);
+    EXPECT_EQ(model.battery->powerUsageRealtime(), 0);
+    EXPECT_EQ(model.battery->timeRemainingEstimate(), 0);
+    EXPECT_FALSE(model.battery->getBatteryData().has_value());
+    EXPECT_TRUE(model.battery->osxHealth().isNull());
+    EXPECT_FALSE(model.battery->manufactureDate().isValid());
+}
+
+TEST(APBattery, EveryReportIsOneDelegateCallAndOneNotification)
+{
+    QObject context;
+    Recorder recorder(&context);
+    const PLPowerSourceReading reading = batteryReading(props({{Keys::registryCycleCount, 3}}));
+    CannedModel model(reading);
+    recorder.seen = model.battery.get();
+    model.battery->setDelegate(&recorder);
+    EXPECT_EQ(recorder.notifications, 1) << "the refresh at creation is announced too";
+
+    for (int i = 0; i < 3; ++i)
+        model.refresh(reading); // nothing changed, still announced
+    EXPECT_EQ(recorder.calls, 3);
+    EXPECT_EQ(recorder.notifications, 4);
+    EXPECT_TRUE(recorder.allOnMainThread);
+    EXPECT_EQ(recorder.seen, model.battery.get());
+
+    model.battery->setDelegate(nullptr);
+    model.refresh(reading);
+    EXPECT_EQ(recorder.calls, 3);
+}
+
+TEST(APBattery, ChargeLevelRules)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantMap description;
+        qint64 current, max;
+        bool charging;
+        double expected;
+    };
+    const Case cases[] = {
+        {"description wins", props({{Keys::currentCapacity, 57}}), 1000, 5000, false, 0.57},
+        {"full and charging", {}, 5000, 5000, true, double(0.99f)},
+        {"full", {}, 5000, 5000, false, 1.0},
+        {"nearly full", {}, 4999, 5000, true, 0.9998},
+        {"no charge", {}, 0, 5000, false, 0.0},
+        {"no full capacity", {}, 5000, 0, false, 0.0},
+    };
+    for (const Case &c : cases) {
+        CannedModel model(
+            batteryReading(props({{Keys::registryCurrentCapacity, c.current},
+                               {Keys::registryMaxCapacity, c.max}, {Keys::registryIsCharging, c.charging}}),
+                c.description));
+        EXPECT_DOUBLE_EQ(model.battery->chargeLevel(), c.expected) << c.name;
+    }
+}
+
+TEST(APBattery, HealthTemperatureWattsAndVoltage)
+{
+    struct Case
+    {
+        QVariantMap properties;
+        double health, celsius, fahrenheit, watts;
+        qint64 voltage;
+    };
+    const Case cases[] = {
+        {props({{Keys::registryDesignCapacity, 5000}, {Keys::registryMaxCapacity, 4500}}), 0.9, 0, 0, 0, 0},
+        {props({{Keys::registryDesignCapacity, 0}, {Keys::registryMaxCapacity, 4500}}), 0, 0, 0, 0, 0},
+        {props({{Keys::registryDesignCapacity, 5000}, {Keys::registryMaxCapacity, 5500}}), 1.1, 0, 0, 0, 0},
+        {props({{Keys::registryTemperature, 3012}}), 0, 30.12, 30.12 * double(1.8f) + 32, 0, 0},
+        {props({{Keys::registryTemperature, 3000}}), 0, 30.0, 85.99999856948853, 0, 0},
+        {props({{Keys::registryVoltage, 12000}, {Keys::registryAmperage, -1500}}), 0, 0, 0, 18.0, 12000},
+        {props({{Keys::registryVoltage, 12000}, {Keys::registryAmperage, 1500}}), 0, 0, 0, 18.0, 12000},
+    };
+    for (const Case &c : cases) {
+        CannedModel model(batteryReading(c.properties));
+        const APBattery &b = *model.battery;
+        EXPECT_DOUBLE_EQ(b.health(), c.health);
+        EXPECT_DOUBLE_EQ(b.temperatureCelsius(), c.celsius);
+        EXPECT_DOUBLE_EQ(b.temperatureFahrenheit(), c.fahrenheit);
+        EXPECT_DOUBLE_EQ(b.powerUsageWatts(), c.watts);
+        EXPECT_EQ(b.voltage(), c.voltage);
+    }
+}
+
+TEST(APBattery, PowerUsageRealtime)
+{
+    struct Case
+    {
+        std::optional<qint64> instant;
+        double expected;
+    };
+    for (const Case c : {Case {65000, 535}, Case {60000, 60000}, Case {-800, -800}, Case {std::nullopt, 0}}) {
+        QVariantMap p;
+        if (c.instant)
+            p.insert(Keys::registryInstantAmperage, *c.instant);
+        CannedModel model(batteryReading(p));
+        EXPECT_EQ(model.battery->powerUsageRealtime(), c.expected) << c.instant.value_or(-1);
+    }
+
+    // Each call reads afresh, and the description it brings along.
+    CannedModel model(
+        batteryReading(props({{Keys::registryInstantAmperage, -800}}), props({{Keys::currentCapacity, 50}})));
+    model.sources->next = batteryReading(
+        props({{Keys::registryInstantAmperage, -900}}), props({{Keys::currentCapacity, 49}}));
+    EXPECT_EQ(model.battery->powerUsageRealtime(), -900);
+    EXPECT_DOUBLE_EQ(model.battery->chargeLevel(), 0.49);
+}
+
+TEST(APBattery, EstimateFlags)
+{
+    struct Case
+    {
+        double estimate;
+        bool connected;
+    };
+    for (const Case c : {Case {-2.0, true}, Case {-1.0, false}, Case {5400, false}, Case {0, false}}) {
+        PLPowerSourceReading r = batteryReading({});
+        r.timeRemainingEstimate = c.estimate;
+        CannedModel model(r);
+        EXPECT_EQ(model.battery->timeRemainingEstimate(), c.estimate);
+        EXPECT_EQ(model.battery->isConnectedToPowerSource(), c.connected) << c.estimate;
+    }
+}
+
+TEST(APBattery, DescriptionsAndHealthText)
+{
+    PLPowerSourceReading r = batteryReading({});
+    QVariantMap first {{Keys::type, Keys::internalBatteryType}, {Keys::currentCapacity, 30},
+        {Keys::healthCondition, QStringLiteral("Good")}};
+    QVariantMap second {{Keys::type, Keys::internalBatteryType}, {Keys::currentCapacity, 80},
+        {Keys::healthCondition, QStringLiteral("Overheat")}};
+    r.powerSources = {first, second};
+    CannedModel model(r);
+    EXPECT_DOUBLE_EQ(model.battery->chargeLevel(), 0.8) << "the last internal battery wins";
+    EXPECT_EQ(model.battery->osxHealth(), QStringLiteral("Good")) << "the first power source's health";
+
+    // A UPS alone: the internal battery's description stays; the health is the UPS's.
+    r.powerSources = {QVariantMap {{Keys::type, Keys::upsType}, {Keys::currentCapacity, 10}}};
+    model.refresh(r);
+    EXPECT_DOUBLE_EQ(model.battery->chargeLevel(), 0.8);
+    EXPECT_TRUE(model.battery->osxHealth().isNull());
+}
+
+TEST(APBattery, MissingBatteryPropertiesClearTheFields)
+{
+    QObject context;
+    Recorder recorder(&context);
+    CannedModel model(
+        batteryReading(props({{Keys::registryCycleCount, 300}, {Keys::registryTemperature, 3000},
+            {Keys::registryManufactureDate, 0x4A4F}, {Keys::registryIsCharging, true}})));
+    recorder.seen = model.battery.get();
+    model.battery->setDelegate(&recorder);
+    EXPECT_EQ(model.battery->cycles(), 300u);
+
+    PLPowerSourceReading upsOnly;
+    upsOnly.powerSources = {QVariantMap {{Keys::type, Keys::upsType}}};
+    model.refresh(upsOnly);
+    EXPECT_EQ(model.battery->cycles(), 0u);
+    EXPECT_EQ(model.battery->temperatureFahrenheit(), 0);
+    EXPECT_FALSE(model.battery->isCharging());
+    EXPECT_FALSE(model.battery->manufactureDate().isValid());
+    EXPECT_TRUE(model.battery->ageTimeString().isNull());
+    EXPECT_EQ(recorder.calls, 1) << "still announced";
+    EXPECT_EQ(recorder.notifications, 2) << "at creation and now";
+}
+
+TEST(APBattery, ManufactureDateAtLocalMidnight)
+{
+    EXPECT_FALSE(APBattery::manufactureDateFromInteger(0).isValid());
+    const QDateTime date = APBattery::manufactureDateFromInteger(0x4A4F);
+    EXPECT_EQ(date, QDateTime(QDate(2017, 2, 15), QTime(0, 0)));
+    EXPECT_EQ(date.timeSpec(), Qt::LocalTime);
+
+    const quint64 impossible[] = {
+        (37u << 9) | (2 << 5) | 30, // 30 February
+        (37u << 9) | (0 << 5) | 15, // month 0
+        (37u << 9) | (13 << 5) | 1, // month 13
+        (37u << 9) | (5 << 5) | 0, // day 0
+        quint64(1) << 60, // no such year
+    };
+    for (quint64 value : impossible)
+        EXPECT_FALSE(APBattery::manufactureDateFromInteger(value).isValid()) << value;
+}
+
+TEST(APBattery, AgeText)
+{
+    const QDateTime now(QDate(2024, 6, 15), QTime(12, 0));
+    ClockPin clock(now);
+    struct Case
+    {
+        QDateTime made;
+        QString expected;
+    };
+    const Case cases[] = {
+        {now.addSecs(-30 * 60), QString()},
+        {now.addSecs(-5 * 3600), QStringLiteral("Brand new")},
+        {now.addDays(-3).addSecs(-12 * 3600), QStringLiteral("3.5 days")},
+        {now.addDays(-4).addSecs(-23 * 3600), QStringLiteral("4.10 days")},
+        {now.addMonths(-1).addDays(-29), QStringLiteral("1.10 months")},
+        {now.addYears(-3), QStringLiteral("3.0 years")},
+        {now.addYears(-2).addMonths(-6), QStringLiteral("2.5 years")},
+        {now.addYears(-2).addMonths(-3), QStringLiteral("2.2 years")}, // 2.5 tenths: halves go to even
+        {now.addYears(-1).addMonths(-9), QStringLiteral("1.8 years")}, // 7.5 tenths
+        {now.addSecs(3600), QString()},
+        {QDateTime(), QString()},
+    };
+    for (const Case &c : cases) {
+        const QString text = APBattery::timeStringFromDate(c.made);
+        EXPECT_EQ(text, c.expected) << qPrintable(c.made.toString(Qt::ISODate));
+        EXPECT_EQ(text.isNull(), c.expected.isNull());
+    }
+
+    // Through a refresh: a battery made 15 February 2017.
+    CannedModel model(batteryReading(props({{Keys::registryManufactureDate, 0x4A4F}})));
+    EXPECT_EQ(model.battery->ageTimeString(), QStringLiteral("7.3 years"));
+}
+
+// --- On a fake power_supply folder ----------------------------------------
+
+TEST(APBatteryOnSysfs, ReadsALaptop)
+{
+    PLClock::setFixedNow(double(QDateTime(QDate(2024, 3, 14), QTime(12, 0)).toSecsSinceEpoch()));
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+
+    EXPECT_TRUE(battery.hasBatteryInstalled());
+    EXPECT_DOUBLE_EQ(battery.chargeLevel(), 0.57);
+    EXPECT_DOUBLE_EQ(battery.health(), 0.9);
+    EXPECT_EQ(battery.maxCapacity(), 5000u);
+    EXPECT_EQ(battery.maxCharge(), 4500u);
+    EXPECT_EQ(battery.currentCharge(), 2565u);
+    EXPECT_EQ(battery.cycles(), 312u);
+    EXPECT_DOUBLE_EQ(battery.temperatureCelsius(), 30.1);
+    EXPECT_EQ(battery.voltage(), 11400);
+    EXPECT_NEAR(battery.powerUsageWatts(), 11.4 * 1.2, 1e-4);
+    EXPECT_EQ(battery.powerUsageRealtime(), -1200);
+    EXPECT_EQ(battery.manufactureDate(), QDateTime(QDate(2022, 3, 14), QTime(0, 0)));
+    EXPECT_EQ(battery.ageTimeString(), QStringLiteral("2.0 years"));
+    EXPECT_EQ(battery.osxHealth(), QStringLiteral("Good"));
+    EXPECT_FALSE(battery.isCharging());
+    EXPECT_FALSE(battery.isConnectedToPowerSource());
+    EXPECT_DOUBLE_EQ(battery.timeRemainingEstimate(), 2565.0 / 1200.0 * 3600.0);
+    PLClock::setFixedNow(std::nullopt);
+}
+
+TEST(APBatteryOnSysfs, AChangedFileIsOneRefresh)
+{
+    PLClock::setFixedNow(1'700'000'000.0);
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    auto owned = std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr);
+    PLSysfsPowerSources *sources = owned.get();
+    APBattery battery(std::move(owned));
+    QObject context;
+    Recorder recorder(&context);
+    recorder.seen = &battery;
+    battery.setDelegate(&recorder);
+
+    sources->recheck(); // the periodic re-read, driven by hand
+    EXPECT_EQ(recorder.calls, 0) << "nothing changed, nothing to tell";
+
+    fake.setAdapterOnline(true);
+    fake.setStatus(QStringLiteral("Charging"));
+    sources->recheck();
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.notifications, 1);
+    EXPECT_TRUE(recorder.allOnMainThread);
+    EXPECT_TRUE(battery.isCharging());
+    EXPECT_TRUE(battery.isConnectedToPowerSource());
+
+    sources->recheck();
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.notifications, 1);
+    battery.setDelegate(nullptr);
+    PLClock::setFixedNow(std::nullopt);
+}
+
+TEST(APBatteryOnSysfs, BrokenFilesReadAsZero)
+{
+    LogCapture log;
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("BAT0"), FakePowerSupply::chargeBattery());
+    for (const char *attribute : {"charge_full", "charge_full_design", "charge_now", "capacity", "temp",
+             "voltage_now", "current_now", "cycle_count", "manufacture_year"})
+        fake.setAttribute(QStringLiteral("BAT0"), QLatin1String(attribute), QStringLiteral("garbage"));
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+    battery.powerUsageRealtime();
+    battery.update();
+
+    EXPECT_TRUE(battery.hasBatteryInstalled());
+    EXPECT_EQ(battery.chargeLevel(), 0);
+    EXPECT_EQ(battery.health(), 0);
+    EXPECT_EQ(battery.temperatureCelsius(), 0);
+    EXPECT_EQ(battery.powerUsageWatts(), 0);
+    EXPECT_EQ(battery.powerUsageRealtime(), 0);
+    EXPECT_EQ(battery.cycles(), 0u);
+    EXPECT_FALSE(battery.manufactureDate().isValid());
+    EXPECT_EQ(battery.timeRemainingEstimate(), -1.0);
+    EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 9)
+        << "once per file, not per read";
+}
