@@ -1,1 +1,9 @@
-# Custom views (status item): add_library(AmporaViews ...)
+# Custom views: the status item.
+add_library(AmporaViews STATIC
+  Views/STImage.cpp Views/STImage.h
+  Views/STStatusItem.cpp Views/STStatusItem.h
+  Views/STStatusItemDelegate.h
+)
+target_include_directories(AmporaViews PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Views)
+target_link_libraries(AmporaViews PUBLIC ampora_common_cfg Qt6::Widgets AmporaKit AmporaPlatform
+  AmporaPlatformStatusItem)

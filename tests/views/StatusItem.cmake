@@ -1,1 +1,4 @@
-# Test programs of this area: ampora_add_test(...)
+# The status item's geometry, drawing and clicks, under the offscreen platform.
+ampora_add_test(StatusItemTests
+  SOURCES views/STStatusItemTests.cpp
+  LIBS AmporaViews)

@@ -1,0 +1,118 @@
+#include "PLAppearance.h"
+
+#include "PLPortalSettings.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+} // namespace
+
+PLAppearance *PLAppearance::sharedInstance()
+{
+    static PLAppearance *instance = new PLAppearance(QDBusConnection::sessionBus(), qApp);
+    return instance;
+}
+
+PLAppearance::PLAppearance(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+    m_lastDark = isDarkMode();
+    if (m_bus.isConnected()) {
+        auto *settings = new PLPortalSettings(m_bus, this);
+        connect(settings, &PLPortalSettings::SettingChanged, this, &PLAppearance::settingChanged);
+        readColorScheme(true);
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PLAppearance::eventFilter(QObject *watched, QEvent *event)
+{
+    // Without a portal preference the palette decides, so a new palette may
+    // change the answer.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        setColorScheme(m_colorScheme);
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<uint> PLAppearance::colorSchemeFromReply(const QVariant &value)
+{
+    QVariant inner = value;
+    // Read() answers v holding v; ReadOne() answers v.
+    for (int depth = 0; depth < 3; ++depth) {
+        if (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>())
+            inner = inner.value<QDBusVariant>().variant();
+        else if (inner.userType() == qMetaTypeId<QDBusArgument>()) {
+            const QDBusArgument argument = inner.value<QDBusArgument>();
+            if (argument.currentType() != QDBusArgument::VariantType)
+                break;
+            inner = qdbus_cast<QDBusVariant>(argument).variant();
+        } else
+            break;
+    }
+    bool ok = false;
+    const uint scheme = inner.toUInt(&ok);
+    if (!ok || scheme > 2)
+        return std::nullopt;
+    return scheme;
+}
+
+void PLAppearance::readColorScheme(bool useReadOne)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+        useReadOne ? QStringLiteral("ReadOne") : QStringLiteral("Read"));
+    call << appearanceNamespace << colorSchemeKey;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(
+        pending, &QDBusPendingCallWatcher::finished, this, [this, useReadOne](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *w;
+            if (reply.isError()) {
+                // Portals before ReadOne only know Read.
+                if (useReadOne && reply.error().type() == QDBusError::UnknownMethod)
+                    readColorScheme(false);
+                return;
+            }
+            setColorScheme(colorSchemeFromReply(QVariant::fromValue(reply.value())));
+        });
+}
+
+void PLAppearance::settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
+{
+    if (nameSpace != appearanceNamespace || key != colorSchemeKey)
+        return;
+    setColorScheme(colorSchemeFromReply(QVariant::fromValue(value)));
+}
+
+void PLAppearance::setColorScheme(std::optional<uint> scheme)
+{
+    m_colorScheme = scheme;
+    const bool dark = isDarkMode();
+    if (dark != m_lastDark) {
+        m_lastDark = dark;
+        Q_EMIT darkModeChanged();
+    }
+}
+
+bool PLAppearance::isDarkMode() const
+{
+    if (m_colorScheme == 1u)
+        return true;
+    if (m_colorScheme == 2u)
+        return false;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}

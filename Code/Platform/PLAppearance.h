@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <optional>
+
+// Whether the desktop is dark: the freedesktop "color-scheme" setting from
+// the settings portal (1 = prefer dark, 2 = prefer light), and without a
+// preference the lightness of the palette's window colour.
+class PLAppearance : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PLAppearance *sharedInstance();
+
+    explicit PLAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
+
+    bool isDarkMode() const;
+    // The portal's value: 0 none, 1 prefer dark, 2 prefer light; none
+    // while unknown.
+    std::optional<uint> colorScheme() const { return m_colorScheme; }
+
+    // 0, 1 or 2 out of the portal's reply, which older portals wrap in a
+    // second variant.
+    static std::optional<uint> colorSchemeFromReply(const QVariant &value);
+
+Q_SIGNALS:
+    void darkModeChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    void readColorScheme(bool useReadOne);
+    void setColorScheme(std::optional<uint> scheme);
+
+    QDBusConnection m_bus;
+    std::optional<uint> m_colorScheme;
+    bool m_lastDark = false;
+};

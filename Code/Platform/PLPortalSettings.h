@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDBusAbstractInterface>
+#include <QDBusVariant>
+
+// A proxy for org.freedesktop.portal.Settings, so that its SettingChanged
+// signal connects like any Qt signal.
+class PLPortalSettings : public QDBusAbstractInterface
+{
+    Q_OBJECT
+
+public:
+    explicit PLPortalSettings(const QDBusConnection &bus, QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+};

@@ -1,0 +1,137 @@
+#include "PLStatusItemPresenter.h"
+
+#include "PLStatusNotifierItem.h"
+#include "PLSystemLog.h"
+#include "PLTrayIconItem.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+}
+
+PLStatusItemPresenter::PLStatusItemPresenter(const QDBusConnection &bus, QObject *parent)
+    : PLStatusItemHost(parent)
+    , m_bus(bus)
+{
+    bool watcherPresent = false;
+    if (m_bus.isConnected()) {
+        m_sni = std::make_unique<PLStatusNotifierItem>(m_bus);
+        forward(m_sni.get());
+        m_watcherWatcher = std::make_unique<QDBusServiceWatcher>(
+            watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange);
+        connect(m_watcherWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                setWatcherPresent(!newOwner.isEmpty());
+            });
+        watcherPresent = m_bus.interface() && m_bus.interface()->isServiceRegistered(watcherService).value();
+    }
+    setWatcherPresent(watcherPresent);
+}
+
+PLStatusItemPresenter::~PLStatusItemPresenter() = default;
+
+void PLStatusItemPresenter::forward(PLStatusItemHost *host)
+{
+    // Only the host in use speaks for the item.
+    auto fromActive = [this, host] { return activeHost() == host; };
+    connect(host, &PLStatusItemHost::activated, this, [this, fromActive](const QPoint &p) {
+        if (fromActive())
+            Q_EMIT activated(p);
+    });
+    connect(host, &PLStatusItemHost::contextMenuRequested, this, [this, fromActive](const QPoint &p) {
+        if (fromActive())
+            Q_EMIT contextMenuRequested(p);
+    });
+    connect(host, &PLStatusItemHost::menuOpened, this, [this, fromActive] {
+        if (fromActive())
+            Q_EMIT menuOpened();
+    });
+    connect(host, &PLStatusItemHost::menuClosed, this, [this, fromActive] {
+        if (fromActive())
+            Q_EMIT menuClosed();
+    });
+    connect(host, &PLStatusItemHost::presentationChanged, this, [this, fromActive] {
+        if (fromActive())
+            Q_EMIT presentationChanged();
+    });
+}
+
+void PLStatusItemPresenter::setWatcherPresent(bool present)
+{
+    const bool wantTray = !present;
+    if (wantTray == bool(m_tray))
+        return;
+    if (wantTray) {
+        m_tray = std::make_unique<PLTrayIconItem>();
+        forward(m_tray.get());
+        m_tray->setMenu(m_menu);
+        if (m_hasContent)
+            m_tray->setContent(m_content);
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoPanel) {
+            m_toldNoPanel = true;
+            mw_log(QStringLiteral("DEBUG: No StatusNotifierWatcher and no system tray; the status item "
+                                  "appears when either starts"));
+        }
+    } else {
+        m_tray.reset();
+    }
+    Q_EMIT presentationChanged();
+}
+
+PLStatusItemHost *PLStatusItemPresenter::activeHost() const
+{
+    if (m_tray)
+        return m_tray.get();
+    return m_sni.get();
+}
+
+bool PLStatusItemPresenter::showsLabels() const
+{
+    const PLStatusItemHost *host = activeHost();
+    return host && host->showsLabels();
+}
+
+QList<int> PLStatusItemPresenter::iconSizes() const
+{
+    const PLStatusItemHost *host = activeHost();
+    return host ? host->iconSizes() : PLStatusItemHost::iconSizes();
+}
+
+void PLStatusItemPresenter::setContent(const PLStatusItemContent &content)
+{
+    m_content = content;
+    m_hasContent = true;
+    // The item stays current even while the tray stands in for it, so that
+    // a returning watcher finds it ready.
+    if (m_sni)
+        m_sni->setContent(content);
+    if (m_tray)
+        m_tray->setContent(content);
+}
+
+void PLStatusItemPresenter::setMenu(QMenu *menu)
+{
+    m_menu = menu;
+    if (m_sni)
+        m_sni->setMenu(menu);
+    if (m_tray)
+        m_tray->setMenu(menu);
+}
+
+void PLStatusItemPresenter::popUpMenu(QMenu *menu, const QPoint &screenPosition)
+{
+    if (PLStatusItemHost *host = activeHost())
+        host->popUpMenu(menu, screenPosition);
+    else
+        PLStatusItemHost::popUpMenu(menu, screenPosition);
+}
+
+QRect PLStatusItemPresenter::geometry() const
+{
+    const PLStatusItemHost *host = activeHost();
+    return host ? host->geometry() : QRect();
+}

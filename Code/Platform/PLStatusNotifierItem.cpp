@@ -1,0 +1,135 @@
+#include "PLStatusNotifierItem.h"
+
+#include "PLDBusMenuExporter.h"
+#include "PLStatusHostLabels.h"
+#include "PLStatusNotifierItemAdaptor.h"
+#include "PLSystemLog.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <atomic>
+
+namespace {
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+QString nextServiceName()
+{
+    static std::atomic<int> counter {0};
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter);
+}
+} // namespace
+
+PLStatusNotifierItem::PLStatusNotifierItem(const QDBusConnection &bus, QObject *parent)
+    : PLStatusItemHost(parent)
+    , m_bus(bus)
+    , m_serviceName(nextServiceName())
+{
+    pl_registerDBusTypes();
+    new PLStatusNotifierItemAdaptor(this);
+    m_menuExporter = std::make_unique<PLDBusMenuExporter>(m_bus, QLatin1String(menuPath));
+    connect(m_menuExporter.get(), &PLDBusMenuExporter::menuOpened, this, &PLStatusItemHost::menuOpened);
+    connect(m_menuExporter.get(), &PLDBusMenuExporter::menuClosed, this, &PLStatusItemHost::menuClosed);
+
+    if (!m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportAdaptors))
+        mw_log(QStringLiteral("DEBUG: Could not export the status item on D-Bus: %1")
+                   .arg(m_bus.lastError().message()));
+    if (!m_bus.registerService(m_serviceName))
+        mw_log(QStringLiteral("DEBUG: Could not take the bus name %1: %2")
+                   .arg(m_serviceName, m_bus.lastError().message()));
+
+    m_watcherWatcher = std::make_unique<QDBusServiceWatcher>(
+        watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange);
+    connect(m_watcherWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &, const QString &newOwner) {
+            m_registered = false;
+            if (!newOwner.isEmpty())
+                registerWithWatcher();
+        });
+    registerWithWatcher();
+}
+
+PLStatusNotifierItem::~PLStatusNotifierItem()
+{
+    m_bus.unregisterService(m_serviceName);
+    m_bus.unregisterObject(QLatin1String(objectPath));
+}
+
+void PLStatusNotifierItem::registerWithWatcher()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, watcherInterface, QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *watcher) {
+        watcher->deleteLater();
+        const QDBusPendingReply<> reply = *watcher;
+        if (reply.isError()) {
+            // No watcher yet is normal; it is taken up when one appears.
+            if (reply.error().type() != QDBusError::ServiceUnknown)
+                mw_log(QStringLiteral("DEBUG: Could not register the status item: %1")
+                           .arg(reply.error().message()));
+            return;
+        }
+        m_registered = true;
+        const bool labels = PLStatusHostLabels::hostShowsLabels(m_bus);
+        const bool changed = labels != m_showsLabels;
+        m_showsLabels = labels;
+        Q_EMIT registeredWithWatcher();
+        if (changed)
+            Q_EMIT presentationChanged();
+    });
+}
+
+void PLStatusNotifierItem::setContent(const PLStatusItemContent &content)
+{
+    const PLStatusItemContent old = m_content;
+    m_content = content;
+    if (old.icons != content.icons) {
+        m_iconPixmap.clear();
+        for (const QImage &icon : content.icons)
+            m_iconPixmap << PLDBusImage::fromImage(icon);
+        Q_EMIT newIcon();
+    }
+    if (old.toolTipTitle != content.toolTipTitle || old.toolTipText != content.toolTipText
+        || old.icons != content.icons)
+        Q_EMIT newToolTip();
+    if (old.label != content.label || old.labelGuide != content.labelGuide)
+        Q_EMIT newLabel(content.label, content.labelGuide);
+}
+
+PLDBusToolTip PLStatusNotifierItem::toolTip() const
+{
+    return PLDBusToolTip {QString(), m_iconPixmap, m_content.toolTipTitle, m_content.toolTipText};
+}
+
+void PLStatusNotifierItem::setMenu(QMenu *menu)
+{
+    m_menuExporter->setMenu(menu);
+}
+
+QRect PLStatusNotifierItem::geometry() const
+{
+    return m_hasPoint ? QRect(m_lastPoint, QSize(0, 0)) : QRect();
+}
+
+void PLStatusNotifierItem::activate(int x, int y)
+{
+    m_lastPoint = QPoint(x, y);
+    m_hasPoint = true;
+    Q_EMIT activated(m_lastPoint);
+}
+
+void PLStatusNotifierItem::contextMenu(int x, int y)
+{
+    m_lastPoint = QPoint(x, y);
+    m_hasPoint = true;
+    Q_EMIT contextMenuRequested(m_lastPoint);
+}

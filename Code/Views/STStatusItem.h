@@ -1,0 +1,139 @@
+#pragma once
+
+#include "STImage.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class PLStatusItemHost;
+class STStatusItemDelegate;
+
+// Posted on the default notification centre, with the status item as
+// object, whenever the item's width changes.
+inline const QString STStatusItemLengthDidChangeNotification = QStringLiteral("STStatusItemLengthDidChange");
+
+// The application's item in the panel: an icon with a short text beside it
+// (the badge). It sizes itself to the badge, draws itself, and turns the
+// panel's clicks into calls on its delegate or into its context menu. The
+// panel shows it through a PLStatusItemHost: the badge as the host's label
+// where the host shows labels, otherwise drawn into the icon image.
+class STStatusItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minimumLength = 24;
+    static constexpr int thickness = 22;
+
+    // Stops the program when one of the packaged images is missing: the
+    // item cannot be drawn without them. `host` may be none (nothing is
+    // shown, as in tests of the drawing).
+    STStatusItem(const QString &imageName, const QString &activeImageName,
+        const QString &noConnectionImageName, std::unique_ptr<PLStatusItemHost> host,
+        QWidget *parent = nullptr);
+    ~STStatusItem() override;
+
+    PLStatusItemHost *host() const { return m_host.get(); }
+
+    QString badge() const { return m_badge; }
+    void setBadge(const QString &badge);
+    QColor badgeColor() const { return m_badgeColor; }
+    void setBadgeColor(const QColor &color);
+    // Invalid is none: then the light colour serves in the dark too.
+    QColor badgeColorDark() const { return m_badgeColorDark; }
+    void setBadgeColorDark(const QColor &color);
+    QFont badgeFont() const { return m_badgeFont; }
+    void setBadgeFont(const QFont &font);
+
+    STImage image() const { return m_image; }
+    void setImage(const STImage &image);
+    STImage activeImage() const { return m_activeImage; }
+    STImage noConnectionImage() const { return m_noConnectionImage; }
+
+    bool showIcon() const { return m_showIcon; }
+    void setShowIcon(bool show);
+    bool isActive() const { return m_active; }
+    void setActive(bool active);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    bool noConnection() const { return m_noConnection; }
+    void setNoConnection(bool noConnection);
+
+    // Not owned; the caller keeps the menu alive while it is set.
+    QMenu *contextMenu() const { return m_contextMenu; }
+    void setContextMenu(QMenu *menu);
+    // Not owned.
+    STStatusItemDelegate *delegate() const { return m_delegate; }
+    void setDelegate(STStatusItemDelegate *delegate) { m_delegate = delegate; }
+
+    // The tooltip the panel shows on hover.
+    void setToolTip(const QString &title, const QString &text);
+
+    bool isDarkMode() const;
+    // Replaces the desktop's appearance as the source of dark mode.
+    void setDarkModeSource(std::function<bool()> source);
+
+    // The icon to draw now, or a null image for none.
+    STImage iconImage() const;
+    QRect imageDrawingRect() const;
+    QRect badgeDrawingRect() const;
+    QColor currentBadgeColor() const;
+    void recalculateLength();
+    int length() const { return m_length; }
+
+    // Where the item sits on screen: as the panel reports it, centred on the
+    // point of the last click for panels that report only that, else the
+    // top-right corner of the primary screen.
+    QRect frame() const;
+
+    // The item as the panel shows it, `size` pixels square: the icon alone,
+    // or with the badge drawn in when the panel shows no labels.
+    QImage panelImage(int size, bool withBadge) const;
+    void draw(QPainter &painter) const;
+
+    void mouseDown(Qt::KeyboardModifiers modifiers);
+    void mouseUp();
+    void rightMouseDown();
+    void showMenu();
+    void hideMenu();
+    void menuDidClose();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void changed();
+    void scheduleContent();
+    void pushContent();
+    static QString labelGuide(const QString &badge);
+
+    std::unique_ptr<PLStatusItemHost> m_host;
+    STImage m_image;
+    STImage m_activeImage;
+    STImage m_noConnectionImage;
+    QString m_badge;
+    QColor m_badgeColor = Qt::black;
+    QColor m_badgeColorDark;
+    QFont m_badgeFont;
+    bool m_showIcon = true;
+    bool m_active = false;
+    bool m_highlighted = false;
+    bool m_noConnection = false;
+    QPointer<QMenu> m_contextMenu;
+    QMetaObject::Connection m_menuConnection;
+    STStatusItemDelegate *m_delegate = nullptr;
+    QString m_toolTipTitle;
+    QString m_toolTipText;
+    std::function<bool()> m_darkModeSource;
+    int m_length = -1;
+    QPoint m_clickPoint;
+    bool m_hasClickPoint = false;
+    bool m_contentQueued = false;
+};
