@@ -266,7 +266,10 @@ std::unique_ptr<APSnapshotStore> &defaultStoreStorage()
     return store;
 }
 
-// Each thread's own read connections, one per store, closed when the thread ends.
+// Each thread's own read connections, one per store, closed when the thread
+// ends. The main thread's go before static objects (the store set up at
+// launch) are destroyed, hence the flag.
+thread_local bool t_connectionsGone = false;
 struct ThreadConnections
 {
     std::map<quint64, sqlite3 *> connections;
@@ -274,6 +277,8 @@ struct ThreadConnections
     {
         for (auto &entry : connections)
             sqlite3_close_v2(entry.second);
+        connections.clear();
+        t_connectionsGone = true;
     }
 };
 thread_local ThreadConnections t_connections;
@@ -470,6 +475,8 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
 APSnapshotStore::~APSnapshotStore()
 {
     m_writer.reset();
+    if (t_connectionsGone)
+        return;
     auto it = t_connections.connections.find(m_serial);
     if (it != t_connections.connections.end()) {
         sqlite3_close_v2(it->second);
@@ -496,7 +503,7 @@ void APSnapshotStore::waitForPendingSaves()
 
 sqlite3 *APSnapshotStore::threadConnection() const
 {
-    if (!m_open)
+    if (!m_open || t_connectionsGone)
         return nullptr;
     auto it = t_connections.connections.find(m_serial);
     if (it != t_connections.connections.end())

@@ -4,3 +4,16 @@ ampora_add_test(HistoryDateTests
   SOURCES model/HistoryDateTests.cpp
   LIBS AmporaHistory
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
+
+add_executable(HistoryStoreWriter model/HistoryStoreWriter.cpp)
+target_link_libraries(HistoryStoreWriter PRIVATE AmporaHistory)
+ampora_add_test(HistoryStoreTests
+  SOURCES model/HistoryStoreTests.cpp model/HistoryStoreFixtures.h
+  LIBS AmporaHistory PkgConfig::SQLITE
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV} AMPORA_HISTORY_WRITER=$<TARGET_FILE:HistoryStoreWriter>)
+add_dependencies(HistoryStoreTests HistoryStoreWriter)
+
+ampora_add_test(HistoryCalculatorTests
+  SOURCES model/HistoryCalculatorTests.cpp model/HistoryOracle.cpp model/HistoryOracle.h model/HistoryStoreFixtures.h
+  LIBS AmporaHistory
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})

@@ -1,0 +1,307 @@
+#include "APSnapshotStore.h"
+#include "HistoryStoreFixtures.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace HistoryFixtures;
+
+namespace {
+
+const char *const kVersion1Schema = R"sql(
+CREATE TABLE APSnapshot (
+  id INTEGER PRIMARY KEY,
+  date REAL NOT NULL,
+  chargeLevel REAL,
+  currentCharge INTEGER, maxCharge INTEGER, maxCapacity INTEGER, cycles INTEGER,
+  isCharging INTEGER, isConnectedToPowerSource INTEGER, isFullyCharged INTEGER,
+  osxHealth TEXT, powerUsageWatts REAL, temperature REAL, timeRemainingEstimate REAL);
+CREATE INDEX APSnapshot_date ON APSnapshot(date);
+CREATE TABLE APDailySnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL,
+  secondsCharging REAL, secondsOnBattery REAL, secondsFullyCharged REAL);
+PRAGMA user_version = 1;
+)sql";
+
+// Runs SQL on a file with a connection of the test's own.
+QString sqlValue(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    } else {
+        result = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
+}
+
+bool execSql(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+int mode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+TEST(HistoryStore, FirstLaunchCreatesThePrivateStoreInTheDataFolderAndRoundTrips)
+{
+    const QString expected = TestEnvironment::dataHome() + QStringLiteral("/Ampora/Ampora.sqlite");
+    ASSERT_EQ(APSnapshotStore::defaultStorePath(), expected);
+    ASSERT_FALSE(QFileInfo::exists(expected));
+
+    APSnapshotStore *store = APSnapshotStore::setupStore();
+    ASSERT_TRUE(store->isOpen());
+    EXPECT_EQ(APSnapshotStore::setupStore(), store);
+    EXPECT_EQ(APSnapshotStore::defaultStore(), store);
+    EXPECT_EQ(store->path(), expected);
+    EXPECT_EQ(mode(expected), 0600);
+    EXPECT_EQ(mode(QFileInfo(expected).absolutePath()), 0700);
+
+    APSnapshot full = snapshot(1700000000.25, State::Charging, 99.5);
+    APSnapshot sparse = store->create();
+    sparse.date = 1700000060;
+    sparse.osxHealth = QStringLiteral("");
+    store->save(full);
+    store->save(sparse);
+    store->waitForPendingSaves();
+
+    const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(1.0, 2e9));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], full);
+    EXPECT_EQ(found[1], sparse);
+    EXPECT_FALSE(found[1].osxHealth.isNull()) << "an empty health text stays empty, not missing";
+    EXPECT_FALSE(found[1].chargeLevel.has_value());
+
+    EXPECT_EQ(sqlValue(expected, "PRAGMA journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(sqlValue(expected, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
+    EXPECT_EQ(mode(expected + QStringLiteral("-wal")), 0600);
+}
+
+TEST(HistoryStore, AFileInTheDocumentsFolderIsPreferred)
+{
+    const QString documents = TestEnvironment::home() + QStringLiteral("/Documents/Ampora.sqlite");
+    {
+        APSnapshotStore store(documents, APSnapshotStore::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(store.isOpen());
+    }
+    EXPECT_EQ(APSnapshotStore::defaultStorePath(), documents);
+    QFile::remove(documents);
+    EXPECT_NE(APSnapshotStore::defaultStorePath(), documents);
+}
+
+TEST(HistoryStore, OlderSchemaMigratesWithEveryRecordIntact)
+{
+    const QString path = TestEnvironment::makeFolder(QStringLiteral("v1")) + QStringLiteral("/Ampora.sqlite");
+    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path,
+        "INSERT INTO APSnapshot (date, chargeLevel, currentCharge, maxCharge, maxCapacity, "
+        "cycles, isCharging, isConnectedToPowerSource, isFullyCharged, osxHealth, "
+        "powerUsageWatts, temperature, timeRemainingEstimate) VALUES "
+        "(1000, 50.5, 2500, 5000, 5500, 12, 0, 0, 0, 'Good', 6.25, 30.5, 3600),"
+        "(1060, NULL, 2600, 5000, 5500, 12, 1, 1, 0, '', 0, 31, -2),"
+        "(1120, 100, 5000, 5000, 5500, 13, 0, 1, 1, NULL, NULL, NULL, -1)"));
+    ASSERT_TRUE(execSql(path, "INSERT INTO APDailySnapshot (date, secondsCharging) VALUES (1000, 60)"));
+
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'APSnapshot_date_state'"),
+        QStringLiteral("1"));
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APDailySnapshot"), QStringLiteral("1"));
+
+    const std::vector<APSnapshot> found = store.find(APSnapshotPredicate::dateRange(0.0, 5000.0));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].chargeLevel, 50.5);
+    EXPECT_EQ(found[0].osxHealth, QStringLiteral("Good"));
+    EXPECT_EQ(found[0].timeRemainingEstimate, 3600.0);
+    EXPECT_FALSE(found[1].chargeLevel.has_value());
+    EXPECT_EQ(found[1].isCharging, true);
+    EXPECT_EQ(found[1].osxHealth, QStringLiteral(""));
+    EXPECT_TRUE(found[2].osxHealth.isNull());
+    EXPECT_FALSE(found[2].powerUsageWatts.has_value());
+    EXPECT_EQ(found[2].cycles, 13u);
+
+    store.save(snapshot(1180, State::Full));
+    store.waitForPendingSaves();
+    EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 5000.0)).size(), 4u);
+}
+
+// Files that are not ours to change: each is left byte for byte as it was,
+// the store logs one line, drops saves and finds nothing.
+TEST(HistoryStore, UnusableFilesAreLeftUntouchedAndTheHistoryIsEmpty)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        const char *logFragment;
+    } cases[] = {
+        {"garbage",
+            [](const QString &path) {
+                TestEnvironment::writeFile(
+                    path, QByteArray("this is not a database, it is a shopping list\n").repeated(200));
+            },
+            "cannot be read"},
+        {"newer schema",
+            [](const QString &path) {
+                execSql(path, kVersion1Schema);
+                execSql(path, "INSERT INTO APSnapshot (date) VALUES (1000); PRAGMA user_version = 99;");
+            },
+            "newer than this Ampora reads"},
+        {"someone else's database",
+            [](const QString &path) {
+                execSql(path, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');");
+            },
+            "did not write"},
+        {"a folder where the file should be",
+            [](const QString &path) { QDir().mkpath(path + QStringLiteral("/x")); }, "Could not open"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("bad"));
+        const QString path = folder + QStringLiteral("/Ampora.sqlite");
+        c.make(path);
+        const QByteArray before = TestEnvironment::readFile(path);
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        LogCapture log;
+        {
+            APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+            EXPECT_FALSE(store.isOpen());
+            EXPECT_EQ(log.count(QString::fromLatin1(c.logFragment)), 1)
+                << qPrintable(log.lines().join(u'\n'));
+            store.save(snapshot(2000, State::OnBattery));
+            store.save(snapshot(2060, State::OnBattery));
+            store.waitForPendingSaves();
+            EXPECT_TRUE(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).empty());
+            EXPECT_EQ(log.count(QStringLiteral("snapshots are not saved")), 1);
+        }
+        EXPECT_EQ(TestEnvironment::readFile(path), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entriesBefore);
+    }
+}
+
+TEST(HistoryStore, ExistingOnlyNeverCreatesAFile)
+{
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("absent"));
+    const QString path = folder + QStringLiteral("/sub/Ampora.sqlite");
+    LogCapture log;
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::ExistingOnly);
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_TRUE(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).empty());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/sub")));
+    EXPECT_EQ(log.count(QStringLiteral("No history store")), 1);
+}
+
+TEST(HistoryStore, DateRangeIncludesBothEnds)
+{
+    auto store = makeStore();
+    for (double t : {999.999, 1000.0, 1500.0, 2000.0, 2000.001})
+        store->save(snapshot(t, State::OnBattery));
+    store->waitForPendingSaves();
+    const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(1000.0, 2000.0));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found.front().date, 1000.0);
+    EXPECT_EQ(found.back().date, 2000.0);
+    // Sorted by date, whatever the order of saving.
+    store->save(snapshot(1200.0, State::OnBattery));
+    store->waitForPendingSaves();
+    const std::vector<APSnapshot> again = store->find(APSnapshotPredicate::dateRange(1000.0, 2000.0));
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].date, 1200.0);
+}
+
+// The category conditions select the same records in SQL and in memory,
+// missing values included.
+TEST(HistoryStore, CategoryConditionsAgreeInSqlAndInMemory)
+{
+    auto store = makeStore();
+    const std::optional<bool> flags[] = {std::nullopt, false, true};
+    const std::optional<double> levels[] = {std::nullopt, 50.0, 100.0};
+    double t = 0;
+    std::vector<APSnapshot> all;
+    for (const auto &charging : flags)
+        for (const auto &connected : flags)
+            for (const auto &full : flags)
+                for (const auto &level : levels) {
+                    APSnapshot s;
+                    s.date = ++t;
+                    s.isCharging = charging;
+                    s.isConnectedToPowerSource = connected;
+                    s.isFullyCharged = full;
+                    s.chargeLevel = level;
+                    store->save(s);
+                    all.push_back(s);
+                }
+    store->waitForPendingSaves();
+    for (const auto &category : {APSnapshotPredicate::onBattery(), APSnapshotPredicate::charging(),
+             APSnapshotPredicate::fullyCharged()}) {
+        SCOPED_TRACE(category.sql().toStdString());
+        std::vector<double> inSql;
+        for (const APSnapshot &s : store->find(category))
+            inSql.push_back(s.date);
+        std::vector<double> inMemory;
+        for (const APSnapshot &s : all)
+            if (category.evaluate(s))
+                inMemory.push_back(s.date);
+        EXPECT_EQ(inSql, inMemory);
+        EXPECT_FALSE(inSql.empty());
+    }
+    EXPECT_EQ(APSnapshotPredicate::fullyCharged().sql(),
+        QStringLiteral("((chargeLevel = ? OR isFullyCharged = ?) AND isConnectedToPowerSource = ?)"));
+    EXPECT_EQ(APSnapshotPredicate::fullyCharged().bindings(), (QList<double> {100, 1, 1}));
+}
+
+// A writer killed mid-stream loses at most the snapshot it was writing; the
+// file opens cleanly afterwards.
+TEST(HistoryStore, KillDuringWritesLosesAtMostTheSnapshotBeingWritten)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("kill")) + QStringLiteral("/Ampora.sqlite");
+    QProcess writer;
+    writer.setProgram(QString::fromLocal8Bit(qgetenv("AMPORA_HISTORY_WRITER")));
+    writer.setArguments({path});
+    writer.start();
+    ASSERT_TRUE(writer.waitForStarted());
+    int acknowledged = 0;
+    QByteArray buffer;
+    while (acknowledged < 300 && writer.waitForReadyRead(30000)) {
+        buffer += writer.readAllStandardOutput();
+        const QList<QByteArray> lines = buffer.split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            acknowledged = lines.at(i).toInt();
+        buffer = lines.last();
+    }
+    ASSERT_GE(acknowledged, 300);
+    writer.kill(); // SIGKILL
+    writer.waitForFinished();
+
+    EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::ExistingOnly);
+    ASSERT_TRUE(store.isOpen());
+    const size_t count = store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size();
+    EXPECT_GE(count, size_t(acknowledged));
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+// Saves snapshots into the store named on the command line as fast as the
+// store takes them, printing the number written so far after each one is on
+// disk, until it is killed.
+#include "APSnapshotStore.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    APSnapshotStore store(QString::fromLocal8Bit(argv[1]), APSnapshotStore::OpenMode::CreateIfMissing);
+    if (!store.isOpen())
+        return 1;
+    for (long i = 1;; ++i) {
+        APSnapshot s;
+        s.date = 1e9 + double(i) * 60.0;
+        s.chargeLevel = double(i % 100);
+        s.isCharging = false;
+        s.isConnectedToPowerSource = false;
+        s.isFullyCharged = false;
+        s.osxHealth = QStringLiteral("Good");
+        store.save(s);
+        store.waitForPendingSaves();
+        std::printf("%ld\n", i);
+        std::fflush(stdout);
+    }
+}
