@@ -6,7 +6,6 @@
 #include "PLSysfsPowerSources.h"
 #include "PLSystemLog.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,9 +47,9 @@ APBattery *APBattery::sharedInstance()
 {
     static APBattery *instance = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        instance = new APBattery(std::make_unique<PLSysfsPowerSources>(), QCoreApplication::instance());
-    });
+    // Kept for the life of the process, never torn down with the application
+    // object: readers may still ask during shutdown.
+    std::call_once(once, [] { instance = new APBattery(std::make_unique<PLSysfsPowerSources>()); });
     return instance;
 }
 
@@ -199,26 +198,33 @@ QString APBattery::timeStringFromDate(const QDateTime &date)
 {
     if (!date.isValid())
         return {};
-    const QDateTime now = PLClock::now().toLocalTime();
-    const QDateTime start = date.toLocalTime();
-    if (start >= now)
+    const QDateTime nowLocal = PLClock::now().toLocalTime();
+    const QDateTime startLocal = date.toLocalTime();
+    if (startLocal >= nowLocal)
         return {};
 
-    // Whole calendar units from the date to now, largest first.
-    int years = now.date().year() - start.date().year();
-    while (years > 0 && start.addYears(years) > now)
+    // Whole calendar units from the date to now, largest first, counted on
+    // the local calendar and clock.
+    const QDate start = startLocal.date();
+    const QDate now = nowLocal.date();
+    const int startSecond = startLocal.time().msecsSinceStartOfDay() / 1000;
+    const int nowSecond = nowLocal.time().msecsSinceStartOfDay() / 1000;
+    auto reached = [&](const QDate &day) { return day < now || (day == now && startSecond <= nowSecond); };
+
+    int years = now.year() - start.year();
+    while (years > 0 && !reached(start.addYears(years)))
         --years;
-    QDateTime mark = start.addYears(years);
+    QDate mark = start.addYears(years);
     int months = 0;
-    while (mark.addMonths(months + 1) <= now)
+    while (months < 12 && reached(mark.addMonths(months + 1)))
         ++months;
     mark = mark.addMonths(months);
-    const qint64 days = std::max<qint64>(0, mark.daysTo(now) - 1);
-    qint64 wholeDays = days;
-    while (mark.addDays(wholeDays + 1) <= now)
-        ++wholeDays;
+    qint64 wholeDays = std::max<qint64>(0, mark.daysTo(now));
+    if (wholeDays > 0 && !reached(mark.addDays(wholeDays)))
+        --wholeDays;
     mark = mark.addDays(wholeDays);
-    const qint64 hours = mark.secsTo(now) / 3600;
+    const qint64 seconds = mark.daysTo(now) * 86400 + nowSecond - startSecond;
+    const qint64 hours = seconds / 3600;
 
     QString number;
     QString unit;

@@ -4,6 +4,17 @@
 #include <algorithm>
 #include <dirent.h>
 
+using Kind = PLPowerSupplyDevice::Kind;
+
+struct PLPowerSupplyScanner::Attribute
+{
+    const char *name;
+    qint64 min;
+    qint64 max;
+    std::optional<qint64> PLPowerSupplyDevice::*field;
+    bool moving;
+};
+
 namespace {
 // Generous bounds: anything beyond them is a broken attribute, not a battery.
 constexpr qint64 kMaxCharge = 1'000'000'000; // µAh (1,000 Ah)
@@ -12,18 +23,38 @@ constexpr qint64 kMaxVoltage = 1'000'000'000; // µV (1,000 V)
 constexpr qint64 kMaxCurrent = 100'000'000; // µA (100 A), either direction
 constexpr qint64 kMaxPower = 1'000'000'000; // µW (1 kW), either direction
 constexpr qint64 kMaxCycles = 1'000'000;
-constexpr qint64 kMinTemp = -500, kMaxTemp = 1500; // tenths of °C
 
-PLPowerSupplyDevice::Kind kindOf(const QString &type)
+using D = PLPowerSupplyDevice;
+const PLPowerSupplyScanner::Attribute kBatteryAttributes[] = {
+    {"capacity", 0, 100, &D::capacity, true},
+    {"charge_now", 0, kMaxCharge, &D::chargeNow, true},
+    {"charge_full", 0, kMaxCharge, &D::chargeFull, true},
+    {"charge_full_design", 0, kMaxCharge, &D::chargeFullDesign, false},
+    {"energy_now", 0, kMaxEnergy, &D::energyNow, true},
+    {"energy_full", 0, kMaxEnergy, &D::energyFull, true},
+    {"energy_full_design", 0, kMaxEnergy, &D::energyFullDesign, false},
+    {"current_now", -kMaxCurrent, kMaxCurrent, &D::currentNow, true},
+    {"power_now", -kMaxPower, kMaxPower, &D::powerNow, true},
+    {"voltage_now", 0, kMaxVoltage, &D::voltageNow, true},
+    {"voltage_min_design", 0, kMaxVoltage, &D::voltageMinDesign, false},
+    {"cycle_count", 0, kMaxCycles, &D::cycleCount, false},
+    {"temp", -500, 1500, &D::temp, true}, // tenths of °C
+    {"manufacture_year", 1980, 2107, &D::manufactureYear, false},
+    {"manufacture_month", 1, 12, &D::manufactureMonth, false},
+    {"manufacture_day", 1, 31, &D::manufactureDay, false},
+};
+const PLPowerSupplyScanner::Attribute kOnline = {"online", 0, 16, &D::online, true};
+
+Kind kindOf(const QString &type)
 {
     if (type == QLatin1String("Battery"))
-        return PLPowerSupplyDevice::Kind::Battery;
+        return Kind::Battery;
     if (type == QLatin1String("UPS"))
-        return PLPowerSupplyDevice::Kind::UPS;
+        return Kind::UPS;
     if (type.isEmpty() || type == QLatin1String("Unknown"))
-        return PLPowerSupplyDevice::Kind::Other;
+        return Kind::Other;
     // Mains, USB, USB_C, USB_PD, Wireless, …: something that feeds the computer.
-    return PLPowerSupplyDevice::Kind::Adapter;
+    return Kind::Adapter;
 }
 } // namespace
 
@@ -50,50 +81,70 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::scan()
     }
     std::sort(names.begin(), names.end());
 
+    m_entries.clear();
+    m_entries.reserve(size_t(names.size()));
     QList<PLPowerSupplyDevice> devices;
     devices.reserve(names.size());
-    for (const QByteArray &name : names)
-        devices.append(readDevice(name));
+    for (const QByteArray &name : names) {
+        m_entries.push_back(readEntry(name));
+        devices.append(m_entries.back().device);
+    }
+    m_scanned = true;
     return devices;
 }
 
-PLPowerSupplyDevice PLPowerSupplyScanner::readDevice(const QByteArray &name)
+QList<PLPowerSupplyDevice> PLPowerSupplyScanner::refresh()
 {
-    const QByteArray folder = m_root + '/' + name;
-    PLPowerSupplyDevice d;
-    d.name = QString::fromLocal8Bit(name);
-    d.kind = kindOf(m_reader.text(folder, "type"));
-    d.isDeviceScope = m_reader.text(folder, "scope") == QLatin1String("Device");
-    if (d.kind == PLPowerSupplyDevice::Kind::Other || d.isDeviceScope)
-        return d;
-    if (d.kind == PLPowerSupplyDevice::Kind::Adapter) {
-        d.online = m_reader.integer(folder, "online", 0, 16);
-        return d;
+    if (!m_scanned)
+        return scan();
+    QList<PLPowerSupplyDevice> devices;
+    devices.reserve(qsizetype(m_entries.size()));
+    for (Entry &entry : m_entries) {
+        readMoving(entry);
+        devices.append(entry.device);
     }
+    return devices;
+}
 
-    auto integer = [&](const char *attribute, qint64 min, qint64 max) {
-        return m_reader.integer(folder, attribute, min, max);
+PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &name)
+{
+    Entry entry;
+    entry.folder = m_root + '/' + name;
+    PLPowerSupplyDevice &d = entry.device;
+    d.name = QString::fromLocal8Bit(name);
+    d.kind = kindOf(m_reader.text(entry.folder, "type"));
+    d.isDeviceScope = m_reader.text(entry.folder, "scope") == QLatin1String("Device");
+    if (d.kind == Kind::Other || d.isDeviceScope)
+        return entry;
+
+    // A file that is there but broken is read again, to see it mended.
+    auto keep = [&](const Attribute &a) {
+        d.*a.field = m_reader.integer(entry.folder, a.name, a.min, a.max);
+        if (a.moving
+            && (d.*a.field || m_reader.state(entry.folder, a.name) != PLSysfsAttributeReader::State::Ok))
+            entry.moving.push_back(&a);
     };
-    d.present = integer("present", 0, 1);
+    if (d.kind == Kind::Adapter) {
+        keep(kOnline);
+        return entry;
+    }
+    d.present = m_reader.integer(entry.folder, "present", 0, 1);
     if (d.present == 0)
-        return d;
-    d.status = m_reader.text(folder, "status");
-    d.health = m_reader.text(folder, "health");
-    d.capacity = integer("capacity", 0, 100);
-    d.chargeNow = integer("charge_now", 0, kMaxCharge);
-    d.chargeFull = integer("charge_full", 0, kMaxCharge);
-    d.chargeFullDesign = integer("charge_full_design", 0, kMaxCharge);
-    d.energyNow = integer("energy_now", 0, kMaxEnergy);
-    d.energyFull = integer("energy_full", 0, kMaxEnergy);
-    d.energyFullDesign = integer("energy_full_design", 0, kMaxEnergy);
-    d.currentNow = integer("current_now", -kMaxCurrent, kMaxCurrent);
-    d.powerNow = integer("power_now", -kMaxPower, kMaxPower);
-    d.voltageNow = integer("voltage_now", 0, kMaxVoltage);
-    d.voltageMinDesign = integer("voltage_min_design", 0, kMaxVoltage);
-    d.cycleCount = integer("cycle_count", 0, kMaxCycles);
-    d.temp = integer("temp", kMinTemp, kMaxTemp);
-    d.manufactureYear = integer("manufacture_year", 1980, 2107);
-    d.manufactureMonth = integer("manufacture_month", 1, 12);
-    d.manufactureDay = integer("manufacture_day", 1, 31);
-    return d;
+        return entry;
+    d.status = m_reader.text(entry.folder, "status");
+    entry.hasStatus
+        = !d.status.isNull() || m_reader.state(entry.folder, "status") != PLSysfsAttributeReader::State::Ok;
+    d.health = m_reader.text(entry.folder, "health");
+    for (const Attribute &a : kBatteryAttributes)
+        keep(a);
+    return entry;
+}
+
+void PLPowerSupplyScanner::readMoving(Entry &entry)
+{
+    PLPowerSupplyDevice &d = entry.device;
+    if (entry.hasStatus)
+        d.status = m_reader.text(entry.folder, "status");
+    for (const Attribute *a : entry.moving)
+        d.*a->field = m_reader.integer(entry.folder, a->name, a->min, a->max);
 }

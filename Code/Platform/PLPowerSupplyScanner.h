@@ -4,9 +4,16 @@
 #include "PLSysfsAttributeReader.h"
 
 #include <QList>
+#include <vector>
 
 // Lists the supplies of a power_supply folder and reads the attributes the
 // program uses, with their plausible ranges.
+//
+// scan() lists the folder and reads everything. refresh() re-reads only the
+// values that move (charge, current, voltage, status, …) of the supplies
+// the last scan found, skipping the files that were not there: the realtime
+// current is read every second and must stay cheap. Supplies that come and
+// go, and the fixed values, are picked up by the next scan.
 class PLPowerSupplyScanner
 {
 public:
@@ -18,12 +25,28 @@ public:
     QString root() const { return QString::fromLocal8Bit(m_root); }
     // Every supply, sorted by name.
     QList<PLPowerSupplyDevice> scan();
+    // The supplies of the last scan with their moving values read afresh
+    // (a scan when there was none).
+    QList<PLPowerSupplyDevice> refresh();
 
     const PLSysfsAttributeReader &reader() const { return m_reader; }
 
+    struct Attribute;
+
 private:
-    PLPowerSupplyDevice readDevice(const QByteArray &name);
+    struct Entry
+    {
+        QByteArray folder;
+        PLPowerSupplyDevice device;
+        std::vector<const Attribute *> moving; // the moving attributes that exist
+        bool hasStatus = false;
+    };
+
+    Entry readEntry(const QByteArray &name);
+    void readMoving(Entry &entry);
 
     QByteArray m_root;
     PLSysfsAttributeReader m_reader;
+    std::vector<Entry> m_entries;
+    bool m_scanned = false;
 };

@@ -19,7 +19,7 @@ PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleep
     , m_scanner(root)
     , m_monitor(new PLPowerSupplyMonitor(root == kSysfsRoot, this))
 {
-    m_lastReported = comparable(read());
+    m_lastReported = comparable(readFrom(m_scanner.scan()));
     connect(m_monitor, &PLPowerSupplyMonitor::recheckRequested, this, &PLSysfsPowerSources::recheck);
     if (sleepWake) {
         connect(sleepWake, &PLSleepWake::willSleep, this, [this] { m_monitor->pause(); });
@@ -35,7 +35,12 @@ PLSysfsPowerSources::~PLSysfsPowerSources() = default;
 
 PLPowerSourceReading PLSysfsPowerSources::read()
 {
-    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(m_scanner.scan());
+    return readFrom(m_scanner.refresh());
+}
+
+PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
+{
+    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(devices);
     PLPowerSourceReading reading;
     reading.powerSources = mapped.powerSources;
     reading.batteryProperties = mapped.batteryProperties;
@@ -64,7 +69,7 @@ PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading readin
 
 void PLSysfsPowerSources::recheck()
 {
-    PLPowerSourceReading reading = comparable(read());
+    PLPowerSourceReading reading = comparable(readFrom(m_scanner.scan()));
     if (reading == m_lastReported)
         return;
     m_lastReported = std::move(reading);

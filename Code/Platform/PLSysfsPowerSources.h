@@ -21,16 +21,18 @@ public:
     PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent = nullptr);
     ~PLSysfsPowerSources() override;
 
+    // The moving values of the supplies found by the last re-read.
     PLPowerSourceReading read() override;
 
-    // One re-read; emits powerSourcesChanged when something changed since
-    // the last report.
+    // One re-read of everything (supplies that came or went, fixed values);
+    // emits powerSourcesChanged when something changed since the last report.
     void recheck();
 
     PLPowerSupplyMonitor *monitor() const { return m_monitor; }
     PLTimeRemainingEstimator &estimator() { return m_estimator; }
 
 private:
+    PLPowerSourceReading readFrom(const QList<PLPowerSupplyDevice> &devices);
     static PLPowerSourceReading comparable(PLPowerSourceReading reading);
 
     PLPowerSupplyScanner m_scanner;

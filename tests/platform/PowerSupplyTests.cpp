@@ -278,14 +278,22 @@ TEST(PowerSupplyMapping, BrokenFilesReadAsAbsentAndAreLoggedOncePerState)
             << qPrintable(log.lines().join(QLatin1Char('\n')));
     EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 7);
 
-    // Mended, then broken again: one more line, for the new state only.
+    // Mended, then broken again: one more line, for the new state only. The
+    // cycle count is a fixed value, read again by the periodic re-read; the
+    // temperature moves and is read every time.
     fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("5"));
-    sources.read();
+    fake.setAttribute(BAT0, QStringLiteral("temp"), QStringLiteral("315"));
+    EXPECT_EQ(registry(sources.read()).value(Keys::registryTemperature).toLongLong(), 3150);
+    sources.recheck();
     EXPECT_EQ(registry(sources.read()).value(Keys::registryCycleCount).toLongLong(), 5);
     fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("junk"));
-    sources.read();
-    sources.read();
+    fake.setAttribute(BAT0, QStringLiteral("temp"), QString());
+    for (int i = 0; i < 3; ++i) {
+        sources.recheck();
+        sources.read();
+    }
     EXPECT_EQ(log.count(QStringLiteral("BAT0/cycle_count")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("BAT0/temp")), 2);
 }
 
 TEST(PowerSupplyMapping, MissingFolderMeansNoPowerSource)
@@ -404,6 +412,7 @@ TEST(TimeRemainingEstimator, UnpluggingThroughTheFolder)
     // Without an adapter folder the battery's own status tells.
     fake.removeSupply(QStringLiteral("AC"));
     fake.setStatus(QStringLiteral("Charging"));
+    sources.recheck();
     EXPECT_EQ(sources.read().timeRemainingEstimate, -2.0);
 }
 
@@ -436,6 +445,25 @@ TEST(PowerSupplyChanges, ReportsOnlyWhatChanged)
     sources.read();
     sources.recheck();
     EXPECT_EQ(reports.count(), 3);
+}
+
+TEST(PowerSupplyChanges, SuppliesThatComeAndGoArePickedUpByTheReread)
+{
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+    EXPECT_TRUE(sources.read().powerSources.isEmpty());
+
+    fake.addSupply(BAT0, FakePowerSupply::chargeBattery()); // a battery slid in
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(sources.read().powerSources.size(), 1);
+
+    fake.removeSupply(BAT0);
+    sources.recheck();
+    EXPECT_EQ(reports.count(), 2);
+    EXPECT_TRUE(sources.read().powerSources.isEmpty());
 }
 
 TEST(PowerSupplyChanges, RereadsEveryFifteenSecondsExceptAsleep)
