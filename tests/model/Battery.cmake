@@ -1,3 +1,9 @@
 ampora_add_test(BatteryTests
   SOURCES model/APBatteryTests.cpp
   LIBS AmporaModel)
+
+# `Ampora --status` end to end: runs the built app.
+ampora_add_test(StatusCommandTests
+  SOURCES model/StatusCommandTests.cpp
+  LIBS AmporaKit)
+add_dependencies(StatusCommandTests Ampora)

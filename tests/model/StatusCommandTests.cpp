@@ -1,0 +1,160 @@
+#include "FakePowerSupply.h"
+#include "MWPreferences.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+// `Ampora --status` as a user runs it: the built app, a fake power_supply
+// folder and a settings file of its own.
+namespace {
+struct AppRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+AppRun runApp(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("AMPORA_APP"), arguments);
+    AppRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QJsonObject statusJson()
+{
+    const AppRun run = runApp({QStringLiteral("--status"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.constData();
+    return document.object();
+}
+
+void setTitleSettings(bool usePercentages)
+{
+    MWPreferences preferences(MWPreferences::defaultSettingsPath());
+    preferences.setShowTimeInMenuBar(true);
+    preferences.setUsePercentages(usePercentages);
+    preferences.setRedIcon(true);
+}
+} // namespace
+
+TEST(StatusCommand, JsonOfALaptop)
+{
+    ASSERT_FALSE(qEnvironmentVariable("AMPORA_APP").isEmpty());
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    setTitleSettings(false);
+
+    const QJsonObject o = statusJson();
+    QStringList keys = o.keys();
+    keys.sort();
+    QStringList expected {
+        QStringLiteral("hasBatteryInstalled"),
+        QStringLiteral("chargeLevel"),
+        QStringLiteral("health"),
+        QStringLiteral("powerUsageRealtime"),
+        QStringLiteral("isCharging"),
+        QStringLiteral("isFullyCharged"),
+        QStringLiteral("isConnectedToPowerSource"),
+        QStringLiteral("timeRemainingEstimate"),
+        QStringLiteral("cycles"),
+        QStringLiteral("maxCapacity"),
+        QStringLiteral("maxCharge"),
+        QStringLiteral("currentCharge"),
+        QStringLiteral("temperatureCelsius"),
+        QStringLiteral("temperatureFahrenheit"),
+        QStringLiteral("manufactureDate"),
+        QStringLiteral("ageTimeString"),
+        QStringLiteral("powerUsageWatts"),
+        QStringLiteral("voltage"),
+        QStringLiteral("osxHealth"),
+        QStringLiteral("title"),
+        QStringLiteral("titleIsRed"),
+    };
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+
+    EXPECT_TRUE(o.value(QStringLiteral("hasBatteryInstalled")).toBool());
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("chargeLevel")).toDouble(), 0.57);
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("health")).toDouble(), 0.9);
+    EXPECT_EQ(o.value(QStringLiteral("powerUsageRealtime")).toDouble(), -1200);
+    EXPECT_FALSE(o.value(QStringLiteral("isConnectedToPowerSource")).toBool());
+    EXPECT_NEAR(o.value(QStringLiteral("timeRemainingEstimate")).toDouble(), 7695, 1e-6);
+    EXPECT_EQ(o.value(QStringLiteral("cycles")).toInt(), 312);
+    EXPECT_EQ(o.value(QStringLiteral("maxCapacity")).toInt(), 5000);
+    EXPECT_EQ(o.value(QStringLiteral("maxCharge")).toInt(), 4500);
+    EXPECT_EQ(o.value(QStringLiteral("currentCharge")).toInt(), 2565);
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("temperatureCelsius")).toDouble(), 30.1);
+    EXPECT_EQ(o.value(QStringLiteral("manufactureDate")).toString(), QStringLiteral("2022-03-14"));
+    EXPECT_TRUE(o.value(QStringLiteral("ageTimeString")).isString());
+    EXPECT_EQ(o.value(QStringLiteral("voltage")).toInt(), 11400);
+    EXPECT_EQ(o.value(QStringLiteral("osxHealth")).toString(), QStringLiteral("Good"));
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("02:08")) << "time mode, 7,695 s";
+    EXPECT_FALSE(o.value(QStringLiteral("titleIsRed")).toBool());
+}
+
+TEST(StatusCommand, LowBatteryTitleIsRed)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.setCapacity(4);
+    fake.removeAttribute(QStringLiteral("BAT0"), QStringLiteral("manufacture_year"));
+    setTitleSettings(true);
+
+    const QJsonObject o = statusJson();
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("4%"));
+    EXPECT_TRUE(o.value(QStringLiteral("titleIsRed")).toBool());
+    EXPECT_TRUE(o.value(QStringLiteral("manufactureDate")).isNull());
+    EXPECT_TRUE(o.value(QStringLiteral("ageTimeString")).isNull());
+}
+
+TEST(StatusCommand, WithoutABatteryItSaysSo)
+{
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+
+    const AppRun text = runApp({QStringLiteral("--status")});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, QByteArray("No battery installed.\n"));
+
+    const QJsonObject o = statusJson();
+    EXPECT_FALSE(o.value(QStringLiteral("hasBatteryInstalled")).toBool());
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QString());
+    EXPECT_EQ(o.value(QStringLiteral("chargeLevel")).toDouble(), 0);
+}
+
+TEST(StatusCommand, TextIsAnAlignedList)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(true);
+    setTitleSettings(true);
+
+    const AppRun run = runApp({QStringLiteral("--status")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 10);
+    // The column where the first line's value starts holds every value.
+    const QString firstLine = lines.first();
+    qsizetype column = firstLine.indexOf(QLatin1String("  "));
+    while (column >= 0 && column < firstLine.size() && firstLine.at(column) == QLatin1Char(' '))
+        ++column;
+    ASSERT_GT(column, 2);
+    for (const QString &line : lines) {
+        ASSERT_GT(line.size(), column) << qPrintable(line);
+        EXPECT_NE(line.at(column), QLatin1Char(' ')) << qPrintable(line);
+        EXPECT_EQ(line.mid(column - 2, 2), QLatin1String("  ")) << qPrintable(line);
+    }
+    EXPECT_TRUE(run.out.contains("Charge  ")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("57%"));
+    EXPECT_TRUE(run.out.contains("unlimited (on external power)"));
+}
