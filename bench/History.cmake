@@ -1,1 +1,5 @@
-# Power history benchmarks: ampora_add_bench(...)
+# Power history: pages over a year of snapshots and over a 5-year store.
+ampora_add_bench(HistoryBench
+  SOURCES HistoryBench.cpp ${CMAKE_SOURCE_DIR}/tests/model/HistoryOracle.cpp
+  LIBS AmporaHistory PkgConfig::SQLITE)
+target_include_directories(HistoryBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/model)

@@ -4,6 +4,8 @@
 #include "MWDateUtilities.h"
 #include "PLClock.h"
 
+APDateRange::APDateRange() = default;
+
 APDateRange::APDateRange(const QDateTime &startDate, const QDateTime &endDate)
     : m_startDate(startDate)
     , m_endDate(endDate)

@@ -15,7 +15,7 @@ U_NAMESPACE_END
 class APDateRange
 {
 public:
-    APDateRange() = default;
+    APDateRange();
     APDateRange(const QDateTime &startDate, const QDateTime &endDate);
     APDateRange(const APDateRange &other);
     APDateRange &operator=(const APDateRange &other);

@@ -35,13 +35,6 @@ CREATE TABLE APDailySnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL,
   secondsCharging REAL, secondsOnBattery REAL, secondsFullyCharged REAL);
 )sql";
 
-// The power history reads a range by date with these columns only; an index
-// holding all of them answers it without touching the table.
-const char *const kUpdateTo2 = R"sql(
-CREATE INDEX APSnapshot_date_state ON APSnapshot(
-  date, isConnectedToPowerSource, isCharging, isFullyCharged, chargeLevel);
-)sql";
-
 QString errorText(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -71,8 +64,6 @@ bool updateDB(sqlite3 *db, int fromVersion)
     switch (fromVersion) {
     case 0:
         return exec(db, kCreateVersion1);
-    case 1:
-        return exec(db, kUpdateTo2);
     }
     return false;
 }

@@ -23,9 +23,9 @@ struct sqlite3;
 class APSnapshotStore
 {
 public:
-    // Schema versions kept in PRAGMA user_version. Version 1 is the base
-    // layout; version 2 adds an index that covers the power history's scan.
-    static constexpr int DB_VERSION = 2;
+    // The schema version kept in PRAGMA user_version; a later version adds
+    // its step to updateDB() and migrates older files in place.
+    static constexpr int DB_VERSION = 1;
 
     enum class OpenMode {
         CreateIfMissing, // the app: a first launch creates the file

@@ -110,7 +110,9 @@ TEST(HistoryStore, AFileInTheDocumentsFolderIsPreferred)
     EXPECT_NE(APSnapshotStore::defaultStorePath(), documents);
 }
 
-TEST(HistoryStore, OlderSchemaMigratesWithEveryRecordIntact)
+// A version-1 file written by another program (rollback journal, NULLs where
+// the recorder never leaves them) opens with every record intact.
+TEST(HistoryStore, AVersionOneFileFromElsewhereOpensWithEveryRecordIntact)
 {
     const QString path = TestEnvironment::makeFolder(QStringLiteral("v1")) + QStringLiteral("/Ampora.sqlite");
     ASSERT_TRUE(execSql(path, kVersion1Schema));
@@ -126,8 +128,7 @@ TEST(HistoryStore, OlderSchemaMigratesWithEveryRecordIntact)
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
     ASSERT_TRUE(store.isOpen());
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
-    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'APSnapshot_date_state'"),
-        QStringLiteral("1"));
+    EXPECT_EQ(sqlValue(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APDailySnapshot"), QStringLiteral("1"));
 
     const std::vector<APSnapshot> found = store.find(APSnapshotPredicate::dateRange(0.0, 5000.0));
