@@ -1,3 +1,4 @@
+#include "APAppDelegate.h"
 #include "APCommandLine.h"
 #include "MWPreferences.h"
 
@@ -29,5 +30,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     MWPreferences::sharedPreferences();
+    APAppDelegate delegate;
     return app.exec();
 }

@@ -1,1 +1,8 @@
-# The application controller: add_library(AmporaApp ...); link it into Ampora from here.
+# The application controller.
+add_library(AmporaApp STATIC
+  Controllers/APAppDelegate.cpp Controllers/APAppDelegate.h
+)
+target_include_directories(AmporaApp PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers)
+target_link_libraries(AmporaApp PUBLIC ampora_common_cfg Qt6::Widgets Qt6::DBus
+  AmporaViews AmporaModel AmporaHistory AmporaNotificationRules AmporaKitNotificationWindows
+  AmporaPlatformStatusItem)

@@ -2,3 +2,11 @@
 ampora_add_test(StatusItemTests
   SOURCES views/STStatusItemTests.cpp
   LIBS AmporaViews)
+
+# The StatusNotifierItem and its menu on a private session bus, against a
+# stand-in watcher (with and without label support).
+ampora_add_test(StatusNotifierItemTests
+  SOURCES views/PLStatusNotifierItemTests.cpp e2e/DesktopSession.cpp e2e/DesktopSession.h
+  LIBS AmporaViews Qt6::DBus)
+target_compile_definitions(StatusNotifierItemTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(StatusNotifierItemTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

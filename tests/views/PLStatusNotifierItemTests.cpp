@@ -1,0 +1,218 @@
+#include "DesktopSession.h"
+#include "PLDBusTypes.h"
+#include "PLStatusItemPresenter.h"
+#include "PLStatusNotifierItem.h"
+#include "STStatusItem.h"
+#include "STStatusItemDelegate.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+class ClickRecorder : public STStatusItemDelegate
+{
+public:
+    int clicks = 0;
+    void menuIconWasClicked() override { ++clicks; }
+    std::optional<bool> menuShouldShow() override { return true; }
+};
+
+// A status item shown through a real StatusNotifierItem on a private bus,
+// with a stand-in watcher, as the panel of a desktop would see it.
+class StatusNotifierItemTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (!bus.isRunning())
+            GTEST_SKIP() << "dbus-daemon is not available";
+        if (!watcherStandInAvailable())
+            GTEST_SKIP() << "python3-dbus is not available for the watcher stand-in";
+        watcher = startWatcher(bus, GetParam());
+        ASSERT_TRUE(watcher);
+        client = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("panel")));
+        auto host = std::make_unique<PLStatusItemPresenter>(bus.connect(QStringLiteral("ampora")));
+        presenter = host.get();
+        item = std::make_unique<STStatusItem>(QStringLiteral("icon-statusitem"),
+            QStringLiteral("icon-statusitem-highlight"), QStringLiteral("icon-statusitem"), std::move(host));
+        item->setDarkModeSource([] { return false; });
+        item->setDelegate(&delegate);
+        menu.addAction(QStringLiteral("&Preferences..."));
+        quit = menu.addAction(QStringLiteral("&Quit Ampora"));
+        menu.addSeparator();
+        item->setContextMenu(&menu);
+        ASSERT_NE(presenter->statusNotifierItem(), nullptr);
+        service = presenter->statusNotifierItem()->serviceName();
+        ASSERT_TRUE(waitForRegistration());
+    }
+
+    QStringList registeredItems()
+    {
+        return getProperty(*client, watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+            QStringLiteral("RegisteredStatusNotifierItems"))
+            .toStringList();
+    }
+    bool waitForRegistration()
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (registeredItems().contains(service))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    QVariant itemProperty(const QString &name)
+    {
+        return getProperty(
+            *client, service, QLatin1String(PLStatusNotifierItem::objectPath), itemInterface, name);
+    }
+    QDBusMessage callItem(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            service, QLatin1String(PLStatusNotifierItem::objectPath), itemInterface, method);
+        call.setArguments(arguments);
+        return callAndWait(*client, call);
+    }
+    PLDBusImageList iconPixmap()
+    {
+        return qdbus_cast<PLDBusImageList>(itemProperty(QStringLiteral("IconPixmap")).value<QDBusArgument>());
+    }
+
+    PrivateSessionBus bus;
+    std::unique_ptr<SessionProcess> watcher;
+    std::unique_ptr<QDBusConnection> client;
+    PLStatusItemPresenter *presenter = nullptr;
+    std::unique_ptr<STStatusItem> item;
+    ClickRecorder delegate;
+    QMenu menu;
+    QAction *quit = nullptr;
+    QString service;
+};
+
+int redPixels(const PLDBusImage &icon)
+{
+    const QImage image = icon.toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += (qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) < 80) ? 1 : 0;
+        }
+    return n;
+}
+} // namespace
+
+TEST_P(StatusNotifierItemTest, BadgeIsShownExactlyOnce)
+{
+    const bool labels = GetParam();
+    item->setBadge(QStringLiteral("57%"));
+    item->setBadgeColor(QColor(255, 0, 0));
+    item->setToolTip(QStringLiteral("Ampora"), QStringLiteral("57%, 02:05 remaining"));
+    QTRY_COMPARE_WITH_TIMEOUT(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
+        labels ? QStringLiteral("57%") : QString(), 10000);
+    EXPECT_EQ(presenter->showsLabels(), labels);
+    EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabelGuide")).toString(),
+        labels ? QStringLiteral("100%") : QString());
+
+    const PLDBusImageList icons = iconPixmap();
+    ASSERT_FALSE(icons.isEmpty());
+    for (const PLDBusImage &icon : icons) {
+        EXPECT_EQ(icon.width, icon.height);
+        EXPECT_EQ(icon.pixels.size(), icon.width * icon.height * 4);
+    }
+    // Without labels the red badge is in the picture; with them it is not.
+    if (labels)
+        EXPECT_EQ(redPixels(icons.last()), 0);
+    else
+        EXPECT_GT(redPixels(icons.last()), 20);
+
+    const PLDBusToolTip tip
+        = qdbus_cast<PLDBusToolTip>(itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>());
+    EXPECT_EQ(tip.title, QStringLiteral("Ampora"));
+    EXPECT_EQ(tip.text, QStringLiteral("57%, 02:05 remaining"));
+    EXPECT_EQ(itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+        QLatin1String(PLStatusNotifierItem::menuPath));
+}
+
+TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
+{
+    EXPECT_EQ(callItem(QStringLiteral("Activate"), {640, 12}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.clicks, 1);
+    const QRect frame = item->frame();
+    EXPECT_EQ(frame.x() + frame.width() / 2, 640);
+    EXPECT_EQ(frame.y() + frame.height() / 2, 12);
+
+    callItem(QStringLiteral("ContextMenu"), {100, 5});
+    QTRY_VERIFY(menu.isVisible());
+    EXPECT_TRUE(item->isHighlighted());
+    menu.hide();
+    QTRY_VERIFY(!item->isHighlighted());
+}
+
+TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
+{
+    QDBusMessage getLayout
+        = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage reply = callAndWait(*client, getLayout);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const PLDBusMenuLayoutItem root
+        = qdbus_cast<PLDBusMenuLayoutItem>(reply.arguments().at(1).value<QDBusArgument>());
+    ASSERT_EQ(root.children.size(), 3);
+    EXPECT_EQ(root.children.at(0).properties.value(QStringLiteral("label")).toString(),
+        QStringLiteral("_Preferences..."));
+    EXPECT_EQ(
+        root.children.at(2).properties.value(QStringLiteral("type")).toString(), QStringLiteral("separator"));
+
+    bool quitTriggered = false;
+    QObject::connect(quit, &QAction::triggered, &menu, [&quitTriggered] { quitTriggered = true; });
+    QDBusMessage click
+        = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    click << root.children.at(1).id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
+          << 0u;
+    callAndWait(*client, click);
+    QTRY_VERIFY(quitTriggered);
+
+    // The panel opening and closing the menu shows in the item's highlight.
+    QDBusMessage opened
+        = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    opened << 0 << QStringLiteral("opened") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    callAndWait(*client, opened);
+    EXPECT_TRUE(item->isHighlighted());
+    QDBusMessage closed = opened;
+    closed.setArguments({0, QStringLiteral("closed"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    callAndWait(*client, closed);
+    EXPECT_FALSE(item->isHighlighted());
+
+    // A new item changes the layout's revision and is announced.
+    const uint revision = reply.arguments().at(0).toUInt();
+    menu.addAction(QStringLiteral("About"));
+    QTRY_VERIFY(presenter->statusNotifierItem() != nullptr);
+    getLayout.setArguments({0, -1, QStringList()});
+    QTRY_VERIFY(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision);
+}
+
+TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
+{
+    watcher->kill();
+    watcher.reset();
+    QTRY_VERIFY(presenter->usesTrayIcon()); // no watcher: the tray stands in
+    watcher = startWatcher(bus, GetParam());
+    ASSERT_TRUE(watcher);
+    EXPECT_TRUE(waitForRegistration());
+    QTRY_VERIFY(!presenter->usesTrayIcon());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) {
+        return info.param ? std::string("ShowsLabels") : std::string("IconOnly");
+    });
