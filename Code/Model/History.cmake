@@ -5,6 +5,7 @@ add_library(AmporaHistory STATIC
   APChartValue.cpp APChartValue.h
   APDateEnumerator.cpp APDateEnumerator.h
   APDateRange.cpp APDateRange.h
+  APHistoryPage.cpp APHistoryPage.h
   APIcu.cpp APIcu.h
   APSnapshot.cpp APSnapshot.h
   APSnapshotCalculator.cpp APSnapshotCalculator.h

@@ -17,3 +17,9 @@ ampora_add_test(HistoryCalculatorTests
   SOURCES model/HistoryCalculatorTests.cpp model/HistoryOracle.cpp model/HistoryOracle.h model/HistoryStoreFixtures.h
   LIBS AmporaHistory
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
+
+ampora_add_test(HistoryCommandTests
+  SOURCES model/HistoryCommandTests.cpp model/HistoryStoreFixtures.h
+  LIBS AmporaHistory
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
+add_dependencies(HistoryCommandTests Ampora)

@@ -1,0 +1,147 @@
+// The real `Ampora --history … --json` against a store this test fills, in
+// Europe/Berlin.
+#include "APHistoryPage.h"
+#include "APIcu.h"
+#include "APSnapshotCalculator.h"
+#include "APSnapshotStore.h"
+#include "HistoryStoreFixtures.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace HistoryFixtures;
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runHistory(const QString &dataHome, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(
+        QString::fromLocal8Bit(qgetenv("AMPORA_APP")), QStringList {QStringLiteral("--history")} + arguments);
+    Result result;
+    if (!process.waitForFinished(60000))
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.json = QJsonDocument::fromJson(result.out).object();
+    return result;
+}
+
+TEST(HistoryCommand, PrintsTheDayPageFromTheStore)
+{
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-data"));
+    // Yesterday is a whole day in the past whenever the test runs.
+    const APDateRange yesterday = APDateRange::dateRangeForDayWithOffset(1);
+    const double ten = seconds(yesterday.startDate()) + 10 * 3600;
+    {
+        APSnapshotStore store(
+            dataHome + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(store.isOpen());
+        for (int i = 0; i <= 30; ++i)
+            store.save(snapshot(ten + i * 60.0, State::OnBattery));
+        for (int i = 0; i <= 10; ++i)
+            store.save(snapshot(ten + 3600 + i * 60.0, State::Charging));
+    }
+    const Result result = runHistory(dataHome,
+        {QStringLiteral("day"), QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--json")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    const QJsonObject &json = result.json;
+    EXPECT_EQ(json[QStringLiteral("kind")].toString(), QStringLiteral("day"));
+    EXPECT_EQ(json[QStringLiteral("page")].toInt(), 1);
+    EXPECT_EQ(json[QStringLiteral("start")].toString(), APIcu::isoDateWithOffset(yesterday.startDate()));
+    EXPECT_EQ(json[QStringLiteral("end")].toString(), APIcu::isoDateWithOffset(yesterday.endDate()));
+    EXPECT_EQ(json[QStringLiteral("label")].toString(),
+        yesterday.startDateStringWithFormat(QStringLiteral("EEE, MMM d, ''yy")));
+
+    const APSnapshotStore store(
+        dataHome + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::ExistingOnly);
+    const QList<APChartItem> expected
+        = APSnapshotCalculator::calculateData(&store, yesterday, APChartIntervalHour);
+    const QJsonArray bars = json[QStringLiteral("bars")].toArray();
+    ASSERT_EQ(bars.size(), expected.size());
+    ASSERT_GE(bars.size(), 23);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const QJsonObject bar = bars[i].toObject();
+        EXPECT_EQ(bar[QStringLiteral("date")].toString(), APIcu::isoDateWithOffset(expected[i].date()));
+        const QJsonArray values = bar[QStringLiteral("values")].toArray();
+        ASSERT_EQ(values.size(), 3);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(values[j].toDouble(), expected[i].values()[j]);
+        EXPECT_EQ(bar[QStringLiteral("total")].toDouble(), expected[i].total());
+    }
+    EXPECT_EQ(bars[0].toObject()[QStringLiteral("title")].toString(), QStringLiteral("12AM"));
+    EXPECT_EQ(bars[10].toObject()[QStringLiteral("title")].toString(), QStringLiteral("10AM"));
+    EXPECT_EQ(bars[10].toObject()[QStringLiteral("values")].toArray()[0].toDouble(), 1800.0);
+    EXPECT_EQ(json[QStringLiteral("totals")].toArray(),
+        (QJsonArray {QStringLiteral("30m"), QStringLiteral("10m"), QStringLiteral("0s")}));
+}
+
+// No store, or one that cannot be opened: the empty page, exit 0, a log
+// line, and no file made or changed.
+TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray storeContents; // empty: no file at all
+        const char *logFragment;
+    } cases[] = {
+        {"no store", QByteArray(), "No history store"},
+        {"garbage store", QByteArray("not a database\n").repeated(100), "cannot be read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-empty"));
+        const QString path = dataHome + QStringLiteral("/Ampora/Ampora.sqlite");
+        if (!c.storeContents.isEmpty())
+            TestEnvironment::writeFile(path, c.storeContents);
+        for (const char *kind : {"day", "week", "month", "year"}) {
+            SCOPED_TRACE(kind);
+            const Result result = runHistory(dataHome, {QString::fromLatin1(kind), QStringLiteral("--json")});
+            ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+            EXPECT_TRUE(result.err.contains(c.logFragment)) << result.err.constData();
+            const QJsonArray bars = result.json[QStringLiteral("bars")].toArray();
+            EXPECT_GE(bars.size(), 8);
+            for (const QJsonValue &bar : bars)
+                EXPECT_EQ(bar.toObject()[QStringLiteral("total")].toDouble(-1), 0.0);
+            EXPECT_EQ(result.json[QStringLiteral("totals")].toArray(),
+                (QJsonArray {QStringLiteral("0s"), QStringLiteral("0s"), QStringLiteral("0s")}));
+        }
+        EXPECT_EQ(TestEnvironment::readFile(path), c.storeContents);
+        EXPECT_EQ(QDir(dataHome + QStringLiteral("/Ampora")).exists(), !c.storeContents.isEmpty());
+    }
+    // The year page has one bar per month, the text form the same rows.
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-text"));
+    EXPECT_EQ(runHistory(dataHome, {QStringLiteral("year"), QStringLiteral("--json")})
+                  .json[QStringLiteral("bars")]
+                  .toArray()
+                  .size(),
+        12);
+    const Result text = runHistory(dataHome, {QStringLiteral("year")});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.out.contains("Label: ")) << text.out.constData();
+    EXPECT_EQ(text.out.count("\n  "), 12) << text.out.constData();
+    EXPECT_TRUE(text.out.contains("\nOn Battery: 0s\nCharging: 0s\nFully Charged: 0s\n"))
+        << text.out.constData();
+}
+
+} // namespace
