@@ -1,8 +1,44 @@
 #include "PLSleepWake.h"
 
-// Until the logind watcher is in place the signals only come from tests.
+#include "PLLogindWatcher.h"
+
+PLSleepWake::PLSleepWake(QObject *parent)
+    : QObject(parent)
+{ }
+
+PLSleepWake::~PLSleepWake() = default;
+
 PLSleepWake *PLSleepWake::shared()
 {
-    static PLSleepWake *instance = new PLSleepWake;
+    static PLSleepWake *instance = [] {
+        auto *sleepWake = new PLSleepWake;
+        sleepWake->watchLogind(qEnvironmentVariable("AMPORA_SYSTEM_BUS_ADDRESS"));
+        return sleepWake;
+    }();
     return instance;
+}
+
+std::unique_ptr<PLSleepWake> PLSleepWake::watchingBus(const QString &busAddress)
+{
+    std::unique_ptr<PLSleepWake> sleepWake(new PLSleepWake);
+    sleepWake->watchLogind(busAddress);
+    return sleepWake;
+}
+
+void PLSleepWake::watchLogind(const QString &busAddress)
+{
+    m_logind = std::make_unique<PLLogindWatcher>(busAddress);
+    // Direct connections: every willSleep handler has run when the emit
+    // returns, and only then does the watcher let go of its lock.
+    m_logind->setHandlers([this] { Q_EMIT willSleep(); }, [this] { Q_EMIT didWake(); });
+}
+
+bool PLSleepWake::isWatchingLogind() const
+{
+    return m_logind && m_logind->isWatching();
+}
+
+bool PLSleepWake::holdsInhibitor() const
+{
+    return m_logind && m_logind->holdsInhibitor();
 }

@@ -1,1 +1,4 @@
-# Test programs of this area: ampora_add_test(...)
+# Sleep and wake: the logind watcher against a fake logind on a private bus.
+ampora_add_test(SleepWakeTests
+  SOURCES platform/SleepWakeTests.cpp platform/SleepWakeFakeLogind.cpp platform/SleepWakeFakeLogind.h
+  LIBS AmporaSleepWake Qt6::DBus)

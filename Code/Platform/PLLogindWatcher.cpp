@@ -1,0 +1,92 @@
+#include "PLLogindWatcher.h"
+
+#include "PLSystemLog.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <atomic>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const char *const kInterface = "org.freedesktop.login1.Manager";
+
+QDBusConnection connectBus(const QString &address, QString *connectionName)
+{
+    if (address.isEmpty())
+        return QDBusConnection::systemBus();
+    static std::atomic<int> counter {0};
+    *connectionName = QStringLiteral("ampora-sleep-wake-%1").arg(++counter);
+    return QDBusConnection::connectToBus(address, *connectionName);
+}
+} // namespace
+
+PLLogindManagerInterface::PLLogindManagerInterface(const QDBusConnection &bus, QObject *parent)
+    : QDBusAbstractInterface(kService, kPath, kInterface, bus, parent)
+{ }
+
+PLLogindWatcher::PLLogindWatcher(const QString &busAddress, QObject *parent)
+    : QObject(parent)
+    , m_bus(connectBus(busAddress, &m_connectionName))
+{
+    if (!m_bus.isConnected()) {
+        mw_log(QStringLiteral("[DEBUG] No system bus (%1): sleep and wake are not reported")
+                   .arg(m_bus.lastError().message()));
+        return;
+    }
+    m_interface = std::make_unique<PLLogindManagerInterface>(m_bus);
+    connect(m_interface.get(), &PLLogindManagerInterface::PrepareForSleep, this,
+        &PLLogindWatcher::prepareForSleep);
+    takeInhibitor();
+}
+
+PLLogindWatcher::~PLLogindWatcher()
+{
+    m_interface.reset();
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void PLLogindWatcher::setHandlers(std::function<void()> willSleep, std::function<void()> didWake)
+{
+    m_willSleep = std::move(willSleep);
+    m_didWake = std::move(didWake);
+}
+
+void PLLogindWatcher::prepareForSleep(bool start)
+{
+    if (start) {
+        if (m_willSleep)
+            m_willSleep();
+        // Closing our end of the lock tells logind we are ready.
+        m_inhibitor = QDBusUnixFileDescriptor();
+    } else {
+        takeInhibitor();
+        if (m_didWake)
+            m_didWake();
+    }
+}
+
+// Asked for asynchronously: the main thread never waits for logind.
+void PLLogindWatcher::takeInhibitor()
+{
+    if (!m_interface || m_inhibitor.isValid())
+        return;
+    const QDBusPendingCall call
+        = m_interface->asyncCall(QStringLiteral("Inhibit"), QStringLiteral("sleep"), QStringLiteral("Ampora"),
+            QStringLiteral("Stop recording the power history before sleep"), QStringLiteral("delay"));
+    auto *watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+        if (reply.isError()) {
+            if (!m_reportedMissingLogind) {
+                m_reportedMissingLogind = true;
+                mw_log(QStringLiteral("[DEBUG] logind is not available (%1): sleep and wake are not reported")
+                           .arg(reply.error().message()));
+            }
+            return;
+        }
+        m_inhibitor = reply.value();
+    });
+}

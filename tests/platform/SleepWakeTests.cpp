@@ -1,0 +1,83 @@
+// The sleep watcher against a fake logind on a private bus.
+#include "LogCapture.h"
+#include "PLSleepWake.h"
+#include "SleepWakeFakeLogind.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SleepWake : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        logind = std::make_unique<SleepWakeFakeLogind>(bus.address());
+        ASSERT_TRUE(logind->isRegistered());
+    }
+
+    SleepWakePrivateBus bus;
+    std::unique_ptr<SleepWakeFakeLogind> logind;
+};
+
+TEST_F(SleepWake, HoldsADelayLockWhileAwakeAndReleasesItOnlyAfterTheSleepHandlersRan)
+{
+    std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingBus(bus.address());
+    ASSERT_TRUE(sleepWake->isWatchingLogind());
+    QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+    EXPECT_EQ(logind->lastInhibitArguments().value(0), QStringLiteral("sleep"));
+    EXPECT_EQ(logind->lastInhibitArguments().value(1), QStringLiteral("Ampora"));
+    EXPECT_EQ(logind->lastInhibitArguments().value(3), QStringLiteral("delay"));
+    EXPECT_EQ(logind->heldInhibitors(), 1);
+
+    int lockHeldDuringSleepHandler = -1;
+    QObject context;
+    QObject::connect(sleepWake.get(), &PLSleepWake::willSleep, &context,
+        [&] { lockHeldDuringSleepHandler = logind->heldInhibitors(); });
+    QSignalSpy willSleep(sleepWake.get(), &PLSleepWake::willSleep);
+    QSignalSpy didWake(sleepWake.get(), &PLSleepWake::didWake);
+
+    logind->sendPrepareForSleep(true);
+    QTRY_COMPARE_WITH_TIMEOUT(willSleep.size(), 1, 30000);
+    EXPECT_EQ(lockHeldDuringSleepHandler, 1);
+    EXPECT_FALSE(sleepWake->holdsInhibitor());
+    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 0, 30000);
+
+    logind->sendPrepareForSleep(false);
+    QTRY_COMPARE_WITH_TIMEOUT(didWake.size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+    EXPECT_EQ(logind->heldInhibitors(), 1);
+    EXPECT_EQ(logind->inhibitCalls(), 2);
+    EXPECT_EQ(willSleep.size(), 1);
+
+    // Dropping the watcher lets go of the lock.
+    sleepWake.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 0, 30000);
+}
+
+TEST_F(SleepWake, WithoutLogindOrBusTheAppRunsOnWithOneLogLine)
+{
+    logind.reset(); // the bus is there, logind is not
+    {
+        LogCapture log;
+        std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingBus(bus.address());
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("logind is not available")), 1, 30000);
+        EXPECT_FALSE(sleepWake->holdsInhibitor());
+        // Reports driven by hand still reach the listeners.
+        QSignalSpy didWake(sleepWake.get(), &PLSleepWake::didWake);
+        sleepWake->simulateWake();
+        EXPECT_EQ(didWake.size(), 1);
+    }
+    {
+        LogCapture log;
+        std::unique_ptr<PLSleepWake> sleepWake
+            = PLSleepWake::watchingBus(QStringLiteral("unix:path=/nonexistent/ampora-test-bus"));
+        EXPECT_FALSE(sleepWake->isWatchingLogind());
+        EXPECT_EQ(log.count(QStringLiteral("No system bus")), 1);
+    }
+}
+
+} // namespace
