@@ -10,3 +10,9 @@ ampora_add_test(StatusNotifierItemTests
   LIBS AmporaViews Qt6::DBus)
 target_compile_definitions(StatusNotifierItemTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(StatusNotifierItemTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+
+# The application controller's start-up and its upkeep of the status item,
+# over a fake battery.
+ampora_add_test(AppDelegateTests
+  SOURCES views/APAppDelegateTests.cpp
+  LIBS AmporaApp)

@@ -1,0 +1,129 @@
+#include "APAppDelegate.h"
+#include "APBattery.h"
+#include "APMenuBarTitle.h"
+#include "FakePowerSupply.h"
+#include "MWPreferences.h"
+#include "PLStatusItemHost.h"
+#include "STStatusItem.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+class QuietHost : public PLStatusItemHost
+{
+public:
+    bool showsLabels() const override { return true; }
+    void setContent(const PLStatusItemContent &) override { }
+    void setMenu(QMenu *) override { }
+    QRect geometry() const override { return {}; }
+};
+
+// One launched app per test program: the battery model is shared for the
+// life of the process, so its fake power supply must come first.
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        power = new FakePowerSupply;
+        power->addLaptop(); // 57 %, discharging
+        delegate = new APAppDelegate([] { return std::make_unique<QuietHost>(); });
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+    static void TearDownTestSuite()
+    {
+        delete delegate;
+        delete power;
+    }
+    void SetUp() override
+    {
+        MWPreferences *preferences = MWPreferences::sharedPreferences();
+        preferences->setShowTimeInMenuBar(true);
+        preferences->setUsePercentages(true);
+        preferences->setRedIcon(true);
+        QCoreApplication::processEvents();
+    }
+
+    static inline FakePowerSupply *power = nullptr;
+    static inline APAppDelegate *delegate = nullptr;
+};
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchShowsTheChargeInTheStatusItem)
+{
+    STStatusItem *item = delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->badge(), QStringLiteral("57%"));
+    EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
+    EXPECT_EQ(item->badgeColorDark(), QColor(Qt::white));
+    EXPECT_EQ(item->badgeFont().pointSizeF(), 12.0);
+    EXPECT_GT(item->length(), STStatusItem::minimumLength);
+    EXPECT_EQ(APAppDelegate::toolTipText().left(4), QStringLiteral("57%,"));
+
+    delegate->makeStatusItemIfNeeded();
+    EXPECT_EQ(delegate->statusItem(), item); // made once
+}
+
+TEST_F(AppDelegateTest, SettingChangesRebuildTheBadgeOnALaterTurn)
+{
+    STStatusItem *item = delegate->statusItem();
+    MWPreferences *preferences = MWPreferences::sharedPreferences();
+
+    preferences->setUsePercentages(false);
+    EXPECT_EQ(item->badge(), QStringLiteral("57%")); // not inside the setter
+    QTRY_COMPARE(item->badge().contains(QLatin1Char('%')), false);
+
+    preferences->setShowTimeInMenuBar(false);
+    QTRY_COMPARE(item->badge(), QString());
+    EXPECT_EQ(item->length(), STStatusItem::minimumLength);
+
+    preferences->setShowTimeInMenuBar(true);
+    preferences->setUsePercentages(true);
+    QTRY_COMPARE(item->badge(), QStringLiteral("57%"));
+}
+
+TEST_F(AppDelegateTest, BadgeFollowsTheBatteryAndTurnsRedWhenLow)
+{
+    STStatusItem *item = delegate->statusItem();
+    power->setCapacity(4);
+    APBattery::sharedInstance()->update(); // what the power supply monitor does on a change
+    EXPECT_EQ(item->badge(), QStringLiteral("4%"));
+    EXPECT_EQ(item->badgeColor(), APMenuBarTitle::redColor());
+    EXPECT_EQ(item->badgeColorDark(), APMenuBarTitle::redColor());
+
+    power->setCapacity(57);
+    APBattery::sharedInstance()->update();
+    EXPECT_EQ(item->badge(), QStringLiteral("57%"));
+    EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
+
+    // No badge: the colours stay as they were.
+    MWPreferences::sharedPreferences()->setShowTimeInMenuBar(false);
+    QTRY_COMPARE(item->badge(), QString());
+    EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
+}
+
+TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
+{
+    MWPreferences *preferences = MWPreferences::sharedPreferences();
+    preferences->setShowDockIcon(true);
+    QWidget window;
+    window.show();
+    QTRY_COMPARE(window.windowType(), Qt::Window);
+
+    preferences->setShowDockIcon(false);
+    EXPECT_EQ(window.windowType(), Qt::Window); // applied later, not in the setter
+    QTRY_COMPARE(window.windowType(), Qt::Tool);
+    EXPECT_TRUE(window.isVisible());
+
+    // A window made afterwards starts out in the same mode.
+    QWidget later;
+    later.show();
+    EXPECT_EQ(later.windowType(), Qt::Tool);
+
+    preferences->setShowDockIcon(true);
+    QTRY_COMPARE(window.windowType(), Qt::Window);
+    EXPECT_TRUE(window.isVisible());
+}
