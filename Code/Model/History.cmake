@@ -10,6 +10,7 @@ add_library(AmporaHistory STATIC
   APSnapshot.cpp APSnapshot.h
   APSnapshotCalculator.cpp APSnapshotCalculator.h
   APSnapshotPredicate.cpp APSnapshotPredicate.h
+  APSnapshotRecorder.cpp APSnapshotRecorder.h
   APSnapshotStore.cpp APSnapshotStore.h
   MWDateUtilities.cpp MWDateUtilities.h
 )

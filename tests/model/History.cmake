@@ -23,3 +23,9 @@ ampora_add_test(HistoryCommandTests
   LIBS AmporaHistory
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
 add_dependencies(HistoryCommandTests Ampora)
+
+ampora_add_test(HistoryRecorderTests
+  SOURCES model/HistoryRecorderTests.cpp model/HistoryStoreFixtures.h
+          platform/SleepWakeFakeLogind.cpp platform/SleepWakeFakeLogind.h
+  LIBS AmporaHistory AmporaPowerSupply Qt6::DBus
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})

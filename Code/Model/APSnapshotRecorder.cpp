@@ -1,0 +1,99 @@
+#include "APSnapshotRecorder.h"
+
+#include "APBattery.h"
+#include "APSnapshotStore.h"
+#include "MWTimer.h"
+#include "PLClock.h"
+#include "PLSleepWake.h"
+
+APSnapshotRecorder *APSnapshotRecorder::sharedInstance()
+{
+    static APSnapshotRecorder *instance = new APSnapshotRecorder(
+        APBattery::sharedInstance(), APSnapshotStore::setupStore(), PLSleepWake::shared());
+    return instance;
+}
+
+APSnapshotRecorder::APSnapshotRecorder(
+    APBattery *battery, APSnapshotStore *store, PLSleepWake *sleepWake, QObject *parent)
+    : QObject(parent)
+    , m_battery(battery)
+    , m_store(store)
+{
+    addSleepWakeNotificationObservers(sleepWake);
+}
+
+APSnapshotRecorder::~APSnapshotRecorder()
+{
+    stop();
+}
+
+void APSnapshotRecorder::addSleepWakeNotificationObservers(PLSleepWake *sleepWake)
+{
+    if (!sleepWake)
+        return;
+    connect(sleepWake, &PLSleepWake::willSleep, this, &APSnapshotRecorder::computerWillSleep);
+    connect(sleepWake, &PLSleepWake::didWake, this, &APSnapshotRecorder::computerDidWake);
+}
+
+void APSnapshotRecorder::start()
+{
+    stop();
+    if (!m_battery || !m_battery->hasBatteryInstalled())
+        return;
+    disableAppNap();
+    m_timer = MWTimer::timerWithInterval(m_snapshotInterval, true, [this](MWTimer *) { takeSnapshot(); });
+    takeSnapshot();
+}
+
+void APSnapshotRecorder::stop()
+{
+    enableAppNap();
+    if (m_timer)
+        m_timer->invalidate();
+    m_timer.reset();
+}
+
+void APSnapshotRecorder::takeSnapshot()
+{
+    if (!m_battery || !m_store || !m_battery->hasBatteryInstalled())
+        return;
+    APSnapshot snapshot = m_store->create();
+    snapshot.currentCharge = m_battery->currentCharge();
+    snapshot.cycles = m_battery->cycles();
+    snapshot.isCharging = m_battery->isCharging();
+    snapshot.isConnectedToPowerSource = m_battery->isConnectedToPowerSource();
+    snapshot.isFullyCharged = m_battery->isFullyCharged();
+    snapshot.maxCapacity = m_battery->maxCapacity();
+    snapshot.maxCharge = m_battery->maxCharge();
+    const QString health = m_battery->osxHealth();
+    snapshot.osxHealth = health.isNull() ? QStringLiteral("") : health;
+    snapshot.powerUsageWatts = m_battery->powerUsageWatts();
+    snapshot.temperature = m_battery->temperatureCelsius();
+    snapshot.timeRemainingEstimate = m_battery->timeRemainingEstimate();
+    snapshot.date = PLClock::nowSeconds();
+    snapshot.chargeLevel = m_battery->chargeLevel() * 100.0;
+    m_store->save(snapshot);
+}
+
+void APSnapshotRecorder::computerWillSleep()
+{
+    stop();
+}
+
+void APSnapshotRecorder::computerDidWake()
+{
+    start();
+}
+
+void APSnapshotRecorder::disableAppNap()
+{
+    m_processActivity = PLProcessActivity::beginActivity(
+        PLProcessActivity::activityBackground, QStringLiteral("Recording Ampora Snapshots"));
+}
+
+void APSnapshotRecorder::enableAppNap()
+{
+    if (m_processActivity)
+        PLProcessActivity::endActivity(std::move(m_processActivity));
+    m_processActivity.reset();
+}

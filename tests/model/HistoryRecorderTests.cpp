@@ -1,0 +1,177 @@
+// The recorder over a battery read from a fake power_supply folder, with
+// sleep and wake from a fake logind on a private bus. The timer is driven by
+// hand and the clock is pinned: nothing waits for a minute to pass.
+#include "../platform/SleepWakeFakeLogind.h"
+#include "APBattery.h"
+#include "APSnapshotRecorder.h"
+#include "APSnapshotStore.h"
+#include "FakePowerSupply.h"
+#include "HistoryStoreFixtures.h"
+#include "MWTimer.h"
+#include "PLClock.h"
+#include "PLSleepWake.h"
+#include "PLSysfsPowerSources.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace HistoryFixtures;
+
+namespace {
+
+constexpr double kLaunch = 1718200000.0; // a June afternoon
+
+class HistoryRecorder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        logind = std::make_unique<SleepWakeFakeLogind>(bus.address());
+        ASSERT_TRUE(logind->isRegistered());
+        sleepWake = PLSleepWake::watchingBus(bus.address());
+        QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+        store = makeStore(QStringLiteral("recorder"));
+        PLClock::setFixedNow(kLaunch);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        battery.reset();
+        PLClock::setFixedNow(std::nullopt);
+    }
+
+    void makeRecorder()
+    {
+        battery = std::make_unique<APBattery>(
+            std::make_unique<PLSysfsPowerSources>(power.root(), sleepWake.get()));
+        recorder = std::make_unique<APSnapshotRecorder>(battery.get(), store.get(), sleepWake.get());
+    }
+    // What the timer does when its minute is up.
+    void fireTimer()
+    {
+        ASSERT_NE(recorder->timer(), nullptr);
+        PLClock::advance(60);
+        recorder->timer()->didFinishBlock()(recorder->timer());
+    }
+    std::vector<double> recordedDates()
+    {
+        store->waitForPendingSaves();
+        std::vector<double> dates;
+        for (const APSnapshot &s : store->find(APSnapshotPredicate::dateRange(0.0, 1e10)))
+            dates.push_back(s.date);
+        return dates;
+    }
+    void sleepAndWake(double sleepSeconds)
+    {
+        logind->sendPrepareForSleep(true);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->timer() == nullptr, 30000);
+        EXPECT_FALSE(recorder->holdsProcessActivity());
+        PLClock::advance(sleepSeconds);
+        logind->sendPrepareForSleep(false);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->timer() != nullptr, 30000);
+    }
+
+    SleepWakePrivateBus bus;
+    std::unique_ptr<SleepWakeFakeLogind> logind;
+    std::unique_ptr<PLSleepWake> sleepWake;
+    std::unique_ptr<APSnapshotStore> store;
+    FakePowerSupply power;
+    std::unique_ptr<APBattery> battery;
+    std::unique_ptr<APSnapshotRecorder> recorder;
+};
+
+TEST_F(HistoryRecorder, RecordsAtStartThenEveryMinuteCopyingTheModel)
+{
+    power.addLaptop(false);
+    makeRecorder();
+    recorder->start();
+    ASSERT_NE(recorder->timer(), nullptr);
+    EXPECT_EQ(recorder->timer()->interval(), 60.0);
+    EXPECT_TRUE(recorder->timer()->repeats());
+    EXPECT_TRUE(recorder->timer()->timer()->isActive());
+    EXPECT_TRUE(recorder->holdsProcessActivity());
+    EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch}));
+
+    fireTimer();
+    fireTimer();
+    EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch, kLaunch + 60, kLaunch + 120}));
+
+    const APSnapshot s = store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).front();
+    EXPECT_EQ(s.chargeLevel, battery->chargeLevel() * 100.0);
+    EXPECT_EQ(s.currentCharge, battery->currentCharge());
+    EXPECT_EQ(s.maxCharge, battery->maxCharge());
+    EXPECT_EQ(s.maxCapacity, battery->maxCapacity());
+    EXPECT_EQ(s.cycles, battery->cycles());
+    EXPECT_EQ(s.isCharging, battery->isCharging());
+    EXPECT_EQ(s.isConnectedToPowerSource, false);
+    EXPECT_EQ(s.isFullyCharged, battery->isFullyCharged());
+    EXPECT_EQ(s.powerUsageWatts, battery->powerUsageWatts());
+    EXPECT_EQ(s.temperature, battery->temperatureCelsius());
+    EXPECT_EQ(s.timeRemainingEstimate, battery->timeRemainingEstimate());
+
+    // A full battery is exactly 100; a model without a health text stores "".
+    power.setCapacity(100);
+    power.setAdapterOnline(true);
+    power.setStatus(QStringLiteral("Full"));
+    battery->update();
+    battery->setOsxHealth(QString());
+    fireTimer();
+    const APSnapshot last = store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).back();
+    EXPECT_EQ(last.chargeLevel, 100.0);
+    EXPECT_FALSE(last.osxHealth.isNull());
+    EXPECT_EQ(last.osxHealth, QStringLiteral(""));
+}
+
+TEST_F(HistoryRecorder, SleepStopsTheRecordingAndWakeRestartsItAtOnce)
+{
+    power.addLaptop(false);
+    makeRecorder();
+    recorder->start();
+    fireTimer();
+    sleepAndWake(3600);
+    EXPECT_TRUE(recorder->holdsProcessActivity());
+    fireTimer();
+    // Nothing inside the sleep; the wake's own snapshot comes at once.
+    EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch, kLaunch + 60, kLaunch + 3660, kLaunch + 3720}));
+    // The lock went back to logind only after the recorder had stopped, and
+    // was taken again on wake.
+    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 1, 30000);
+}
+
+TEST_F(HistoryRecorder, TwoWakesLeaveOneTimer)
+{
+    power.addLaptop(false);
+    makeRecorder();
+    recorder->start();
+    const std::weak_ptr<MWTimer> first = recorder->timer()->shared_from_this();
+    sleepWake->simulateWake();
+    const std::weak_ptr<MWTimer> second = recorder->timer()->shared_from_this();
+    sleepWake->simulateWake();
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(second.expired());
+    ASSERT_NE(recorder->timer(), nullptr);
+    EXPECT_TRUE(recorder->timer()->timer()->isActive());
+    EXPECT_TRUE(recorder->holdsProcessActivity());
+    EXPECT_EQ(recordedDates().size(), 3u);
+}
+
+TEST_F(HistoryRecorder, NoBatteryMeansNoRecords)
+{
+    power.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+    makeRecorder();
+    recorder->start();
+    EXPECT_EQ(recorder->timer(), nullptr);
+    EXPECT_FALSE(recorder->holdsProcessActivity());
+    recorder->takeSnapshot();
+    QSignalSpy woke(sleepWake.get(), &PLSleepWake::didWake);
+    logind->sendPrepareForSleep(true);
+    logind->sendPrepareForSleep(false);
+    QTRY_COMPARE_WITH_TIMEOUT(woke.size(), 1, 30000);
+    EXPECT_EQ(recorder->timer(), nullptr);
+    EXPECT_TRUE(recordedDates().empty());
+}
+
+} // namespace
