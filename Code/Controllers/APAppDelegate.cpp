@@ -3,6 +3,7 @@
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
+#include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
@@ -85,9 +86,8 @@ void APAppDelegate::applicationWillFinishLaunching()
 void APAppDelegate::applicationDidFinishLaunching()
 {
     setupCoreData();
-    // APSnapshotRecorder::sharedInstance()->start();  // LEAD: enable when the recorder lands (it is the
-    // battery's first use).
-    APBattery::sharedInstance();
+    // The recorder's start is also the battery model's first use.
+    APSnapshotRecorder::sharedInstance()->start();
     MWNWindowStack::installIn(MWUserNotificationCenter::defaultNotificationCenter());
     APBatteryNotifications::sharedNotificationCenter()->start();
     makeStatusItemIfNeeded();
