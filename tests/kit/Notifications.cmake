@@ -1,1 +1,10 @@
 # Test programs of this area: ampora_add_test(...)
+# Delivery: the desktop's notification service (dunst on a private bus and
+# display) and the own-window side without one.
+ampora_add_test(NotificationDeliveryTests
+  SOURCES
+    kit/NotificationDeliveryTests.cpp
+    kit/NotificationDaemon.cpp kit/NotificationDaemon.h
+    kit/NotificationTestSupport.h
+  LIBS AmporaKitNotifications Qt6::DBus
+  ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ampora-no-bus)

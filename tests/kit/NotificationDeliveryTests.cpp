@@ -1,0 +1,223 @@
+#include "LogCapture.h"
+#include "MWUserNotification.h"
+#include "MWUserNotificationCenter.h"
+#include "NotificationDaemon.h"
+#include "NotificationTestSupport.h"
+#include "PLClock.h"
+#include "PLDesktopNotifications.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+MWUserNotification batteryLevelNotification()
+{
+    MWUserNotification notification;
+    notification.setTitle(QStringLiteral("Ampora"));
+    notification.setSubtitle(QStringLiteral("Your battery has reached 20%"));
+    notification.setInformativeText(QStringLiteral("Next reminder at 10%"));
+    notification.setHasActionButton(false);
+    return notification;
+}
+
+struct CenterOnDaemon
+{
+    explicit CenterOnDaemon(NotificationDaemon::Service service)
+        : daemon(service)
+    {
+        if (daemon.error().isEmpty())
+            center = std::make_unique<MWUserNotificationCenter>(
+                PLDesktopNotifications::createIfAvailable(daemon.connection()));
+    }
+
+    NotificationDaemon daemon;
+    std::unique_ptr<MWUserNotificationCenter> center;
+};
+} // namespace
+
+TEST(DesktopNotificationMapping, CarriesTextsActionsAndHints)
+{
+    struct Case
+    {
+        const char *name;
+        QString subtitle;
+        QString informativeText;
+        bool hasActionButton;
+        QString actionTitle;
+        QString otherTitle;
+        QString body;
+        QStringList actions;
+    };
+    const QList<Case> cases {
+        {"both texts, no buttons", QStringLiteral("Sub"), QStringLiteral("Info"), false, {}, {},
+            QStringLiteral("Sub\nInfo"), {}},
+        {"no subtitle", {}, QStringLiteral("Info"), false, {}, {}, QStringLiteral("Info"), {}},
+        {"default action keeps the desktop's title", QStringLiteral("Sub"), {}, true, {}, {},
+            QStringLiteral("Sub"), {QStringLiteral("default"), QStringLiteral("Show")}},
+        {"titles carried over", QStringLiteral("Sub"), {}, true, QStringLiteral("Open"),
+            QStringLiteral("Later"), QStringLiteral("Sub"),
+            {QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("other"),
+                QStringLiteral("Later")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MWUserNotification notification;
+        notification.setTitle(QStringLiteral("Ampora"));
+        notification.setSubtitle(c.subtitle);
+        notification.setInformativeText(c.informativeText);
+        notification.setHasActionButton(c.hasActionButton);
+        notification.setActionButtonTitle(c.actionTitle);
+        notification.setOtherButtonTitle(c.otherTitle);
+        notification.setSoundName(QStringLiteral("Submarine"));
+        const PLDesktopNotification mapped = notification.desktopNotification();
+        EXPECT_EQ(mapped.appName, QStringLiteral("Ampora"));
+        EXPECT_EQ(mapped.summary, QStringLiteral("Ampora"));
+        EXPECT_EQ(mapped.body, c.body);
+        EXPECT_EQ(mapped.actions, c.actions);
+        EXPECT_EQ(mapped.hints.value(QStringLiteral("desktop-entry")).toString(),
+            QStringLiteral("org.ampora.Ampora"));
+        EXPECT_EQ(mapped.hints.value(QStringLiteral("suppress-sound")), QVariant(true));
+        const QVariant urgency = mapped.hints.value(QStringLiteral("urgency"));
+        EXPECT_EQ(urgency.typeId(), QMetaType::UChar);
+        EXPECT_EQ(urgency.value<uchar>(), 1);
+    }
+}
+
+TEST(DesktopNotificationService, PresentWhenOwnedOrActivatable)
+{
+    const struct
+    {
+        NotificationDaemon::Service service;
+        bool available;
+    } cases[] = {
+        {NotificationDaemon::Service::None, false},
+        {NotificationDaemon::Service::ActivatableOnly, true},
+        {NotificationDaemon::Service::Dunst, true},
+    };
+    for (const auto &c : cases) {
+        NotificationDaemon daemon(c.service);
+        ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+        EXPECT_EQ(PLDesktopNotifications::isServiceAvailable(daemon.connection()), c.available);
+        MWUserNotificationCenter center(PLDesktopNotifications::createIfAvailable(daemon.connection()));
+        EXPECT_EQ(center.supportsNotificationCenter(), c.available);
+    }
+}
+
+TEST(DesktopNotificationService, NoBusMeansOwnWindows)
+{
+    const QDBusConnection none = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/ampora-no-bus"), QStringLiteral("ampora-no-bus"));
+    EXPECT_FALSE(PLDesktopNotifications::isServiceAvailable(none));
+    EXPECT_EQ(PLDesktopNotifications::createIfAvailable(none), nullptr);
+    QDBusConnection::disconnectFromBus(QStringLiteral("ampora-no-bus"));
+}
+
+TEST(DesktopNotificationDelivery, DunstShowsItAndTheClosedEntryIsDropped)
+{
+    CenterOnDaemon setup(NotificationDaemon::Service::Dunst);
+    ASSERT_TRUE(setup.daemon.error().isEmpty()) << qPrintable(setup.daemon.error());
+    ASSERT_TRUE(setup.center->supportsNotificationCenter());
+
+    setup.center->deliverNotification(batteryLevelNotification());
+    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 1; }));
+    EXPECT_EQ(setup.daemon.displayedCount(), 1);
+
+    const QList<QJsonObject> history = setup.daemon.closeAllAndReadHistory();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].value(QStringLiteral("appname")).toString(), QStringLiteral("Ampora"));
+    EXPECT_EQ(history[0].value(QStringLiteral("summary")).toString(), QStringLiteral("Ampora"));
+    EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
+        QStringLiteral("Your battery has reached 20%\nNext reminder at 10%"));
+    // Closed on the desktop: nothing of it stays behind.
+    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 0; }));
+}
+
+TEST(DesktopNotificationDelivery, DefaultActionReportsActivationOnce)
+{
+    CenterOnDaemon setup(NotificationDaemon::Service::Dunst);
+    ASSERT_TRUE(setup.daemon.error().isEmpty()) << qPrintable(setup.daemon.error());
+    RecordingDelegate delegate;
+    setup.center->setDelegate(&delegate);
+
+    MWUserNotification clickable = batteryLevelNotification();
+    clickable.setHasActionButton(true);
+    clickable.setUserInfo({{QStringLiteral("level"), 20}});
+    setup.center->deliverNotification(clickable);
+    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 1; }));
+
+    setup.daemon.dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(waitFor([&] { return delegate.activated.size() == 1; }));
+    EXPECT_EQ(delegate.activated[0].userInfo().value(QStringLiteral("level")).toInt(), 20);
+    EXPECT_TRUE(setup.center->notificationDict().isEmpty());
+    EXPECT_TRUE(delegate.dismissed.isEmpty());
+
+    setup.daemon.closeAllAndReadHistory();
+    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 0; }));
+    EXPECT_EQ(delegate.activated.size(), 1);
+}
+
+TEST(OwnWindowDelivery, PresentsNowOrAtTheDeliveryDate)
+{
+    MWUserNotificationCenter center(nullptr);
+    EXPECT_FALSE(center.supportsNotificationCenter());
+    auto presenter = std::make_unique<RecordingPresenter>();
+    RecordingPresenter *recorder = presenter.get();
+    center.setWindowPresenter(std::move(presenter));
+    EXPECT_EQ(recorder->center, &center);
+
+    MWUserNotification now = batteryLevelNotification();
+    now.setDeliveryDate(PLClock::now().addSecs(-5));
+    center.deliverNotification(now);
+    ASSERT_EQ(recorder->presented.size(), 1);
+    EXPECT_EQ(recorder->presented[0].subtitle(), now.subtitle());
+
+    MWUserNotification later = batteryLevelNotification();
+    later.setSubtitle(QStringLiteral("later"));
+    later.setDeliveryDate(PLClock::now().addMSecs(300));
+    center.deliverNotification(later);
+    EXPECT_EQ(center.scheduledNotificationCount(), 1);
+    EXPECT_EQ(recorder->presented.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return recorder->presented.size() == 2; }));
+    EXPECT_EQ(recorder->presented[1].subtitle(), QStringLiteral("later"));
+    EXPECT_EQ(center.scheduledNotificationCount(), 0);
+}
+
+TEST(OwnWindowDelivery, ReportsGoToTheDelegate)
+{
+    MWUserNotificationCenter center(nullptr);
+    auto presenter = std::make_unique<RecordingPresenter>();
+    RecordingPresenter *recorder = presenter.get();
+    center.setWindowPresenter(std::move(presenter));
+
+    // Without a delegate nothing is reported, and nothing breaks.
+    recorder->center->notificationWindowDidActivate(batteryLevelNotification());
+
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+    recorder->center->notificationWindowDidActivate(batteryLevelNotification());
+    recorder->center->notificationWindowDidDismiss(batteryLevelNotification());
+    EXPECT_EQ(delegate.activated.size(), 1);
+    EXPECT_EQ(delegate.dismissed.size(), 1);
+}
+
+TEST(OwnWindowDelivery, WithoutWindowsItSaysSo)
+{
+    LogCapture log;
+    MWUserNotificationCenter center(nullptr);
+    center.deliverNotification(batteryLevelNotification());
+    EXPECT_EQ(log.count(QStringLiteral("No notification windows to show")), 1);
+}
+
+TEST(OwnWindowDelivery, PendingDeliveriesDieWithTheCenter)
+{
+    {
+        MWUserNotificationCenter center(nullptr);
+        MWUserNotification later = batteryLevelNotification();
+        later.setDeliveryDate(PLClock::now().addMSecs(50));
+        center.deliverNotification(later);
+        EXPECT_EQ(center.scheduledNotificationCount(), 1);
+    }
+    // The timer must not fire into a destroyed centre.
+    QTest::qWait(150);
+    SUCCEED();
+}
