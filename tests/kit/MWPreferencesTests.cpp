@@ -235,8 +235,9 @@ TEST_F(Preferences, DamagedSettingsFileFallsBackToDefaultsAndIsKept)
         QByteArray contents;
         const char *logFragment;
     };
+    static const char garbage[] = "\x00\x01\x02[[[\n=\xff\xfe garbage \n";
     const Case cases[] = {
-        {"not INI at all", QByteArray("\x00\x01\x02[[[\n=\xff\xfe garbage \n", 22), "is not valid"},
+        {"not INI at all", QByteArray(garbage, sizeof garbage - 1), "is not valid"},
         {"a value of the wrong kind", QByteArray("[General]\nIsDocked=banana\nUsePercentages=maybe\n"),
             "is not a boolean"},
     };
