@@ -18,7 +18,7 @@ bool isSafeIdentifier(const QString &identifier)
 }
 
 // Desktop-entry Exec quoting: the path in double quotes, with the
-// characters that the spec reserves escaped.
+// characters that desktop entries reserve escaped.
 QString quotedExec(const QString &path)
 {
     QString escaped;
