@@ -1,0 +1,257 @@
+#include "APBatteryNotifications.h"
+
+#include "APBattery.h"
+#include "MWBatteryRounding.h"
+#include "MWPreferences.h"
+#include "MWTimer.h"
+#include "MWUserNotification.h"
+#include "MWUserNotificationCenter.h"
+#include "PLSleepWake.h"
+#include "PLSound.h"
+#include "PLSystemLog.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+const QString kBatterySection = QStringLiteral("Battery");
+const QString kChargingSection = QStringLiteral("Charging");
+
+bool isOn(const QVariantMap &section, const QString &entry)
+{
+    return section.value(entry).toDouble() != 0;
+}
+
+double amount(const QVariantMap &section, const QString &entry)
+{
+    return section.value(entry).toDouble();
+}
+
+// The charge in percent. A whole percentage stored as a fraction does not
+// always come back whole (0.57 × 100 is 56.99999999999999), which would
+// report 57 % as 56 %; round away that noise, keep real fractions.
+double percentFromChargeLevel(double chargeLevel)
+{
+    return std::round(chargeLevel * 100.0 * 1e9) / 1e9;
+}
+} // namespace
+
+APBatteryNotifications *APBatteryNotifications::sharedNotificationCenter()
+{
+    static APBatteryNotifications *instance = nullptr;
+    static std::once_flag once;
+    std::call_once(
+        once, [] { instance = new APBatteryNotifications(nullptr, QCoreApplication::instance()); });
+    return instance;
+}
+
+APBatteryNotifications::APBatteryNotifications(APBattery *battery, QObject *parent)
+    : QObject(parent)
+    , m_battery(battery)
+{
+    MWPreferences::sharedPreferences()->observe(QStringLiteral("notifications"), this, [this] {
+        // New settings: start the ladder and the repetition memory afresh.
+        m_lastBatteryAlert = kNoBatteryAlert;
+        m_nextAlert = kNoAlert;
+        m_lastNotification = APNotificationKindNone;
+    });
+    connect(PLSleepWake::shared(), &PLSleepWake::willSleep, this, &APBatteryNotifications::computerWillSleep);
+    connect(PLSleepWake::shared(), &PLSleepWake::didWake, this, &APBatteryNotifications::computerDidWake);
+}
+
+APBatteryNotifications::~APBatteryNotifications()
+{
+    cancel();
+}
+
+const std::vector<qint64> &APBatteryNotifications::alertLadder()
+{
+    static const std::vector<qint64> ladder {1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    return ladder;
+}
+
+APBattery *APBatteryNotifications::battery() const
+{
+    return m_battery ? m_battery : APBattery::sharedInstance();
+}
+
+void APBatteryNotifications::start()
+{
+    cancel();
+    m_updateTimer = MWTimer::timerWithInterval(kCheckInterval, true, [this](MWTimer *) { check(); });
+    check();
+}
+
+void APBatteryNotifications::cancel()
+{
+    m_lastNotification = APNotificationKindNone;
+    resetAlertState();
+    if (m_updateTimer) {
+        m_updateTimer->invalidate();
+        m_updateTimer.reset();
+    }
+}
+
+void APBatteryNotifications::resetAlertState()
+{
+    m_lastBatteryAlert = kNoBatteryAlert;
+    m_nextAlert = kNoAlert;
+}
+
+void APBatteryNotifications::computerWillSleep()
+{
+    cancel();
+}
+
+void APBatteryNotifications::computerDidWake()
+{
+    start();
+}
+
+void APBatteryNotifications::check()
+{
+    APBattery *model = battery();
+    if (!model->hasBatteryInstalled())
+        return;
+    const bool charging = model->isCharging();
+    const bool connected = model->isConnectedToPowerSource();
+    // A discharge that follows starts the ladder afresh.
+    if (charging || connected)
+        resetAlertState();
+    if (charging) {
+        if (m_lastNotification == APNotificationKindBatteryLevel
+            || m_lastNotification == APNotificationKindLowBattery)
+            m_lastNotification = APNotificationKindNone;
+        checkChargingNotifications();
+    } else if (!connected) {
+        checkOnBatteryNotifications();
+    }
+    // On the adapter without charging (full, or held back): nothing to say.
+}
+
+void APBatteryNotifications::checkOnBatteryNotifications()
+{
+    if (!checkLowBattery())
+        checkBatteryLevel();
+}
+
+bool APBatteryNotifications::checkLowBattery()
+{
+    if (!isOn(notificationPreferencesForType(kBatterySection), QStringLiteral("low-battery-enabled")))
+        return false;
+    const double level = percentFromChargeLevel(battery()->chargeLevel());
+    if (level > 5)
+        return false;
+    checkNotificationNeededForNotification(APNotificationKindLowBattery, [this] {
+        mw_log(QStringLiteral("Showing low battery notification"));
+        showNotificationWithTitle(
+            QString(), QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet."));
+    });
+    // While the warning is on, the level alerts stay quiet below 5 %.
+    return true;
+}
+
+void APBatteryNotifications::checkBatteryLevel()
+{
+    const QVariantMap section = notificationPreferencesForType(kBatterySection);
+    if (!isOn(section, QStringLiteral("level-enabled")))
+        return;
+    const qint64 current = qint64(std::trunc(percentFromChargeLevel(battery()->chargeLevel())));
+    qint64 threshold = m_nextAlert;
+    if (threshold == kNoAlert)
+        threshold = qint64(mw_nearestBatteryValue(amount(section, QStringLiteral("level-amount"))));
+    if (threshold < current)
+        return;
+    // Alerts fire only on the ladder's levels: with a threshold of 20, a
+    // charge of 19 % or 15 % says nothing and the next chance is 10 %.
+    const std::vector<qint64> &ladder = alertLadder();
+    const auto step = std::find(ladder.begin(), ladder.end(), current);
+    if (step == ladder.end())
+        return;
+    m_lastBatteryAlert = double(current);
+    qint64 next = kNoAlert;
+    if (isOn(section, QStringLiteral("reminder-enabled")) && step != ladder.begin()) {
+        next = *(step - 1);
+        m_nextAlert = next;
+    }
+    checkNotificationNeededForNotification(APNotificationKindBatteryLevel, [this, current, next] {
+        mw_log(QStringLiteral("[DEBUG] %1")
+                   .arg(QStringLiteral("Showing on battery notification current: %1, next: %2")
+                            .arg(current)
+                            .arg(next)));
+        const QString subtitle = QStringLiteral("Your battery has reached %1%").arg(current);
+        QString informativeText;
+        if (next != kNoAlert) {
+            informativeText = QStringLiteral("Next reminder at %1%").arg(next);
+            // The reminder is another notification of the same kind.
+            m_lastNotification = APNotificationKindNone;
+        }
+        showNotificationWithTitle(subtitle, informativeText);
+    });
+}
+
+void APBatteryNotifications::checkChargingNotifications()
+{
+    const QVariantMap section = notificationPreferencesForType(kChargingSection);
+    APBattery *model = battery();
+    const double level = percentFromChargeLevel(model->chargeLevel());
+    if (isOn(section, QStringLiteral("fully-charged-enabled")) && (level >= 100 || model->isFullyCharged())) {
+        showFullyChargedNotificationIfNeeded();
+        return;
+    }
+    if (isOn(section, QStringLiteral("level-enabled"))
+        && level >= double(float(amount(section, QStringLiteral("level-amount")))))
+        showChargingLevelNotificationWithLevelIfNeeded(level);
+}
+
+void APBatteryNotifications::showFullyChargedNotificationIfNeeded()
+{
+    checkNotificationNeededForNotification(APNotificationKindFullyCharged, [this] {
+        mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing fully charged notification")));
+        showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."), QString());
+    });
+}
+
+void APBatteryNotifications::showChargingLevelNotificationWithLevelIfNeeded(double level)
+{
+    checkNotificationNeededForNotification(APNotificationKindChargingLevel, [this, level] {
+        mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing charging notification")));
+        showNotificationWithTitle(
+            QStringLiteral("Your battery has reached %1%").arg(qint64(std::trunc(level))), QString());
+    });
+}
+
+QVariantMap APBatteryNotifications::notificationPreferencesForType(const QString &type) const
+{
+    return MWPreferences::sharedPreferences()->notifications().value(type).toMap();
+}
+
+void APBatteryNotifications::checkNotificationNeededForNotification(
+    qint64 kind, const std::function<void()> &neededBlock)
+{
+    const qint64 previous = m_lastNotification;
+    m_lastNotification = kind;
+    if (kind != previous && neededBlock)
+        neededBlock();
+}
+
+void APBatteryNotifications::showNotificationWithTitle(
+    const QString &subtitle, const QString &informativeText)
+{
+    MWUserNotification notification;
+    notification.setTitle(QStringLiteral("Ampora"));
+    notification.setSubtitle(subtitle);
+    notification.setHasActionButton(false);
+    if (!informativeText.isEmpty())
+        notification.setInformativeText(informativeText);
+
+    // The sound is played here, not by the delivery, so it plays once.
+    const QString soundName = MWPreferences::sharedPreferences()->soundName();
+    if (!soundName.isNull()) {
+        if (const std::shared_ptr<PLSound> sound = PLSound::soundNamed(soundName))
+            sound->play();
+    }
+    MWUserNotificationCenter::defaultNotificationCenter()->deliverNotification(notification);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class APBattery;
+class MWTimer;
+
+// The kinds of battery notification, as remembered by the repetition filter.
+enum APNotificationKind : qint64 {
+    APNotificationKindNone = -1,
+    APNotificationKindFullyCharged = 0,
+    APNotificationKindChargingLevel = 1,
+    APNotificationKindBatteryLevel = 2,
+    APNotificationKindLowBattery = 3,
+};
+
+// Decides when the user hears about the battery: the low-battery warning and
+// the battery-level notification (with reminders further down) while on
+// battery, the charge-level and fully-charged notifications while charging.
+// Polls the battery every 30 seconds while running, reads the
+// "notifications" settings and hands what it decides to the delivery
+// centre. Main thread only.
+class APBatteryNotifications : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kNoAlert = std::numeric_limits<qint64>::max();
+    // What the last alert level reads when reset: the largest qint64 as a
+    // double.
+    static constexpr double kNoBatteryAlert = double(std::numeric_limits<qint64>::max());
+    static constexpr double kCheckInterval = 30;
+
+    // The one instance the app starts; it watches the shared battery.
+    static APBatteryNotifications *sharedNotificationCenter();
+
+    // Rules over the given battery (not owned), or over the shared battery
+    // when none is given. Follows sleep and wake and the settings from the
+    // start; checks nothing until start().
+    explicit APBatteryNotifications(APBattery *battery = nullptr, QObject *parent = nullptr);
+    ~APBatteryNotifications() override;
+
+    // Checks at once, then every 30 seconds.
+    void start();
+    // Stops checking and forgets what was shown.
+    void cancel();
+
+    void computerWillSleep();
+    void computerDidWake();
+
+    void check();
+    void checkOnBatteryNotifications();
+    bool checkLowBattery();
+    void checkBatteryLevel();
+    void checkChargingNotifications();
+    void showFullyChargedNotificationIfNeeded();
+    void showChargingLevelNotificationWithLevelIfNeeded(double level);
+
+    // One section ("Battery", "Charging") of the notification settings;
+    // empty when there is none.
+    QVariantMap notificationPreferencesForType(const QString &type) const;
+    // Runs the block unless `kind` is the kind let through last time; the
+    // kind is remembered either way.
+    void checkNotificationNeededForNotification(qint64 kind, const std::function<void()> &neededBlock);
+    // Delivers a notification titled "Ampora" with the given subtitle and
+    // informative text, after playing the chosen sound.
+    void showNotificationWithTitle(const QString &subtitle, const QString &informativeText);
+
+    // The levels the battery-level alerts and reminders fire at.
+    static const std::vector<qint64> &alertLadder();
+
+    qint64 lastNotification() const { return m_lastNotification; }
+    double lastBatteryAlert() const { return m_lastBatteryAlert; }
+    qint64 nextAlert() const { return m_nextAlert; }
+    // The poll; none while stopped.
+    MWTimer *updateTimer() const { return m_updateTimer.get(); }
+
+private:
+    APBattery *battery() const;
+    void resetAlertState();
+
+    APBattery *m_battery = nullptr;
+    std::shared_ptr<MWTimer> m_updateTimer;
+    qint64 m_lastNotification = APNotificationKindNone;
+    double m_lastBatteryAlert = kNoBatteryAlert;
+    qint64 m_nextAlert = kNoAlert;
+};

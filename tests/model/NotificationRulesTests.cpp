@@ -1,0 +1,451 @@
+#include "APBattery.h"
+#include "APBatteryNotifications.h"
+#include "FakePowerSupply.h"
+#include "LogCapture.h"
+#include "MWNWindowStack.h"
+#include "MWPreferences.h"
+#include "MWTimer.h"
+#include "MWUserNotificationCenter.h"
+#include "MWUserNotificationWindowController.h"
+#include "NotificationTestSupport.h"
+#include "PLPowerSources.h"
+#include "PLSleepWake.h"
+#include "PLSound.h"
+#include "PLSysfsPowerSources.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+const QString kLowBatteryText
+    = QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet.");
+const QString kFullyChargedText = QStringLiteral("Your battery is now fully charged.");
+
+struct Settings
+{
+    int low = 0;
+    int level = 0;
+    int levelAmount = 20;
+    int reminder = 0;
+    int chargingLevel = 0;
+    int chargingAmount = 80;
+    int full = 0;
+
+    QVariantMap map() const
+    {
+        return {
+            {QStringLiteral("Battery"),
+                QVariantMap {{QStringLiteral("low-battery-enabled"), low},
+                    {QStringLiteral("level-enabled"), level}, {QStringLiteral("level-amount"), levelAmount},
+                    {QStringLiteral("reminder-enabled"), reminder}, {QStringLiteral("reminder-amount"), 10}}},
+            {QStringLiteral("Charging"),
+                QVariantMap {{QStringLiteral("level-enabled"), chargingLevel},
+                    {QStringLiteral("level-amount"), chargingAmount},
+                    {QStringLiteral("fully-charged-enabled"), full}}},
+        };
+    }
+};
+
+enum class Power { Battery, Charging, NotCharging, Full };
+
+// What one notification said: subtitle, then informative text.
+using Shown = std::pair<QString, QString>;
+
+Shown level(int percent, std::optional<int> next = std::nullopt)
+{
+    return {QStringLiteral("Your battery has reached %1%").arg(percent),
+        next ? QStringLiteral("Next reminder at %1%").arg(*next) : QString()};
+}
+const Shown kLow {QString(), kLowBatteryText};
+const Shown kFull {kFullyChargedText, QString()};
+
+struct Step
+{
+    int percent;
+    Power power;
+    std::optional<Shown> shown;
+};
+
+// The battery as canned readings, for values the kernel never reports (it
+// gives whole percentages, and "Full" is never also "Charging").
+class CannedPowerSources : public PLPowerSources
+{
+public:
+    PLPowerSourceReading read() override { return reading; }
+    PLPowerSourceReading reading;
+};
+
+// Fresh rules over a fake power_supply folder; what they deliver lands in a
+// recording presenter of the shared delivery centre (there is no session
+// bus in this program, so the centre uses its own-window side).
+class NotificationRulesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        center = MWUserNotificationCenter::defaultNotificationCenter();
+        ASSERT_FALSE(center->supportsNotificationCenter());
+        auto recorder = std::make_unique<RecordingPresenter>();
+        presenter = recorder.get();
+        center->setWindowPresenter(std::move(recorder));
+        MWPreferences::sharedPreferences()->setSoundName(QString());
+    }
+
+    void useSettings(const Settings &settings)
+    {
+        MWPreferences::sharedPreferences()->setNotifications(settings.map());
+    }
+
+    void makeRules(int percent, Power power)
+    {
+        supply.addLaptop(false);
+        setPower(percent, power, false);
+        battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(supply.root(), nullptr));
+        rules = std::make_unique<APBatteryNotifications>(battery.get());
+    }
+
+    void setPower(int percent, Power power, bool update = true)
+    {
+        supply.setCapacity(percent);
+        switch (power) {
+        case Power::Battery:
+            supply.setStatus(QStringLiteral("Discharging"));
+            break;
+        case Power::Charging:
+            supply.setStatus(QStringLiteral("Charging"));
+            break;
+        case Power::NotCharging:
+            supply.setStatus(QStringLiteral("Not charging"));
+            break;
+        case Power::Full:
+            supply.setStatus(QStringLiteral("Full"));
+            break;
+        }
+        supply.setAdapterOnline(power != Power::Battery);
+        if (update) {
+            static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+            battery->update();
+        }
+    }
+
+    // Everything delivered since the last call.
+    QList<Shown> takeShown()
+    {
+        QList<Shown> shown;
+        for (const MWUserNotification &n : std::as_const(presenter->presented)) {
+            EXPECT_EQ(n.title(), QStringLiteral("Ampora"));
+            EXPECT_FALSE(n.hasActionButton());
+            EXPECT_TRUE(n.soundName().isEmpty());
+            shown.append({n.subtitle(), n.informativeText()});
+        }
+        presenter->presented.clear();
+        return shown;
+    }
+
+    void runSteps(const std::vector<Step> &steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step &step = steps[i];
+            SCOPED_TRACE(::testing::Message() << "step " << i << " at " << step.percent << " %");
+            if (!rules)
+                makeRules(step.percent, step.power);
+            else
+                setPower(step.percent, step.power);
+            ASSERT_NEAR(battery->chargeLevel(), step.percent / 100.0, 1e-9);
+            rules->check();
+            const QList<Shown> shown = takeShown();
+            if (step.shown) {
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_EQ(shown[0].first, step.shown->first);
+                EXPECT_EQ(shown[0].second, step.shown->second);
+            } else {
+                EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.value(0).first);
+            }
+        }
+    }
+
+    MWUserNotificationCenter *center = nullptr;
+    RecordingPresenter *presenter = nullptr;
+    FakePowerSupply supply;
+    std::unique_ptr<APBattery> battery;
+    std::unique_ptr<APBatteryNotifications> rules;
+};
+
+struct Story
+{
+    const char *name;
+    Settings settings;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Story &story, std::ostream *os)
+{
+    *os << story.name;
+}
+
+class NotificationRulesStory : public NotificationRulesTest, public ::testing::WithParamInterface<Story>
+{
+};
+
+TEST_P(NotificationRulesStory, ShowsWhatTheLadderAndFilterAllow)
+{
+    useSettings(GetParam().settings);
+    runSteps(GetParam().steps);
+}
+
+const Story kStories[] = {
+    {"LowAtExactlyFiveShownOnce", {.low = 1, .level = 1, .reminder = 1},
+        {{6, Power::Battery, std::nullopt}, {5, Power::Battery, kLow}, {5, Power::Battery, std::nullopt},
+            {4, Power::Battery, std::nullopt}}},
+    {"LowAtThreeStaysQuietUntilCharging", {.low = 1},
+        {{3, Power::Battery, kLow}, {3, Power::Battery, std::nullopt}, {3, Power::Battery, std::nullopt},
+            {3, Power::Charging, std::nullopt}, {3, Power::Battery, kLow}}},
+    {"Level20WithReminders", {.level = 1, .levelAmount = 20, .reminder = 1},
+        {{21, Power::Battery, std::nullopt}, {20, Power::Battery, level(20, 10)},
+            {20, Power::Battery, std::nullopt}, {15, Power::Battery, std::nullopt},
+            {10, Power::Battery, level(10, 5)}, {5, Power::Battery, level(5, 1)},
+            {1, Power::Battery, level(1)}, {1, Power::Battery, std::nullopt}}},
+    {"Level20WithoutReminders", {.level = 1, .levelAmount = 20},
+        {{21, Power::Battery, std::nullopt}, {20, Power::Battery, level(20)},
+            {10, Power::Battery, std::nullopt}, {5, Power::Battery, std::nullopt},
+            {1, Power::Battery, std::nullopt}}},
+    {"DropFrom22To18WaitsFor10", {.level = 1, .levelAmount = 20},
+        {{22, Power::Battery, std::nullopt}, {18, Power::Battery, std::nullopt},
+            {15, Power::Battery, std::nullopt}, {10, Power::Battery, level(10)},
+            {9, Power::Battery, std::nullopt}}},
+    {"SnappedLevel99FirstAlertsAt90", {.level = 1, .levelAmount = 97, .reminder = 1},
+        {{95, Power::Battery, std::nullopt}, {90, Power::Battery, level(90, 80)}}},
+    {"LowWarningTakesOverAtFive", {.low = 1, .level = 1, .levelAmount = 20, .reminder = 1},
+        {{20, Power::Battery, level(20, 10)}, {10, Power::Battery, level(10, 5)}, {5, Power::Battery, kLow},
+            {1, Power::Battery, std::nullopt}}},
+    {"AdapterWithoutChargingSaysNothingAndClearsReminders",
+        {.low = 1,
+            .level = 1,
+            .levelAmount = 20,
+            .reminder = 1,
+            .chargingLevel = 1,
+            .chargingAmount = 5,
+            .full = 1},
+        {{20, Power::Battery, level(20, 10)}, {10, Power::Battery, level(10, 5)},
+            {10, Power::NotCharging, std::nullopt}, {4, Power::NotCharging, std::nullopt},
+            // The ladder starts again from the chosen level.
+            {10, Power::Battery, level(10, 5)}}},
+    {"ChargingStartsAboveTheChargeLevel", {.chargingLevel = 1, .chargingAmount = 80},
+        {{85, Power::Charging, level(85)}, {86, Power::Charging, std::nullopt},
+            {87, Power::Battery, std::nullopt}}},
+    {"ChargeLevelReportsTheWholePercentage", {.chargingLevel = 1, .chargingAmount = 50},
+        {{57, Power::Charging, level(57)}}},
+    {"FullyChargedAt100WhileCharging", {.full = 1},
+        {{99, Power::Charging, std::nullopt}, {100, Power::Charging, kFull},
+            {100, Power::Charging, std::nullopt},
+            // Unplugging does not clear it: the next full charge stays quiet.
+            {99, Power::Battery, std::nullopt}, {100, Power::Charging, std::nullopt}}},
+    {"FullyChargedWinsOverTheChargeLevel", {.chargingLevel = 1, .chargingAmount = 80, .full = 1},
+        {{90, Power::Charging, level(90)}, {100, Power::Charging, kFull}, {90, Power::Charging, level(90)}}},
+    {"ChargingClearsTheLevelAlert", {.level = 1, .levelAmount = 20},
+        {{20, Power::Battery, level(20)}, {21, Power::Charging, std::nullopt},
+            {20, Power::Battery, level(20)}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stories, NotificationRulesStory, ::testing::ValuesIn(kStories),
+    [](const ::testing::TestParamInfo<Story> &info) { return std::string(info.param.name); });
+
+TEST_F(NotificationRulesTest, FractionalChargeJustAboveFiveIsNotLow)
+{
+    useSettings({.low = 1, .level = 1, .levelAmount = 20, .reminder = 1});
+    const struct
+    {
+        quint64 currentCharge;
+        Shown shown;
+    } cases[] = {
+        {243, level(5, 1)}, // 5.4 %: not low; the level check sees 5
+        {225, kLow}, // 5.0 %
+    };
+    for (const auto &c : cases) {
+        auto sources = std::make_unique<CannedPowerSources>();
+        sources->reading.powerSources = {{{QStringLiteral("Type"), QStringLiteral("InternalBattery")}}};
+        sources->reading.batteryProperties = QVariantMap {
+            {QStringLiteral("CurrentCapacity"), c.currentCharge}, {QStringLiteral("MaxCapacity"), 4500}};
+        APBattery canned(std::move(sources));
+        ASSERT_NEAR(canned.chargeLevel(), double(c.currentCharge) / 4500.0, 1e-12);
+        APBatteryNotifications fresh(&canned);
+        fresh.check();
+        const QList<Shown> shown = takeShown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], c.shown);
+    }
+}
+
+TEST_F(NotificationRulesTest, FullReportedAt97WhileCharging)
+{
+    useSettings({.chargingLevel = 1, .chargingAmount = 80, .full = 1});
+    auto sources = std::make_unique<CannedPowerSources>();
+    sources->reading.powerSources = {{{QStringLiteral("Type"), QStringLiteral("InternalBattery")},
+        {QStringLiteral("Current Capacity"), 97}}};
+    sources->reading.batteryProperties
+        = QVariantMap {{QStringLiteral("IsCharging"), true}, {QStringLiteral("FullyCharged"), true}};
+    sources->reading.timeRemainingEstimate = -2.0;
+    APBattery canned(std::move(sources));
+    APBatteryNotifications fresh(&canned);
+    fresh.check();
+    EXPECT_EQ(takeShown(), QList<Shown> {kFull});
+}
+
+TEST_F(NotificationRulesTest, SettingsChangeClearsPendingReminderAndMemory)
+{
+    const Settings settings {.level = 1, .levelAmount = 20, .reminder = 1};
+    useSettings(settings);
+    makeRules(20, Power::Battery);
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {level(20, 10)});
+    EXPECT_EQ(rules->nextAlert(), 10);
+    EXPECT_EQ(rules->lastBatteryAlert(), 20.0);
+    rules->check();
+    EXPECT_TRUE(takeShown().isEmpty());
+
+    useSettings(settings);
+    EXPECT_EQ(rules->nextAlert(), APBatteryNotifications::kNoAlert);
+    EXPECT_EQ(rules->lastBatteryAlert(), 9.223372036854776e18);
+    EXPECT_EQ(rules->lastNotification(), APNotificationKindNone);
+    // Starts from the chosen level again, not from the pending reminder.
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {level(20, 10)});
+}
+
+TEST_F(NotificationRulesTest, StartChecksAtOnceThenEveryThirtySeconds)
+{
+    useSettings({.low = 1});
+    makeRules(4, Power::Battery);
+    EXPECT_EQ(rules->updateTimer(), nullptr);
+    rules->start();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    MWTimer *timer = rules->updateTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 30.0);
+    EXPECT_TRUE(timer->repeats());
+
+    // What the poll runs is one check.
+    rules->cancel();
+    rules->start();
+    takeShown();
+    timer = rules->updateTimer();
+    setPower(3, Power::Charging);
+    timer->didFinishBlock()(timer);
+    setPower(3, Power::Battery);
+    timer->didFinishBlock()(timer);
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+}
+
+TEST_F(NotificationRulesTest, SleepStopsAndWakeStartsAfresh)
+{
+    useSettings({.low = 1});
+    makeRules(4, Power::Battery);
+    rules->start();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    rules->check();
+    EXPECT_TRUE(takeShown().isEmpty());
+
+    PLSleepWake::shared()->simulateSleep();
+    EXPECT_EQ(rules->updateTimer(), nullptr);
+    EXPECT_EQ(rules->lastNotification(), APNotificationKindNone);
+    EXPECT_TRUE(takeShown().isEmpty());
+
+    PLSleepWake::shared()->simulateWake();
+    ASSERT_NE(rules->updateTimer(), nullptr);
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+}
+
+TEST_F(NotificationRulesTest, NoBatteryNoNotificationsAndNoWords)
+{
+    useSettings({.low = 1, .level = 1, .full = 1});
+    APBattery none(std::make_unique<CannedPowerSources>());
+    APBatteryNotifications fresh(&none);
+    LogCapture log;
+    fresh.start();
+    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty()) << qPrintable(log.lines().join(QLatin1Char('\n')));
+    fresh.cancel();
+}
+
+TEST_F(NotificationRulesTest, MissingSectionsTurnEverythingOff)
+{
+    MWPreferences::sharedPreferences()->setNotifications(
+        {{QStringLiteral("Battery"), QVariantMap {{QStringLiteral("level-amount"), 20}}}});
+    makeRules(4, Power::Battery);
+    rules->check();
+    setPower(100, Power::Charging);
+    rules->check();
+    EXPECT_TRUE(takeShown().isEmpty());
+}
+
+TEST_F(NotificationRulesTest, WritesItsLogLines)
+{
+    LogCapture log;
+    useSettings({.low = 1, .level = 1, .levelAmount = 10, .reminder = 1, .chargingLevel = 1, .full = 1});
+    makeRules(10, Power::Battery);
+    rules->check();
+    setPower(1, Power::Battery);
+    useSettings({.level = 1, .levelAmount = 10, .reminder = 1, .chargingLevel = 1, .full = 1});
+    rules->check();
+    setPower(4, Power::Battery);
+    useSettings({.low = 1});
+    rules->check();
+    useSettings({.chargingLevel = 1, .full = 1});
+    setPower(90, Power::Charging);
+    rules->check();
+    setPower(100, Power::Charging);
+    rules->check();
+    EXPECT_EQ(log.lines(),
+        (QStringList {
+            QStringLiteral("[DEBUG] Showing on battery notification current: 10, next: 5"),
+            QStringLiteral("[DEBUG] Showing on battery notification current: 1, next: "
+                           "9223372036854775807"),
+            QStringLiteral("Showing low battery notification"),
+            QStringLiteral("[DEBUG] Showing charging notification"),
+            QStringLiteral("[DEBUG] Showing fully charged notification"),
+        }));
+}
+
+TEST_F(NotificationRulesTest, PlaysTheChosenSoundItselfAndSkipsAnUnknownOne)
+{
+    useSettings({.low = 1});
+    makeRules(4, Power::Battery);
+    LogCapture log;
+    MWPreferences::sharedPreferences()->setSoundName(QStringLiteral("NoSuchSound"));
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    EXPECT_EQ(log.count(QStringLiteral("Could not play sound")), 0);
+
+    if (PLSound::hasAudioOutput())
+        GTEST_SKIP() << "this machine can play sounds";
+    // Known sound, no audio device: delivered anyway, one line about it.
+    MWPreferences::sharedPreferences()->setSoundName(QStringLiteral("Submarine"));
+    rules->cancel();
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] Could not play sound Submarine")), 1);
+}
+
+// With no notification service the low-battery warning of a start at 4 %
+// comes up as an own window in the top slot.
+TEST_F(NotificationRulesTest, OwnWindowAtSlotZeroWhenNoServiceRuns)
+{
+    useSettings({.low = 1, .level = 1, .levelAmount = 20});
+    auto windows = std::make_unique<MWNWindowStack>();
+    MWNWindowStack *stack = windows.get();
+    center->setWindowPresenter(std::move(windows));
+    makeRules(4, Power::Battery);
+    rules->start();
+
+    ASSERT_EQ(stack->windowControllers().size(), 1u);
+    MWUserNotificationWindowController *controller = stack->windowControllers()[0].get();
+    EXPECT_EQ(controller->titleLabel()->text(), QStringLiteral("Ampora"));
+    EXPECT_TRUE(controller->subtitleLabel()->isHidden());
+    EXPECT_EQ(controller->informativeTextLabel()->text(), kLowBatteryText);
+    QWidget *window = controller->window();
+    EXPECT_EQ(window->geometry(), MWNWindowStack::screenFrameWithWindowFrame(window->geometry(), 0));
+    ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->windowOpacity() == 1.0; }));
+    rules->cancel();
+}
+} // namespace
