@@ -6,10 +6,9 @@
 #include "MWUserNotificationWindowController.h"
 
 #include <QGuiApplication>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <algorithm>
 
 namespace {
@@ -150,17 +149,42 @@ void MWNWindowStack::windowControllerDidClose(MWUserNotificationWindowController
 
 void MWNWindowStack::repositionWindowsWithCompletionHandler(std::function<void()> completion)
 {
-    auto *group = new QParallelAnimationGroup(this);
+    struct Move
+    {
+        QPointer<QWidget> window;
+        QRect from;
+        QRect to;
+    };
+    std::vector<Move> moves;
     for (std::size_t index = 0; index < m_windowControllers.size(); ++index) {
         QWidget *window = m_windowControllers[index]->window();
-        auto *move = new QPropertyAnimation(window, "geometry", group);
-        move->setDuration(kDefaultAnimationMilliseconds);
-        move->setEndValue(screenFrameWithWindowFrame(window->geometry(), int(index)));
-        group->addAnimation(move);
+        moves.push_back(
+            {window, window->geometry(), screenFrameWithWindowFrame(window->geometry(), int(index))});
     }
+    // A newer restack takes the windows over from one still running; the
+    // older one only lives on to run its completion when it ends.
+    const quint64 generation = ++m_repositionGeneration;
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(kDefaultAnimationMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+        [this, generation, moves = std::move(moves)](const QVariant &value) {
+            if (generation != m_repositionGeneration)
+                return;
+            const double progress = value.toDouble();
+            for (const Move &move : moves) {
+                if (!move.window)
+                    continue;
+                const QRect frame(qRound(move.from.x() + (move.to.x() - move.from.x()) * progress),
+                    qRound(move.from.y() + (move.to.y() - move.from.y()) * progress), move.to.width(),
+                    move.to.height());
+                move.window->setGeometry(frame);
+            }
+        });
     if (completion)
-        connect(group, &QAbstractAnimation::finished, this, std::move(completion));
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+        connect(animation, &QAbstractAnimation::finished, this, std::move(completion));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QRect MWNWindowStack::screenFrameWithWindowFrame(const QRect &windowFrame, int index)

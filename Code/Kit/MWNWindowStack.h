@@ -64,4 +64,5 @@ private:
     Controllers m_windowControllers;
     // Out of the stack, still fading.
     Controllers m_closingControllers;
+    quint64 m_repositionGeneration = 0;
 };

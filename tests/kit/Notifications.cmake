@@ -8,3 +8,8 @@ ampora_add_test(NotificationDeliveryTests
     kit/NotificationTestSupport.h
   LIBS AmporaKitNotifications Qt6::DBus
   ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ampora-no-bus)
+
+# The own notification windows, on the offscreen platform.
+ampora_add_test(NotificationWindowTests
+  SOURCES kit/NotificationWindowTests.cpp kit/NotificationTestSupport.h
+  LIBS AmporaKitNotificationWindows)
