@@ -13,3 +13,8 @@ ampora_add_test(NotificationDeliveryTests
 ampora_add_test(NotificationWindowTests
   SOURCES kit/NotificationWindowTests.cpp kit/NotificationTestSupport.h
   LIBS AmporaKitNotificationWindows)
+
+# Notification sounds: the sound folders, the list and playing.
+ampora_add_test(NotificationSoundTests
+  SOURCES kit/NotificationSoundTests.cpp
+  LIBS AmporaPlatformNotifications)

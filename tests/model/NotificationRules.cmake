@@ -6,3 +6,10 @@ ampora_add_test(NotificationRulesTests
   LIBS AmporaNotificationRules AmporaKitNotificationWindows
   ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ampora-no-bus)
 target_include_directories(NotificationRulesTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/kit)
+
+# End to end: the shared rules, a fake battery at 4 % and dunst on a
+# private session bus and display.
+ampora_add_test(NotificationRulesDesktopTests
+  SOURCES model/NotificationRulesDesktopTests.cpp kit/NotificationDaemon.cpp kit/NotificationDaemon.h
+  LIBS AmporaNotificationRules Qt6::DBus)
+target_include_directories(NotificationRulesDesktopTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/kit)
