@@ -47,11 +47,7 @@ PLSound::PLSound(const QString &name, const QString &path)
     , m_path(path)
 { }
 
-PLSound::~PLSound()
-{
-    // A notification sound is fire-and-forget: let it finish even when the
-    // object that started it goes away.
-}
+PLSound::~PLSound() = default;
 
 bool PLSound::play()
 {

@@ -11,6 +11,8 @@ public:
     // none when no folder holds one.
     static std::shared_ptr<PLSound> soundNamed(const QString &name);
 
+    // A sound that plays goes on to its end: notification sounds are
+    // fire-and-forget.
     ~PLSound();
     PLSound(const PLSound &) = delete;
     PLSound &operator=(const PLSound &) = delete;
