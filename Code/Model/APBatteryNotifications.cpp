@@ -87,6 +87,7 @@ void APBatteryNotifications::start()
 void APBatteryNotifications::cancel()
 {
     m_lastNotification = APNotificationKindNone;
+    m_sawCharging = false;
     resetAlertState();
     if (m_updateTimer) {
         m_updateTimer->invalidate();
@@ -117,10 +118,19 @@ void APBatteryNotifications::check()
         return;
     const bool charging = model->isCharging();
     const bool connected = model->isConnectedToPowerSource();
+    // The kernel reports a charge that has finished as "Full" rather than as
+    // charging at 100 %, often before the percentage reaches 100. A charge
+    // seen to run up to that point is still news; a battery that was already
+    // full when we started watching is not.
+    const bool chargeJustFinished = !charging && connected && m_sawCharging && model->isFullyCharged();
+    if (charging)
+        m_sawCharging = true;
+    else if (!connected)
+        m_sawCharging = false;
     // A discharge that follows starts the ladder afresh.
     if (charging || connected)
         resetAlertState();
-    if (charging) {
+    if (charging || chargeJustFinished) {
         if (m_lastNotification == APNotificationKindBatteryLevel
             || m_lastNotification == APNotificationKindLowBattery)
             m_lastNotification = APNotificationKindNone;

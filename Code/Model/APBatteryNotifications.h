@@ -87,6 +87,7 @@ private:
 
     APBattery *m_battery = nullptr;
     std::shared_ptr<MWTimer> m_updateTimer;
+    bool m_sawCharging = false;
     qint64 m_lastNotification = APNotificationKindNone;
     double m_lastBatteryAlert = kNoBatteryAlert;
     qint64 m_nextAlert = kNoAlert;

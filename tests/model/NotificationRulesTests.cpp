@@ -241,6 +241,13 @@ const Story kStories[] = {
             {100, Power::Charging, std::nullopt},
             // Unplugging does not clear it: the next full charge stays quiet.
             {99, Power::Battery, std::nullopt}, {100, Power::Charging, std::nullopt}}},
+    {"ChargeThatEndsAsFullIsAnnounced", {.full = 1},
+        {{95, Power::Charging, std::nullopt}, {97, Power::Full, kFull}, {97, Power::Full, std::nullopt},
+            {100, Power::Full, std::nullopt}}},
+    {"AlreadyFullOnTheAdapterStaysQuiet", {.full = 1},
+        {{100, Power::Full, std::nullopt}, {100, Power::Full, std::nullopt},
+            // Unplugged and plugged back in while still full: nothing charged.
+            {100, Power::Battery, std::nullopt}, {100, Power::Full, std::nullopt}}},
     {"FullyChargedWinsOverTheChargeLevel", {.chargingLevel = 1, .chargingAmount = 80, .full = 1},
         {{90, Power::Charging, level(90)}, {100, Power::Charging, kFull}, {90, Power::Charging, level(90)}}},
     {"ChargingClearsTheLevelAlert", {.level = 1, .levelAmount = 20},
