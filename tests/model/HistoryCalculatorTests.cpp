@@ -1,5 +1,6 @@
 // Runs with TZ=Europe/Berlin: clocks go forward on 31 March 2024 and back on
 // 27 October 2024.
+#include "EventuallyAssertions.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
 #include "HistoryOracle.h"
@@ -282,7 +283,7 @@ TEST_F(HistoryCalculator, HandlersRunOnTheMainThreadOnceEachInRequestOrder)
             });
     }
     EXPECT_TRUE(order.isEmpty()) << "handlers never run inside the request";
-    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 30000);
+    ASSERT_EVENTUALLY_EQ(order.size(), 4, 30000);
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (QList<int> {0, 1, 2, 3}));
     EXPECT_EQ(sizes, (QList<int> {24, 1, 24, 0}));
@@ -302,7 +303,7 @@ TEST_F(HistoryCalculator, AGoneReceiverIsNeverCalled)
         calculator.calculateWithDateRange(dayOf(2024, 6, 12), APChartIntervalHour, &survivor,
             [&survivorCalls](const QList<APChartItem> &) { ++survivorCalls; });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(survivorCalls, 1, 30000);
+    ASSERT_EVENTUALLY_EQ(survivorCalls, 1, 30000);
     EXPECT_EQ(calls, 0);
 
     // A calculator dropped with work queued calls nobody afterwards.

@@ -1,6 +1,7 @@
 // The recorder over a battery read from a fake power_supply folder, with
 // sleep and wake from a fake logind on a private bus. The timer is driven by
 // hand and the clock is pinned: nothing waits for a minute to pass.
+#include "EventuallyAssertions.h"
 #include "../platform/SleepWakeFakeLogind.h"
 #include "APBattery.h"
 #include "APSnapshotRecorder.h"
@@ -32,7 +33,7 @@ protected:
         logind = std::make_unique<SleepWakeFakeLogind>(bus.address());
         ASSERT_TRUE(logind->isRegistered());
         sleepWake = PLSleepWake::watchingBus(bus.address());
-        QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+        ASSERT_EVENTUALLY_TRUE(sleepWake->holdsInhibitor(), 30000);
         store = makeStore(QStringLiteral("recorder"));
         PLClock::setFixedNow(kLaunch);
     }
@@ -67,11 +68,11 @@ protected:
     void sleepAndWake(double sleepSeconds)
     {
         logind->sendPrepareForSleep(true);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder->timer() == nullptr, 30000);
+        ASSERT_EVENTUALLY_TRUE(recorder->timer() == nullptr, 30000);
         EXPECT_FALSE(recorder->holdsProcessActivity());
         PLClock::advance(sleepSeconds);
         logind->sendPrepareForSleep(false);
-        QTRY_VERIFY_WITH_TIMEOUT(recorder->timer() != nullptr, 30000);
+        ASSERT_EVENTUALLY_TRUE(recorder->timer() != nullptr, 30000);
     }
 
     SleepWakePrivateBus bus;
@@ -99,6 +100,7 @@ TEST_F(HistoryRecorder, RecordsAtStartThenEveryMinuteCopyingTheModel)
     fireTimer();
     EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch, kLaunch + 60, kLaunch + 120}));
 
+    store->waitForPendingSaves();
     const APSnapshot s = store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).front();
     EXPECT_EQ(s.chargeLevel, battery->chargeLevel() * 100.0);
     EXPECT_EQ(s.currentCharge, battery->currentCharge());
@@ -119,6 +121,7 @@ TEST_F(HistoryRecorder, RecordsAtStartThenEveryMinuteCopyingTheModel)
     battery->update();
     battery->setOsxHealth(QString());
     fireTimer();
+    store->waitForPendingSaves();
     const APSnapshot last = store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).back();
     EXPECT_EQ(last.chargeLevel, 100.0);
     EXPECT_FALSE(last.osxHealth.isNull());
@@ -138,7 +141,7 @@ TEST_F(HistoryRecorder, SleepStopsTheRecordingAndWakeRestartsItAtOnce)
     EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch, kLaunch + 60, kLaunch + 3660, kLaunch + 3720}));
     // The lock went back to logind only after the recorder had stopped, and
     // was taken again on wake.
-    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 1, 30000);
+    ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 1, 30000);
 }
 
 TEST_F(HistoryRecorder, TwoWakesLeaveOneTimer)
@@ -169,7 +172,7 @@ TEST_F(HistoryRecorder, NoBatteryMeansNoRecords)
     QSignalSpy woke(sleepWake.get(), &PLSleepWake::didWake);
     logind->sendPrepareForSleep(true);
     logind->sendPrepareForSleep(false);
-    QTRY_COMPARE_WITH_TIMEOUT(woke.size(), 1, 30000);
+    ASSERT_EVENTUALLY_EQ(woke.size(), 1, 30000);
     EXPECT_EQ(recorder->timer(), nullptr);
     EXPECT_TRUE(recordedDates().empty());
 }

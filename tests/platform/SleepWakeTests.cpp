@@ -1,4 +1,5 @@
 // The sleep watcher against a fake logind on a private bus.
+#include "EventuallyAssertions.h"
 #include "LogCapture.h"
 #include "PLSleepWake.h"
 #include "SleepWakeFakeLogind.h"
@@ -27,7 +28,7 @@ TEST_F(SleepWake, HoldsADelayLockWhileAwakeAndReleasesItOnlyAfterTheSleepHandler
 {
     std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingBus(bus.address());
     ASSERT_TRUE(sleepWake->isWatchingLogind());
-    QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+    ASSERT_EVENTUALLY_TRUE(sleepWake->holdsInhibitor(), 30000);
     EXPECT_EQ(logind->lastInhibitArguments().value(0), QStringLiteral("sleep"));
     EXPECT_EQ(logind->lastInhibitArguments().value(1), QStringLiteral("Ampora"));
     EXPECT_EQ(logind->lastInhibitArguments().value(3), QStringLiteral("delay"));
@@ -41,21 +42,21 @@ TEST_F(SleepWake, HoldsADelayLockWhileAwakeAndReleasesItOnlyAfterTheSleepHandler
     QSignalSpy didWake(sleepWake.get(), &PLSleepWake::didWake);
 
     logind->sendPrepareForSleep(true);
-    QTRY_COMPARE_WITH_TIMEOUT(willSleep.size(), 1, 30000);
+    ASSERT_EVENTUALLY_EQ(willSleep.size(), 1, 30000);
     EXPECT_EQ(lockHeldDuringSleepHandler, 1);
     EXPECT_FALSE(sleepWake->holdsInhibitor());
-    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 0, 30000);
+    ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 0, 30000);
 
     logind->sendPrepareForSleep(false);
-    QTRY_COMPARE_WITH_TIMEOUT(didWake.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(sleepWake->holdsInhibitor(), 30000);
+    ASSERT_EVENTUALLY_EQ(didWake.size(), 1, 30000);
+    ASSERT_EVENTUALLY_TRUE(sleepWake->holdsInhibitor(), 30000);
     EXPECT_EQ(logind->heldInhibitors(), 1);
     EXPECT_EQ(logind->inhibitCalls(), 2);
     EXPECT_EQ(willSleep.size(), 1);
 
     // Dropping the watcher lets go of the lock.
     sleepWake.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(logind->heldInhibitors(), 0, 30000);
+    ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 0, 30000);
 }
 
 TEST_F(SleepWake, WithoutLogindOrBusTheAppRunsOnWithOneLogLine)
@@ -64,7 +65,7 @@ TEST_F(SleepWake, WithoutLogindOrBusTheAppRunsOnWithOneLogLine)
     {
         LogCapture log;
         std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingBus(bus.address());
-        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("logind is not available")), 1, 30000);
+        ASSERT_EVENTUALLY_EQ(log.count(QStringLiteral("logind is not available")), 1, 30000);
         EXPECT_FALSE(sleepWake->holdsInhibitor());
         // Reports driven by hand still reach the listeners.
         QSignalSpy didWake(sleepWake.get(), &PLSleepWake::didWake);
