@@ -3,9 +3,11 @@
 #include "PLPortalSettings.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -30,8 +32,11 @@ PLAppearance::PLAppearance(const QDBusConnection &bus, QObject *parent)
 {
     m_lastDark = isDarkMode();
     if (m_bus.isConnected()) {
-        auto *settings = new PLPortalSettings(m_bus, this);
-        connect(settings, &PLPortalSettings::SettingChanged, this, &PLAppearance::settingChanged);
+        // A portal that starts (or starts again) later is read afresh.
+        m_portalWatcher = std::make_unique<QDBusServiceWatcher>(
+            portalService, m_bus, QDBusServiceWatcher::WatchForRegistration);
+        connect(m_portalWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            [this] { readColorScheme(true); });
         readColorScheme(true);
     }
     if (QCoreApplication::instance())
@@ -46,6 +51,8 @@ bool PLAppearance::eventFilter(QObject *watched, QEvent *event)
         setColorScheme(m_colorScheme);
     return QObject::eventFilter(watched, event);
 }
+
+PLAppearance::~PLAppearance() = default;
 
 std::optional<uint> PLAppearance::colorSchemeFromReply(const QVariant &value)
 {
@@ -85,8 +92,20 @@ void PLAppearance::readColorScheme(bool useReadOne)
                     readColorScheme(false);
                 return;
             }
+            listenTo(m_bus.interface() ? m_bus.interface()->serviceOwner(portalService).value() : QString());
             setColorScheme(colorSchemeFromReply(QVariant::fromValue(reply.value())));
         });
+}
+
+void PLAppearance::listenTo(const QString &portalOwner)
+{
+    // Subscribed by the portal's unique name, the sender the bus stamps on
+    // its signals: Qt's tracking of a well-known name's owner can miss a
+    // portal that appeared just before, and then drops every signal.
+    if (portalOwner.isEmpty() || (m_settings && m_settings->service() == portalOwner))
+        return;
+    m_settings = std::make_unique<PLPortalSettings>(portalOwner, m_bus);
+    connect(m_settings.get(), &PLPortalSettings::SettingChanged, this, &PLAppearance::settingChanged);
 }
 
 void PLAppearance::settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)

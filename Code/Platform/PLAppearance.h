@@ -3,7 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
+#include <memory>
 #include <optional>
+
+class PLPortalSettings;
+class QDBusServiceWatcher;
 
 // Whether the desktop is dark: the freedesktop "color-scheme" setting from
 // the settings portal (1 = prefer dark, 2 = prefer light), and without a
@@ -16,6 +20,7 @@ public:
     static PLAppearance *sharedInstance();
 
     explicit PLAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~PLAppearance() override;
 
     bool isDarkMode() const;
     // The portal's value: 0 none, 1 prefer dark, 2 prefer light; none
@@ -35,9 +40,12 @@ protected:
 private:
     void settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
     void readColorScheme(bool useReadOne);
+    void listenTo(const QString &portalOwner);
     void setColorScheme(std::optional<uint> scheme);
 
     QDBusConnection m_bus;
+    std::unique_ptr<QDBusServiceWatcher> m_portalWatcher;
+    std::unique_ptr<PLPortalSettings> m_settings;
     std::optional<uint> m_colorScheme;
     bool m_lastDark = false;
 };

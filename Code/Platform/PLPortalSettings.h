@@ -10,7 +10,8 @@ class PLPortalSettings : public QDBusAbstractInterface
     Q_OBJECT
 
 public:
-    explicit PLPortalSettings(const QDBusConnection &bus, QObject *parent = nullptr);
+    // `service`: the portal's bus name; its unique name for signals.
+    PLPortalSettings(const QString &service, const QDBusConnection &bus, QObject *parent = nullptr);
 
 Q_SIGNALS:
     void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "PollUntil.h"
+
 // The real Ampora program in a private session: its own bus, display, tray
 // or watcher, and a fake battery.
 namespace {
@@ -73,23 +75,23 @@ TEST_F(AmporaEndToEndTest, StatusNotifierItemCarriesTheChargeAndFollowsTheBatter
     ASSERT_TRUE(watcher);
     auto app = startAmpora();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!registeredItems().isEmpty(), 20000);
+    POLL_EXPECT_TRUE(!registeredItems().isEmpty(), 20000);
     const QString service = registeredItems().first();
-    QTRY_COMPARE_WITH_TIMEOUT(
+    POLL_EXPECT_EQ(
         itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("57%"), 20000);
     const auto tip = itemProperty(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
     EXPECT_EQ(tip.currentSignature(), QStringLiteral("(sa(iiay)ss)"));
 
     // The battery drops: the badge follows within the re-read interval.
     power.setCapacity(56);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    POLL_EXPECT_EQ(
         itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("56%"), 40000);
 
     // The panel restarts: the item registers with the new watcher.
     watcher->kill();
     watcher = startWatcher(bus, true);
     ASSERT_TRUE(watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(registeredItems().contains(service), 20000);
+    POLL_EXPECT_TRUE(registeredItems().contains(service), 20000);
 
     // A second start hands over to this one and leaves quietly.
     auto second = startAmpora();
@@ -110,9 +112,9 @@ TEST_F(AmporaEndToEndTest, WithoutABatteryOnlyTheIconShows)
     ASSERT_TRUE(watcher);
     auto app = startAmpora();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!registeredItems().isEmpty(), 20000);
+    POLL_EXPECT_TRUE(!registeredItems().isEmpty(), 20000);
     const QString service = registeredItems().first();
-    QTRY_VERIFY_WITH_TIMEOUT(itemProperty(service, QStringLiteral("IconPixmap")).isValid(), 20000);
+    POLL_EXPECT_TRUE(itemProperty(service, QStringLiteral("IconPixmap")).isValid(), 20000);
     EXPECT_EQ(itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QString());
 
     app->process().terminate();
@@ -139,21 +141,28 @@ TEST_F(AmporaEndToEndTest, XEmbedTrayShowsTheIconWithTheBadge)
     auto app = startAmpora(
         {QStringLiteral("DISPLAY=") + display.display(), QStringLiteral("QT_QPA_PLATFORM=xcb")});
 
-    // The tray's strip at the top right, where the embedded icon appears.
-    const QRect strip(640 - 60, 0, 60, 26);
+    // Inside the tray's slot at the top right: the tray's light background
+    // with the icon on it. The root window around the tray is black, so the
+    // area stays clear of the slot's edges.
+    const QRect icon(640 - 22, 0, 22, 26);
     auto grab = [&display] { return QImage::fromData(display.screenshot(), "PNG"); };
+    auto shows = [](const QImage &image, const QRect &area) {
+        // The badge sits in the lower half of the square, the battery above;
+        // both dark on the light tray.
+        const QRect top(area.left(), area.top(), area.width(), area.height() / 2);
+        const QRect bottom(area.left(), area.top() + area.height() / 2, area.width(), area.height() / 2);
+        const int light = area.width() * area.height() - darkPixels(image, area);
+        return !image.isNull() && light > area.width() * area.height() / 2 && darkPixels(image, top) > 15
+            && darkPixels(image, bottom) > 15;
+    };
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = grab(), !shot.isNull() && darkPixels(shot, strip) > 40), 30000);
+    ASSERT_TRUE(pollUntil([&] { return shows(shot = grab(), icon); }, 30000));
     // Kept beside the test program for a look by eye.
     shot.save(QDir::current().filePath(QStringLiteral("AmporaEndToEndTests-tray-57.png")));
-    // The badge sits in the lower half of the square icon, the battery above.
-    const QRect icon = strip.adjusted(strip.width() - 26, 0, 0, 0);
-    EXPECT_GT(darkPixels(shot, QRect(icon.left(), 13, icon.width(), 13)), 20);
-    EXPECT_GT(darkPixels(shot, QRect(icon.left(), 0, icon.width(), 13)), 20);
 
-    power.setCapacity(56);
     const QImage before = shot.copy(icon);
-    QTRY_VERIFY_WITH_TIMEOUT((shot = grab(), !shot.isNull() && shot.copy(icon) != before), 40000);
+    power.setCapacity(56);
+    POLL_EXPECT_TRUE((shot = grab(), shows(shot, icon) && shot.copy(icon) != before), 40000);
     shot.save(QDir::current().filePath(QStringLiteral("AmporaEndToEndTests-tray-56.png")));
 
     app->process().terminate();

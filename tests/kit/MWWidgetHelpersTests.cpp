@@ -1,5 +1,6 @@
 #include "APModule.h"
 #include "APSectionHeaderView.h"
+#include "MWNShadowTextFieldCell.h"
 #include "MWNoScrollView.h"
 #include "MWWidgetHelpers.h"
 
@@ -12,6 +13,8 @@
 #include <QWheelEvent>
 #include <cfloat>
 #include <gtest/gtest.h>
+
+#include "PollUntil.h"
 
 TEST(MWWidgetHelpersTest, TextSizeIsTheUsedSizePlusPaddingRounded)
 {
@@ -77,7 +80,7 @@ TEST(MWWidgetHelpersTest, ContentSizeKeepsTopEdgeAndCentre)
     EXPECT_EQ(window.geometry(), QRect(90, 200, 320, 340));
     QPropertyAnimation *animation = mw_setContentSize(&window, QSize(300, 300), true);
     ASSERT_NE(animation, nullptr);
-    QTRY_COMPARE(window.geometry(), current);
+    POLL_EXPECT_EQ(window.geometry(), current, 10000);
 }
 
 TEST(MWNoScrollViewTest, WheelNeverScrollsTheContent)
@@ -131,4 +134,34 @@ TEST(APSectionHeaderViewTest, PaintsOnlyTheBandWithHairlines)
     EXPECT_LT(qRed(image.pixel(20, 0)), 250); // the top hairline is grey
     EXPECT_LT(qRed(image.pixel(20, 29)), qRed(image.pixel(20, 15)));
     EXPECT_GE(qRed(image.pixel(20, 2)), qRed(image.pixel(20, 27))); // lighter at the top
+}
+
+TEST(MWNShadowTextFieldCellTest, TextCarriesAWhiteShadowBelowIt)
+{
+    MWNShadowTextFieldCell label(QStringLiteral("I"));
+    QFont font;
+    font.setPixelSize(20);
+    font.setBold(true);
+    label.setFont(font);
+    label.setAutoFillBackground(true);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label.setPalette(palette);
+    label.resize(40, 40);
+    const QImage image = label.grab().toImage();
+
+    // Below the glyph's bottom edge lies a row that is lighter than the
+    // background: the shadow, one pixel down.
+    int lastDarkRow = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 40)
+                lastDarkRow = y;
+    ASSERT_GE(lastDarkRow, 0);
+    ASSERT_LT(lastDarkRow + 1, image.height());
+    int brightest = 0;
+    for (int x = 0; x < image.width(); ++x)
+        brightest = std::max(brightest, qGray(image.pixel(x, lastDarkRow + 1)));
+    EXPECT_GT(brightest, 200);
 }

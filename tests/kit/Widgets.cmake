@@ -6,3 +6,4 @@ ampora_add_test(KitWidgetsTests
     kit/MWTestPage.ui
     kit/MWTestWindow.ui
   LIBS AmporaKitWidgets)
+target_include_directories(KitWidgetsTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

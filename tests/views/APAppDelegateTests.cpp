@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "PollUntil.h"
+
 namespace {
 class QuietHost : public PLStatusItemHost
 {
@@ -74,15 +76,15 @@ TEST_F(AppDelegateTest, SettingChangesRebuildTheBadgeOnALaterTurn)
 
     preferences->setUsePercentages(false);
     EXPECT_EQ(item->badge(), QStringLiteral("57%")); // not inside the setter
-    QTRY_COMPARE(item->badge().contains(QLatin1Char('%')), false);
+    POLL_EXPECT_EQ(item->badge().contains(QLatin1Char('%')), false, 10000);
 
     preferences->setShowTimeInMenuBar(false);
-    QTRY_COMPARE(item->badge(), QString());
+    POLL_EXPECT_EQ(item->badge(), QString(), 10000);
     EXPECT_EQ(item->length(), STStatusItem::minimumLength);
 
     preferences->setShowTimeInMenuBar(true);
     preferences->setUsePercentages(true);
-    QTRY_COMPARE(item->badge(), QStringLiteral("57%"));
+    POLL_EXPECT_EQ(item->badge(), QStringLiteral("57%"), 10000);
 }
 
 TEST_F(AppDelegateTest, BadgeFollowsTheBatteryAndTurnsRedWhenLow)
@@ -101,7 +103,7 @@ TEST_F(AppDelegateTest, BadgeFollowsTheBatteryAndTurnsRedWhenLow)
 
     // No badge: the colours stay as they were.
     MWPreferences::sharedPreferences()->setShowTimeInMenuBar(false);
-    QTRY_COMPARE(item->badge(), QString());
+    POLL_EXPECT_EQ(item->badge(), QString(), 10000);
     EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
 }
 
@@ -111,11 +113,11 @@ TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
     preferences->setShowDockIcon(true);
     QWidget window;
     window.show();
-    QTRY_COMPARE(window.windowType(), Qt::Window);
+    POLL_EXPECT_EQ(window.windowType(), Qt::Window, 10000);
 
     preferences->setShowDockIcon(false);
     EXPECT_EQ(window.windowType(), Qt::Window); // applied later, not in the setter
-    QTRY_COMPARE(window.windowType(), Qt::Tool);
+    POLL_EXPECT_EQ(window.windowType(), Qt::Tool, 10000);
     EXPECT_TRUE(window.isVisible());
 
     // A window made afterwards starts out in the same mode.
@@ -124,6 +126,6 @@ TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
     EXPECT_EQ(later.windowType(), Qt::Tool);
 
     preferences->setShowDockIcon(true);
-    QTRY_COMPARE(window.windowType(), Qt::Window);
+    POLL_EXPECT_EQ(window.windowType(), Qt::Window, 10000);
     EXPECT_TRUE(window.isVisible());
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "PollUntil.h"
+
 namespace {
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -114,7 +116,7 @@ TEST_P(StatusNotifierItemTest, BadgeIsShownExactlyOnce)
     item->setBadge(QStringLiteral("57%"));
     item->setBadgeColor(QColor(255, 0, 0));
     item->setToolTip(QStringLiteral("Ampora"), QStringLiteral("57%, 02:05 remaining"));
-    QTRY_COMPARE_WITH_TIMEOUT(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
+    POLL_EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabel")).toString(),
         labels ? QStringLiteral("57%") : QString(), 10000);
     EXPECT_EQ(presenter->showsLabels(), labels);
     EXPECT_EQ(itemProperty(QStringLiteral("XAyatanaLabelGuide")).toString(),
@@ -149,10 +151,10 @@ TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
     EXPECT_EQ(frame.y() + frame.height() / 2, 12);
 
     callItem(QStringLiteral("ContextMenu"), {100, 5});
-    QTRY_VERIFY(menu.isVisible());
+    POLL_EXPECT_TRUE(menu.isVisible(), 10000);
     EXPECT_TRUE(item->isHighlighted());
     menu.hide();
-    QTRY_VERIFY(!item->isHighlighted());
+    POLL_EXPECT_TRUE(!item->isHighlighted(), 10000);
 }
 
 TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
@@ -179,7 +181,7 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     click << root.children.at(1).id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
           << 0u;
     callAndWait(*client, click);
-    QTRY_VERIFY(quitTriggered);
+    POLL_EXPECT_TRUE(quitTriggered, 10000);
 
     // The panel opening and closing the menu shows in the item's highlight.
     QDBusMessage opened
@@ -196,20 +198,20 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     // A new item changes the layout's revision and is announced.
     const uint revision = reply.arguments().at(0).toUInt();
     menu.addAction(QStringLiteral("About"));
-    QTRY_VERIFY(presenter->statusNotifierItem() != nullptr);
+    POLL_EXPECT_TRUE(presenter->statusNotifierItem() != nullptr, 10000);
     getLayout.setArguments({0, -1, QStringList()});
-    QTRY_VERIFY(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision);
+    POLL_EXPECT_TRUE(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision, 10000);
 }
 
 TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
 {
     watcher->kill();
     watcher.reset();
-    QTRY_VERIFY(presenter->usesTrayIcon()); // no watcher: the tray stands in
+    POLL_EXPECT_TRUE(presenter->usesTrayIcon(), 10000); // no watcher: the tray stands in
     watcher = startWatcher(bus, GetParam());
     ASSERT_TRUE(watcher);
     EXPECT_TRUE(waitForRegistration());
-    QTRY_VERIFY(!presenter->usesTrayIcon());
+    POLL_EXPECT_TRUE(!presenter->usesTrayIcon(), 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false, true),

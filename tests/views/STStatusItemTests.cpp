@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "PollUntil.h"
+
 namespace {
 // Stands in for the panel: records what the item hands it.
 class RecordingHost : public PLStatusItemHost
@@ -204,7 +206,7 @@ TEST(STStatusItemTest, PanelGetsTheBadgeExactlyOnce)
     item->setBadge(QStringLiteral("57%"));
     item->setBadgeColor(QColor(255, 0, 0));
     item->setToolTip(QStringLiteral("Ampora"), QStringLiteral("57%, 02:05 remaining"));
-    QTRY_COMPARE(panel->contentUpdates, 1); // several changes reach the panel as one
+    POLL_EXPECT_EQ(panel->contentUpdates, 1, 10000); // several changes reach the panel as one
 
     // A panel without labels: no label, the badge drawn in red under the icon.
     EXPECT_TRUE(panel->content.label.isEmpty());
@@ -219,14 +221,14 @@ TEST(STStatusItemTest, PanelGetsTheBadgeExactlyOnce)
     // A panel that shows labels: the text goes there, the icon stays clean.
     panel->labels = true;
     Q_EMIT panel->presentationChanged();
-    QTRY_COMPARE(panel->contentUpdates, 2);
+    POLL_EXPECT_EQ(panel->contentUpdates, 2, 10000);
     EXPECT_EQ(panel->content.label, QStringLiteral("57%"));
     EXPECT_EQ(panel->content.labelGuide, QStringLiteral("100%"));
     EXPECT_EQ(countPixels(panel->content.icons.at(1), red, QRect(0, 0, 48, 48)), 0);
 
     // No badge: only the icon, on either kind of panel.
     item->setBadge(QString());
-    QTRY_COMPARE(panel->contentUpdates, 3);
+    POLL_EXPECT_EQ(panel->contentUpdates, 3, 10000);
     EXPECT_TRUE(panel->content.label.isEmpty());
 }
 
