@@ -7,22 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-SleepWakePrivateBus::SleepWakePrivateBus()
-{
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted())
-        return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) { }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-}
-
-SleepWakePrivateBus::~SleepWakePrivateBus()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
-}
-
 namespace {
 QString uniqueName()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
@@ -9,17 +11,7 @@
 #include <vector>
 
 // A dbus-daemon of the test's own, standing in for the system bus.
-class SleepWakePrivateBus
-{
-public:
-    SleepWakePrivateBus();
-    ~SleepWakePrivateBus();
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
+using SleepWakePrivateBus = PrivateBus;
 
 // Just enough of systemd-logind's Manager for the sleep watcher: Inhibit()
 // hands out the write end of a pipe as logind does, and the test sends
