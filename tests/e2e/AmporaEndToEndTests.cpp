@@ -51,7 +51,7 @@ protected:
         return getProperty(*client, service, QStringLiteral("/StatusNotifierItem"), itemInterface, name);
     }
 
-    PrivateSessionBus bus;
+    PrivateBus bus;
     FakePowerSupply power;
     std::unique_ptr<QDBusConnection> client;
 };

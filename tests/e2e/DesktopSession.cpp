@@ -38,33 +38,6 @@ void stop(QProcess &process)
 }
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus()
-{
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-            QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(10000))
-        return;
-    m_daemon.setReadChannel(QProcess::StandardOutput);
-    m_address = QString::fromUtf8(readLine(m_daemon, m_daemon, 10000));
-}
-
-PrivateSessionBus::~PrivateSessionBus()
-{
-    for (const QString &name : m_connections)
-        QDBusConnection::disconnectFromBus(name);
-    stop(m_daemon);
-}
-
-QDBusConnection PrivateSessionBus::connect(const QString &name) const
-{
-    // Connection names are process-wide; several buses in one test program
-    // must not share them.
-    const QString unique = name + QLatin1Char('@') + m_address;
-    m_connections << unique;
-    return QDBusConnection::connectToBus(m_address, unique);
-}
-
 QDBusMessage callAndWait(const QDBusConnection &bus, const QDBusMessage &call, int timeoutMs)
 {
     QDBusPendingCall pending = bus.asyncCall(call, timeoutMs);
@@ -167,7 +140,7 @@ bool watcherStandInAvailable()
         && probe.exitCode() == 0;
 }
 
-std::unique_ptr<SessionProcess> startWatcher(const PrivateSessionBus &bus, bool showsLabels)
+std::unique_ptr<SessionProcess> startWatcher(const PrivateBus &bus, bool showsLabels)
 {
     QStringList arguments {standInPath};
     if (showsLabels)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -8,22 +10,6 @@
 // The pieces of a desktop session that status item tests run against, each
 // private to the test: a session bus, an X display, a tray, a
 // StatusNotifierWatcher. Everything started here stops with its owner.
-class PrivateSessionBus
-{
-public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-    bool isRunning() const { return !m_address.isEmpty(); }
-    QString address() const { return m_address; }
-    // A connection of the test's own (each name gets its own connection).
-    QDBusConnection connect(const QString &name) const;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    mutable QStringList m_connections;
-};
-
 // Calls a method on the bus without blocking the event loop, so that
 // objects of this very process can answer. Returns the reply (an error
 // reply on failure or after the timeout).
@@ -65,6 +51,6 @@ private:
 };
 
 // The stand-in watcher (tests/e2e/StatusNotifierWatcherStandIn.py) on a bus.
-std::unique_ptr<SessionProcess> startWatcher(const PrivateSessionBus &bus, bool showsLabels);
+std::unique_ptr<SessionProcess> startWatcher(const PrivateBus &bus, bool showsLabels);
 // True when the interpreter and the modules the stand-in needs exist.
 bool watcherStandInAvailable();

@@ -119,7 +119,7 @@ TEST(DesktopNotificationDelivery, DunstShowsItAndTheClosedEntryIsDropped)
     ASSERT_TRUE(setup.center->supportsNotificationCenter());
 
     setup.center->deliverNotification(batteryLevelNotification());
-    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 1; }));
     EXPECT_EQ(setup.daemon.displayedCount(), 1);
 
     const QList<QJsonObject> history = setup.daemon.closeAllAndReadHistory();
@@ -129,7 +129,7 @@ TEST(DesktopNotificationDelivery, DunstShowsItAndTheClosedEntryIsDropped)
     EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
         QStringLiteral("Your battery has reached 20%\nNext reminder at 10%"));
     // Closed on the desktop: nothing of it stays behind.
-    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 0; }));
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 0; }));
 }
 
 TEST(DesktopNotificationDelivery, DefaultActionReportsActivationOnce)
@@ -143,16 +143,16 @@ TEST(DesktopNotificationDelivery, DefaultActionReportsActivationOnce)
     clickable.setHasActionButton(true);
     clickable.setUserInfo({{QStringLiteral("level"), 20}});
     setup.center->deliverNotification(clickable);
-    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 1; }));
 
     setup.daemon.dunstctl({QStringLiteral("action"), QStringLiteral("0")});
-    ASSERT_TRUE(waitFor([&] { return delegate.activated.size() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return delegate.activated.size() == 1; }));
     EXPECT_EQ(delegate.activated[0].userInfo().value(QStringLiteral("level")).toInt(), 20);
     EXPECT_TRUE(setup.center->notificationDict().isEmpty());
     EXPECT_TRUE(delegate.dismissed.isEmpty());
 
     setup.daemon.closeAllAndReadHistory();
-    ASSERT_TRUE(waitFor([&] { return setup.center->notificationDict().size() == 0; }));
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 0; }));
     EXPECT_EQ(delegate.activated.size(), 1);
 }
 
@@ -177,7 +177,7 @@ TEST(OwnWindowDelivery, PresentsNowOrAtTheDeliveryDate)
     center.deliverNotification(later);
     EXPECT_EQ(center.scheduledNotificationCount(), 1);
     EXPECT_EQ(recorder->presented.size(), 1);
-    ASSERT_TRUE(waitFor([&] { return recorder->presented.size() == 2; }));
+    ASSERT_TRUE(pollUntil([&] { return recorder->presented.size() == 2; }));
     EXPECT_EQ(recorder->presented[1].subtitle(), QStringLiteral("later"));
     EXPECT_EQ(center.scheduledNotificationCount(), 0);
 }

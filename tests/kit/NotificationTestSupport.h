@@ -4,23 +4,10 @@
 #include "MWUserNotificationCenter.h"
 #include "MWUserNotificationCenterDelegate.h"
 #include "MWUserNotificationWindowPresenter.h"
+#include "PollUntil.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QTest>
-
-// Polls until the condition holds or the time is up; true when it held.
-// (QTRY_* report to Qt Test, which a GoogleTest program does not read.)
-template <class Condition> bool waitFor(Condition condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 // Keeps what the centre hands to its own-window side, instead of showing it.
 class RecordingPresenter : public MWUserNotificationWindowPresenter

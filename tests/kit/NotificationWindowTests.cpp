@@ -207,7 +207,7 @@ TEST(NotificationWindowFade, CloseHandlerRunsWhileTheWindowStillFades)
     auto controller = MWUserNotificationWindowController::controllerWithUserNotification(
         notificationWith(QStringLiteral("Sub"), {}));
     controller->showWindow();
-    ASSERT_TRUE(waitFor([&] { return controller->window()->windowOpacity() == 1.0; }));
+    ASSERT_TRUE(pollUntil([&] { return controller->window()->windowOpacity() == 1.0; }));
     EXPECT_TRUE(controller->window()->isVisible());
 
     bool handlerRan = false;
@@ -219,7 +219,7 @@ TEST(NotificationWindowFade, CloseHandlerRunsWhileTheWindowStillFades)
         handlerRan = true;
         visibleWhenHandlerRan = controller->window()->isVisible() && !closed;
     });
-    ASSERT_TRUE(waitFor([&] { return closed; }));
+    ASSERT_TRUE(pollUntil([&] { return closed; }));
     EXPECT_TRUE(handlerRan);
     EXPECT_TRUE(visibleWhenHandlerRan);
     EXPECT_FALSE(controller->window()->isVisible());
@@ -247,7 +247,7 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
         QWidget *window = controller->window();
         window->setGeometry(MWNWindowStack::screenFrameWithWindowFrame(window->geometry(), 0));
         controller->showWindow();
-        ASSERT_TRUE(waitFor([&] { return window->windowOpacity() == 1.0; }));
+        ASSERT_TRUE(pollUntil([&] { return window->windowOpacity() == 1.0; }));
         const QRect start = window->geometry();
         Posted posted(window);
 
@@ -267,19 +267,19 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
         switch (c.outcome) {
         case Outcome::SnapBack:
             ASSERT_TRUE(
-                waitFor([&] { return window->geometry() == start && window->windowOpacity() == 1.0; }));
+                pollUntil([&] { return window->geometry() == start && window->windowOpacity() == 1.0; }));
             QTest::qWait(50);
             EXPECT_TRUE(posted.names.isEmpty());
             break;
         case Outcome::SlideOff:
-            ASSERT_TRUE(waitFor([&] { return !posted.names.isEmpty(); }));
+            ASSERT_TRUE(pollUntil([&] { return !posted.names.isEmpty(); }));
             EXPECT_EQ(window->x(), primaryScreenRight());
             EXPECT_EQ(window->windowOpacity(), 0.0);
             break;
         case Outcome::FadeInPlace: {
             const int releasedAt = window->x();
             EXPECT_EQ(releasedAt, start.x() + 250);
-            ASSERT_TRUE(waitFor([&] { return !posted.names.isEmpty(); }));
+            ASSERT_TRUE(pollUntil([&] { return !posted.names.isEmpty(); }));
             EXPECT_EQ(window->x(), releasedAt);
             EXPECT_EQ(window->windowOpacity(), 0.0);
             break;
@@ -314,7 +314,7 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
     for (const auto &c : stack->windowControllers())
         controllers.push_back(c.get());
     EXPECT_EQ(controllers[0]->notification().subtitle(), QStringLiteral("third"));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] {
         for (int i = 0; i < 3; ++i) {
             if (controllers[i]->window()->geometry() != slotOf(controllers[i], i)
                 || controllers[i]->window()->windowOpacity() != 1.0)
@@ -332,7 +332,7 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
     EXPECT_EQ(stack->windowControllers()[1].get(), controllers[2]);
     ASSERT_EQ(delegate.dismissed.size(), 1);
     EXPECT_EQ(delegate.dismissed[0].subtitle(), QStringLiteral("second"));
-    ASSERT_TRUE(waitFor([&] { return controllers[2]->window()->geometry() == slotOf(controllers[2], 1); }));
+    ASSERT_TRUE(pollUntil([&] { return controllers[2]->window()->geometry() == slotOf(controllers[2], 1); }));
     EXPECT_EQ(controllers[0]->window()->geometry(), slotOf(controllers[0], 0));
 
     // A second report about the same window finds nothing to do.
@@ -349,7 +349,7 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
     ASSERT_EQ(delegate.activated.size(), 1);
     EXPECT_EQ(delegate.activated[0].subtitle(), QStringLiteral("third"));
     ASSERT_EQ(stack->windowControllers().size(), 1u);
-    ASSERT_TRUE(waitFor([&] { return controllers[2]->window()->geometry() == slotOf(controllers[2], 0); }));
+    ASSERT_TRUE(pollUntil([&] { return controllers[2]->window()->geometry() == slotOf(controllers[2], 0); }));
 }
 
 TEST(NotificationWindowStack, NotInstalledWhereTheDesktopShowsNotifications)

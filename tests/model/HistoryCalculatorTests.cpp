@@ -1,6 +1,6 @@
 // Runs with TZ=Europe/Berlin: clocks go forward on 31 March 2024 and back on
 // 27 October 2024.
-#include "EventuallyAssertions.h"
+#include "PollUntil.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
 #include "HistoryOracle.h"

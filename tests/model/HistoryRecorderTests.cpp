@@ -1,7 +1,7 @@
 // The recorder over a battery read from a fake power_supply folder, with
 // sleep and wake from a fake logind on a private bus. The timer is driven by
 // hand and the clock is pinned: nothing waits for a minute to pass.
-#include "EventuallyAssertions.h"
+#include "PollUntil.h"
 #include "../platform/SleepWakeFakeLogind.h"
 #include "APBattery.h"
 #include "APSnapshotRecorder.h"
@@ -75,7 +75,7 @@ protected:
         ASSERT_EVENTUALLY_TRUE(recorder->timer() != nullptr, 30000);
     }
 
-    SleepWakePrivateBus bus;
+    PrivateBus bus;
     std::unique_ptr<SleepWakeFakeLogind> logind;
     std::unique_ptr<PLSleepWake> sleepWake;
     std::unique_ptr<APSnapshotStore> store;

@@ -31,7 +31,7 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
 
     APBatteryNotifications::sharedNotificationCenter()->start();
     ASSERT_TRUE(MWUserNotificationCenter::defaultNotificationCenter()->supportsNotificationCenter());
-    ASSERT_TRUE(waitFor([&] { return daemon.displayedCount() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }));
 
     const QList<QJsonObject> history = daemon.closeAllAndReadHistory();
     ASSERT_EQ(history.size(), 1);

@@ -452,7 +452,7 @@ TEST_F(NotificationRulesTest, OwnWindowAtSlotZeroWhenNoServiceRuns)
     EXPECT_EQ(controller->informativeTextLabel()->text(), kLowBatteryText);
     QWidget *window = controller->window();
     EXPECT_EQ(window->geometry(), MWNWindowStack::screenFrameWithWindowFrame(window->geometry(), 0));
-    ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->windowOpacity() == 1.0; }));
+    ASSERT_TRUE(pollUntil([&] { return window->isVisible() && window->windowOpacity() == 1.0; }));
     rules->cancel();
 }
 } // namespace

@@ -10,9 +10,6 @@
 #include <memory>
 #include <vector>
 
-// A dbus-daemon of the test's own, standing in for the system bus.
-using SleepWakePrivateBus = PrivateBus;
-
 // Just enough of systemd-logind's Manager for the sleep watcher: Inhibit()
 // hands out the write end of a pipe as logind does, and the test sends
 // PrepareForSleep by hand.

@@ -1,5 +1,5 @@
 // The sleep watcher against a fake logind on a private bus.
-#include "EventuallyAssertions.h"
+#include "PollUntil.h"
 #include "LogCapture.h"
 #include "PLSleepWake.h"
 #include "SleepWakeFakeLogind.h"
@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(logind->isRegistered());
     }
 
-    SleepWakePrivateBus bus;
+    PrivateBus bus;
     std::unique_ptr<SleepWakeFakeLogind> logind;
 };
 

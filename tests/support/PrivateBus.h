@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // A dbus-daemon of the test's own, for as long as the object lives. It
 // stands in for the session bus, or for the system bus where a fake system
@@ -14,10 +16,15 @@ public:
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
 
+    bool isRunning() const { return !m_address.isEmpty(); }
     // Empty when the daemon could not be started.
     QString address() const { return m_address; }
+    // A connection of the test's own (each name gets its own connection),
+    // closed with the bus.
+    QDBusConnection connect(const QString &name) const;
 
 private:
     QProcess m_daemon;
     QString m_address;
+    mutable QStringList m_connections;
 };

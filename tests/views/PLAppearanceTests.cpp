@@ -58,7 +58,7 @@ private:
 
 struct Portal
 {
-    explicit Portal(const PrivateSessionBus &bus)
+    explicit Portal(const PrivateBus &bus)
         : connection(bus.connect(QStringLiteral("portal")))
     {
         settings = new FakePortalSettings(&object);
@@ -75,7 +75,7 @@ struct Portal
 
 TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not available";
     Portal portal(bus);
@@ -110,7 +110,7 @@ TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
 
 TEST(PLAppearanceTest, OlderPortalsAnswerThroughRead)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not available";
     Portal portal(bus);
@@ -121,7 +121,7 @@ TEST(PLAppearanceTest, OlderPortalsAnswerThroughRead)
 
 TEST(PLAppearanceTest, WithoutAPortalThePaletteDecides)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not available";
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));

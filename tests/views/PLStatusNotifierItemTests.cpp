@@ -86,7 +86,7 @@ protected:
         return qdbus_cast<PLDBusImageList>(itemProperty(QStringLiteral("IconPixmap")).value<QDBusArgument>());
     }
 
-    PrivateSessionBus bus;
+    PrivateBus bus;
     std::unique_ptr<SessionProcess> watcher;
     std::unique_ptr<QDBusConnection> client;
     PLStatusItemPresenter *presenter = nullptr;

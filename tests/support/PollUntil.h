@@ -27,3 +27,12 @@ template <class Condition> bool pollUntil(Condition condition, int timeoutMs = 1
         pollUntil([&] { return (actual) == (expected); }, timeoutMs);                                        \
         EXPECT_EQ(actual, expected);                                                                         \
     } while (false)
+
+#define ASSERT_EVENTUALLY_TRUE(condition, timeoutMs)                                                         \
+    ASSERT_TRUE(pollUntil([&] { return bool(condition); }, timeoutMs)) << "never became true: " #condition
+
+#define ASSERT_EVENTUALLY_EQ(actual, expected, timeoutMs)                                                    \
+    do {                                                                                                     \
+        pollUntil([&] { return (actual) == (expected); }, timeoutMs);                                        \
+        ASSERT_EQ(actual, expected);                                                                         \
+    } while (false)
