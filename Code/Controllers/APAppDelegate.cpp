@@ -148,15 +148,8 @@ void APAppDelegate::updateStatusItem()
         return;
     const MWPreferences *preferences = MWPreferences::sharedPreferences();
     const APBattery *battery = APBattery::sharedInstance();
-    APMenuBarTitleInputs inputs;
-    inputs.showTimeInMenuBar = preferences->showTimeInMenuBar();
-    inputs.usePercentages = preferences->usePercentages();
-    inputs.redIcon = preferences->redIcon();
-    inputs.hasBatteryInstalled = battery->hasBatteryInstalled();
-    inputs.chargeLevel = battery->chargeLevel();
-    inputs.timeRemainingEstimate = battery->timeRemainingEstimate();
-    inputs.isCharging = battery->isCharging();
-    const APMenuBarTitle title = APMenuBarTitle::fromInputs(inputs);
+    const APMenuBarTitle title
+        = APMenuBarTitle::fromInputs(APMenuBarTitleInputs::current(*battery, *preferences));
 
     if (title.color)
         m_statusItem->setBadgeColor(*title.color);

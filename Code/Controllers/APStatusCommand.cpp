@@ -12,15 +12,7 @@
 namespace {
 APMenuBarTitle titleFor(APBattery *battery, const MWPreferences *preferences)
 {
-    APMenuBarTitleInputs inputs;
-    inputs.showTimeInMenuBar = preferences->showTimeInMenuBar();
-    inputs.usePercentages = preferences->usePercentages();
-    inputs.redIcon = preferences->redIcon();
-    inputs.hasBatteryInstalled = battery->hasBatteryInstalled();
-    inputs.chargeLevel = battery->chargeLevel();
-    inputs.timeRemainingEstimate = battery->timeRemainingEstimate();
-    inputs.isCharging = battery->isCharging();
-    return APMenuBarTitle::fromInputs(inputs);
+    return APMenuBarTitle::fromInputs(APMenuBarTitleInputs::current(*battery, *preferences));
 }
 
 QJsonValue textOrNull(const QString &text)

@@ -1,5 +1,8 @@
 #include "APMenuBarTitle.h"
 
+#include "APBattery.h"
+#include "MWPreferences.h"
+
 #include <cmath>
 
 namespace {
@@ -9,6 +12,19 @@ constexpr double kLowTimeSeconds = 300;
 // Held in single precision, so a level of exactly 5 % counts as low.
 constexpr double kLowLevel = double(0.05f);
 } // namespace
+
+APMenuBarTitleInputs APMenuBarTitleInputs::current(const APBattery &battery, const MWPreferences &preferences)
+{
+    APMenuBarTitleInputs inputs;
+    inputs.showTimeInMenuBar = preferences.showTimeInMenuBar();
+    inputs.usePercentages = preferences.usePercentages();
+    inputs.redIcon = preferences.redIcon();
+    inputs.hasBatteryInstalled = battery.hasBatteryInstalled();
+    inputs.chargeLevel = battery.chargeLevel();
+    inputs.timeRemainingEstimate = battery.timeRemainingEstimate();
+    inputs.isCharging = battery.isCharging();
+    return inputs;
+}
 
 QColor APMenuBarTitle::redColor()
 {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <optional>
 
+class APBattery;
+class MWPreferences;
+
 // The short text beside the status item's icon, worked out from three
 // settings and the battery's values. Pure, so that the status item, the
 // command line and the tests all get the same answer.
@@ -16,6 +19,9 @@ struct APMenuBarTitleInputs
     double chargeLevel = 0; // fraction 0…1
     double timeRemainingEstimate = -1; // seconds; -1 estimating, -2 on external power
     bool isCharging = false;
+
+    // The three settings and the battery's values as they stand now.
+    static APMenuBarTitleInputs current(const APBattery &battery, const MWPreferences &preferences);
 };
 
 struct APMenuBarTitle
