@@ -64,7 +64,7 @@ QByteArray PLXdgAutostart::entryContents(const QString &executable)
     text += QStringLiteral("Name=Ampora\n");
     text += QStringLiteral("Comment=Starts the Ampora battery monitor at login\n");
     text += QStringLiteral("Exec=") + quotedExec(executable) + QLatin1Char('\n');
-    text += QStringLiteral("Icon=ampora\n");
+    text += QStringLiteral("Icon=org.ampora.Ampora\n");
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
