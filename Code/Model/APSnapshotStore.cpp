@@ -105,13 +105,17 @@ bool createStoreFile(const QString &path)
     const QFileInfo info(path);
     QDir dir = info.absoluteDir();
     if (!dir.exists()) {
-        // Every folder we make on the way, not just the last.
+        // Every folder we make on the way, not just the last (a fresh account
+        // may have no ~/.local/share yet). Walked by path: QDir::cdUp refuses
+        // to step into a parent that does not exist either.
         QStringList missing;
-        QDir walk = dir;
-        while (!walk.exists()) {
-            missing.prepend(walk.absolutePath());
-            if (!walk.cdUp())
+        QString walk = dir.absolutePath();
+        while (!QFileInfo::exists(walk)) {
+            missing.prepend(walk);
+            const QString parent = QFileInfo(walk).absolutePath();
+            if (parent == walk)
                 break;
+            walk = parent;
         }
         for (const QString &folder : std::as_const(missing)) {
             const QByteArray native = QFile::encodeName(folder);

@@ -98,6 +98,22 @@ TEST(HistoryStore, FirstLaunchCreatesThePrivateStoreInTheDataFolderAndRoundTrips
     EXPECT_EQ(mode(expected + QStringLiteral("-wal")), 0600);
 }
 
+// A fresh account may have no data folder at all: every missing folder on the
+// way is made, each private, and the first snapshot lands.
+TEST(HistoryStore, FirstLaunchMakesEveryMissingFolderOnTheWay)
+{
+    const QString root = TestEnvironment::makeFolder(QStringLiteral("fresh"));
+    const QString path = root + QStringLiteral("/.local/share/Ampora/Ampora.sqlite");
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isOpen());
+    for (const char *folder : {"/.local", "/.local/share", "/.local/share/Ampora"})
+        EXPECT_EQ(mode(root + QLatin1String(folder)), 0700) << folder;
+    EXPECT_EQ(mode(path), 0600);
+    store.save(snapshot(1000, State::OnBattery));
+    store.waitForPendingSaves();
+    EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 2000.0)).size(), 1u);
+}
+
 TEST(HistoryStore, AFileInTheDocumentsFolderIsPreferred)
 {
     const QString documents = TestEnvironment::home() + QStringLiteral("/Documents/Ampora.sqlite");
