@@ -30,6 +30,10 @@ MWUserNotificationCenter::MWUserNotificationCenter(
         &MWUserNotificationCenter::serviceDidInvokeAction);
     connect(m_service.get(), &PLDesktopNotifications::notificationClosed, this,
         &MWUserNotificationCenter::serviceDidCloseNotification);
+    // Its ids die with it; the next service hands the same numbers to other
+    // programs' notifications.
+    connect(m_service.get(), &PLDesktopNotifications::serviceWentAway, this,
+        [this] { m_notificationDict.clear(); });
 }
 
 MWUserNotificationCenter::~MWUserNotificationCenter()

@@ -6,16 +6,25 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QPointer>
 
 PLDesktopNotifications::PLDesktopNotifications(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_interface(std::make_unique<PLNotificationsInterface>(bus))
+    , m_serviceWatcher(
+          std::make_unique<QDBusServiceWatcher>(QLatin1String(PLNotificationsInterface::serviceName), bus,
+              QDBusServiceWatcher::WatchForOwnerChange))
 {
     connect(m_interface.get(), &PLNotificationsInterface::ActionInvoked, this,
         [this](uint id, const QString &actionKey) { Q_EMIT actionInvoked(id, actionKey); });
     connect(m_interface.get(), &PLNotificationsInterface::NotificationClosed, this,
         [this](uint id, uint reason) { Q_EMIT notificationClosed(id, reason); });
+    connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &oldOwner, const QString &) {
+            if (!oldOwner.isEmpty())
+                Q_EMIT serviceWentAway();
+        });
 }
 
 PLDesktopNotifications::~PLDesktopNotifications() = default;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class PLNotificationsInterface;
+class QDBusServiceWatcher;
 
 // One notification as the desktop's notification service takes it.
 struct PLDesktopNotification
@@ -52,7 +53,11 @@ Q_SIGNALS:
     // Every notification of the session is reported, not only ours.
     void actionInvoked(quint32 id, const QString &actionKey);
     void notificationClosed(quint32 id, quint32 reason);
+    // The service that was running quit or was replaced: what it showed is
+    // gone without a NotificationClosed, and a new one numbers afresh.
+    void serviceWentAway();
 
 private:
     std::unique_ptr<PLNotificationsInterface> m_interface;
+    std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
 };

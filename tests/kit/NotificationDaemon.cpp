@@ -187,3 +187,14 @@ QList<QJsonObject> NotificationDaemon::closeAllAndReadHistory() const
     }
     return entries;
 }
+
+void NotificationDaemon::stopDunst()
+{
+    stop(m_dunst);
+}
+
+bool NotificationDaemon::restartDunst()
+{
+    stopDunst();
+    return !m_displayName.isEmpty() && startDunst();
+}

@@ -35,6 +35,11 @@ public:
     // first, as {"appname", "summary", "body"} objects.
     QList<QJsonObject> closeAllAndReadHistory() const;
 
+    // Quits dunst, as a crash or a logout of the service would; start it
+    // again with restartDunst.
+    void stopDunst();
+    bool restartDunst();
+
 private:
     bool startBus(bool activatable);
     bool startDisplay();

@@ -156,6 +156,33 @@ TEST(DesktopNotificationDelivery, DefaultActionReportsActivationOnce)
     EXPECT_EQ(delegate.activated.size(), 1);
 }
 
+TEST(DesktopNotificationDelivery, EntriesGoWithAServiceThatQuitsAndDeliveryGoesOnAfterARestart)
+{
+    CenterOnDaemon setup(NotificationDaemon::Service::Dunst);
+    ASSERT_TRUE(setup.daemon.error().isEmpty()) << qPrintable(setup.daemon.error());
+    RecordingDelegate delegate;
+    setup.center->setDelegate(&delegate);
+    MWUserNotification clickable = batteryLevelNotification();
+    clickable.setHasActionButton(true);
+
+    setup.center->deliverNotification(clickable);
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 1; }));
+    // No NotificationClosed comes from a service that is gone.
+    setup.daemon.stopDunst();
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().isEmpty(); }));
+
+    // The new daemon numbers from 1 again: its first notification is not
+    // the one the old daemon showed under that number.
+    ASSERT_TRUE(setup.daemon.restartDunst()) << qPrintable(setup.daemon.error());
+    ASSERT_TRUE(setup.center->supportsNotificationCenter());
+    setup.center->deliverNotification(clickable);
+    ASSERT_TRUE(pollUntil([&] { return setup.center->notificationDict().size() == 1; }));
+    EXPECT_EQ(setup.daemon.displayedCount(), 1);
+    setup.daemon.dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(pollUntil([&] { return delegate.activated.size() == 1; }));
+    EXPECT_TRUE(setup.center->notificationDict().isEmpty());
+}
+
 TEST(OwnWindowDelivery, PresentsNowOrAtTheDeliveryDate)
 {
     MWUserNotificationCenter center(nullptr);
