@@ -285,20 +285,9 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
     }
 
     // Panels without labels give the item one square: the battery above,
-    // the badge below it, as large as the square's width allows.
-    QFont font = m_badgeFont;
-    font.setBold(true);
-    int pixels = std::max(6, int(size * 0.5));
-    QString text = m_badge;
-    for (;; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetricsF metrics(font);
-        if (metrics.horizontalAdvance(text) <= size || pixels == 6) {
-            text = metrics.elidedText(m_badge, Qt::ElideRight, size);
-            break;
-        }
-    }
-    const QFontMetricsF metrics(font);
+    // the badge below it.
+    const PanelBadge badge = panelBadge(m_badge, m_badgeFont, size);
+    const QFontMetricsF metrics(badge.font);
     const double textHeight = metrics.ascent() + metrics.descent();
     const QRectF textRect(0, size - textHeight, size, textHeight);
 
@@ -313,10 +302,46 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
             painter.drawImage(target, full, QRectF(drawn));
         }
     }
-    painter.setFont(font);
+    painter.setFont(badge.font);
     painter.setPen(currentBadgeColor());
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // Squeezed about the square's centre line.
+    painter.translate(size / 2.0, 0);
+    painter.scale(badge.squeeze, 1);
+    painter.translate(-size / 2.0, 0);
+    const QRectF wide(textRect.center().x() - size / (2 * badge.squeeze), textRect.top(),
+        size / badge.squeeze, textRect.height());
+    painter.drawText(wide, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, badge.text);
     return canvas;
+}
+
+STStatusItem::PanelBadge STStatusItem::panelBadge(const QString &badge, const QFont &badgeFont, int size)
+{
+    // As large as the square's width allows, down to the smallest legible
+    // size; a text a little too wide is squeezed rather than shrunk further.
+    // A number is never cut short: "10…" would read as a wrong charge, while
+    // a squeezed "100%" still says 100 %. Only a text too long even for the
+    // narrowest squeeze (such as "Calculating..." in a tiny square) loses its end.
+    constexpr int smallestPixels = 6;
+    constexpr double preferredSqueeze = 0.75;
+    constexpr double narrowestSqueeze = 0.5;
+    PanelBadge fit;
+    fit.font = badgeFont;
+    fit.font.setBold(true);
+    fit.text = badge;
+    double advance = 0;
+    for (int pixels = std::max(smallestPixels, int(size * 0.5)); pixels >= smallestPixels; --pixels) {
+        fit.font.setPixelSize(pixels);
+        advance = QFontMetricsF(fit.font).horizontalAdvance(badge);
+        if (advance * preferredSqueeze <= size)
+            break;
+    }
+    if (advance > 0)
+        fit.squeeze = std::min(1.0, size / advance);
+    if (fit.squeeze < narrowestSqueeze) {
+        fit.squeeze = narrowestSqueeze;
+        fit.text = QFontMetricsF(fit.font).elidedText(badge, Qt::ElideRight, size / narrowestSqueeze);
+    }
+    return fit;
 }
 
 void STStatusItem::paintEvent(QPaintEvent *)

@@ -94,6 +94,16 @@ public:
     // The item as the panel shows it, `size` pixels square: the icon alone,
     // or with the badge drawn in when the panel shows no labels.
     QImage panelImage(int size, bool withBadge) const;
+
+    // How the badge fits under the icon in a square of `size` pixels: the
+    // font, the text as drawn and the horizontal squeeze applied to it.
+    struct PanelBadge
+    {
+        QFont font;
+        QString text;
+        double squeeze = 1;
+    };
+    static PanelBadge panelBadge(const QString &badge, const QFont &badgeFont, int size);
     void draw(QPainter &painter) const;
 
     void mouseDown(Qt::KeyboardModifiers modifiers);

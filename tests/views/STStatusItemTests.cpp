@@ -242,3 +242,35 @@ TEST(STStatusItemDeathTest, MissingImageStopsTheProgram)
                      QStringLiteral("icon-statusitem"), nullptr),
         "_activeImage != nil");
 }
+
+TEST(STStatusItemTest, BadgeDrawnIntoTheIconKeepsEveryDigitAtEveryPanelSize)
+{
+    QFont font;
+    font.setPointSizeF(12);
+    struct Case
+    {
+        const char *badge;
+        bool whole; // false: may lose its end in the smallest squares
+    };
+    const Case cases[] = {{"5%", true}, {"57%", true}, {"100%", true}, {"02:05", true}, {"100:00", true},
+        {"\u221E", true}, {"Calculating...", false}};
+    for (const Case &c : cases) {
+        const QString badge = QString::fromUtf8(c.badge);
+        for (int size : {16, 18, 22, 24, 32, 48}) {
+            SCOPED_TRACE(std::string(c.badge) + " at " + std::to_string(size) + " px");
+            const STStatusItem::PanelBadge fit = STStatusItem::panelBadge(badge, font, size);
+            if (c.whole)
+                EXPECT_EQ(fit.text, badge);
+            else
+                EXPECT_TRUE(badge.startsWith(fit.text.chopped(1)) || fit.text == badge);
+            EXPECT_GE(fit.font.pixelSize(), 6);
+            EXPECT_GE(fit.squeeze, 0.5);
+            EXPECT_LE(fit.squeeze, 1.0);
+            EXPECT_LE(QFontMetricsF(fit.font).horizontalAdvance(fit.text) * fit.squeeze, size + 0.01);
+        }
+    }
+    // Where it fits, the text keeps its shape and grows with the square.
+    EXPECT_EQ(STStatusItem::panelBadge(QStringLiteral("5%"), font, 48).squeeze, 1.0);
+    EXPECT_GT(STStatusItem::panelBadge(QStringLiteral("57%"), font, 48).font.pixelSize(),
+        STStatusItem::panelBadge(QStringLiteral("57%"), font, 22).font.pixelSize());
+}
