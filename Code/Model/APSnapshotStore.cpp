@@ -456,10 +456,16 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
         if (!createStoreFile(path))
             return;
     }
+    const bool hadWal = QFileInfo::exists(path + QStringLiteral("-wal"));
     sqlite3 *db = openConnection(path);
     if (!db)
         return;
     if (!prepareSchema(db, path)) {
+        // Not ours to change: closing the last connection would otherwise
+        // fold another program's -wal into the file and delete the -wal.
+        // (A -wal that only our reading made is empty and goes again.)
+        if (hadWal)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db);
         return;
     }

@@ -58,6 +58,28 @@ bool execSql(const QString &path, const char *sql)
     return ok;
 }
 
+// A store of a newer Ampora in WAL mode. With `hotWal` its last saves are
+// still in the -wal, as that Ampora left them when it was killed.
+void makeNewerWalStore(const QString &path, bool hotWal)
+{
+    const QString live = path + QStringLiteral(".live");
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(
+        QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kVersion1Schema, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO APSnapshot (date) VALUES (1000); PRAGMA user_version = 99;", nullptr,
+        nullptr, nullptr);
+    if (hotWal) {
+        QFile::copy(live, path);
+        QFile::copy(live + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
+    }
+    sqlite3_close(db);
+    if (!hotWal)
+        QFile::copy(live, path);
+    QFile::remove(live);
+}
+
 int mode(const QString &path)
 {
     struct stat info;
@@ -186,6 +208,10 @@ TEST(HistoryStore, UnusableFilesAreLeftUntouchedAndTheHistoryIsEmpty)
                 execSql(path, "INSERT INTO APSnapshot (date) VALUES (1000); PRAGMA user_version = 99;");
             },
             "newer than this Ampora reads"},
+        {"newer schema in WAL mode", [](const QString &path) { makeNewerWalStore(path, false); },
+            "newer than this Ampora reads"},
+        {"newer schema with saves still in its -wal",
+            [](const QString &path) { makeNewerWalStore(path, true); }, "newer than this Ampora reads"},
         {"someone else's database",
             [](const QString &path) {
                 execSql(path, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');");
@@ -200,6 +226,7 @@ TEST(HistoryStore, UnusableFilesAreLeftUntouchedAndTheHistoryIsEmpty)
         const QString path = folder + QStringLiteral("/Ampora.sqlite");
         c.make(path);
         const QByteArray before = TestEnvironment::readFile(path);
+        const QByteArray walBefore = TestEnvironment::readFile(path + QStringLiteral("-wal"));
         const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         LogCapture log;
@@ -215,6 +242,7 @@ TEST(HistoryStore, UnusableFilesAreLeftUntouchedAndTheHistoryIsEmpty)
             EXPECT_EQ(log.count(QStringLiteral("snapshots are not saved")), 1);
         }
         EXPECT_EQ(TestEnvironment::readFile(path), before);
+        EXPECT_EQ(TestEnvironment::readFile(path + QStringLiteral("-wal")), walBefore);
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entriesBefore);
     }
 }
