@@ -59,7 +59,8 @@ bool execSql(const QString &path, const char *sql)
 }
 
 // A store of a newer Ampora in WAL mode. With `hotWal` its last saves are
-// still in the -wal, as that Ampora left them when it was killed.
+// still in the -wal, as that Ampora left them when it was killed (the -shm
+// beside it is only SQLite's index of the -wal, rebuilt by any reader).
 void makeNewerWalStore(const QString &path, bool hotWal)
 {
     const QString live = path + QStringLiteral(".live");
@@ -73,6 +74,7 @@ void makeNewerWalStore(const QString &path, bool hotWal)
     if (hotWal) {
         QFile::copy(live, path);
         QFile::copy(live + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
+        QFile::copy(live + QStringLiteral("-shm"), path + QStringLiteral("-shm"));
     }
     sqlite3_close(db);
     if (!hotWal)
