@@ -192,10 +192,17 @@ void APAppDelegate::applyDockIconMode(QWidget *window, bool showInTaskbar)
     const bool isTool = window->windowType() == Qt::Tool;
     if (isTool == !showInTaskbar)
         return;
+    // A dialog stays a dialog when it comes back to the taskbar.
+    static const char *const kindInTaskbar = "_ampora_kindInTaskbar";
     const bool wasVisible = window->isVisible();
-    window->setWindowFlag(Qt::Tool, !showInTaskbar);
-    if (showInTaskbar)
-        window->setWindowFlag(Qt::Window, true);
+    Qt::WindowType kind = Qt::Tool;
+    if (showInTaskbar) {
+        const QVariant saved = window->property(kindInTaskbar);
+        kind = saved.isValid() ? Qt::WindowType(saved.toInt()) : Qt::Window;
+    } else {
+        window->setProperty(kindInTaskbar, int(window->windowType()));
+    }
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | kind);
     if (wasVisible)
         window->show();
 }

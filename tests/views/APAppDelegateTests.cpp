@@ -6,6 +6,7 @@
 #include "PLStatusItemHost.h"
 #include "STStatusItem.h"
 
+#include <QDialog>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -128,4 +129,27 @@ TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
     preferences->setShowDockIcon(true);
     POLL_EXPECT_EQ(window.windowType(), Qt::Window, 10000);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(AppDelegateTest, WindowsComeBackToTheTaskbarAsTheKindTheyWere)
+{
+    MWPreferences *preferences = MWPreferences::sharedPreferences();
+    preferences->setShowDockIcon(true);
+    QWidget window;
+    QDialog dialog;
+    const std::pair<QWidget *, Qt::WindowType> cases[] = {{&window, Qt::Window}, {&dialog, Qt::Dialog}};
+    for (const auto &[widget, kind] : cases)
+        widget->show();
+    for (const auto &[widget, kind] : cases)
+        POLL_EXPECT_EQ(widget->windowType(), kind, 10000);
+
+    preferences->setShowDockIcon(false);
+    for (const auto &[widget, kind] : cases)
+        POLL_EXPECT_EQ(widget->windowType(), Qt::Tool, 10000);
+
+    preferences->setShowDockIcon(true);
+    for (const auto &[widget, kind] : cases) {
+        POLL_EXPECT_EQ(widget->windowType(), kind, 10000);
+        EXPECT_TRUE(widget->isVisible());
+    }
 }
