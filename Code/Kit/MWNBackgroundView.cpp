@@ -70,9 +70,20 @@ void MWNBackgroundView::leaveEvent(QEvent *event)
     setIsHovered(false);
 }
 
+namespace {
+// Where the event lies in the window as it now stands. A window manager
+// applies a move some time after we ask for it, and the position the event
+// carries relative to the window is measured against where the window was
+// then; during a drag that would add every move still on its way.
+QPointF locationInWindow(const QMouseEvent *event, const QWidget *window)
+{
+    return event->globalPosition() - QPointF(window->geometry().topLeft());
+}
+} // namespace
+
 void MWNBackgroundView::mousePressEvent(QMouseEvent *event)
 {
-    m_startPoint = event->scenePosition();
+    m_startPoint = locationInWindow(event, window());
     m_originalFrame = window()->geometry();
     event->accept();
 }
@@ -84,7 +95,7 @@ void MWNBackgroundView::mouseMoveEvent(QMouseEvent *event)
     m_didDrag = true;
     QWidget *win = window();
     const QRect frame = win->geometry();
-    const QPointF p = event->scenePosition();
+    const QPointF p = locationInWindow(event, win);
     // The window follows the pointer, so p measures only the movement since
     // the previous event.
     double newX = frame.x() + (p.x() - m_startPoint.x());

@@ -40,12 +40,17 @@ struct Posted
 };
 
 // Drives the background view the way a pointer would: positions are global,
-// and the view sees them relative to wherever the window is now.
+// and the view sees them relative to wherever the window is now. Under a
+// window manager a move is applied a little later than asked for: with
+// `lagging` the view sees each position relative to where the window stood
+// one event earlier.
 class Pointer
 {
 public:
-    explicit Pointer(QWidget *view)
+    explicit Pointer(QWidget *view, bool lagging = false)
         : m_view(view)
+        , m_lagging(lagging)
+        , m_serverTopLeft(view->window()->geometry().topLeft())
     { }
 
     void press(QPoint global) { send(QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton); }
@@ -55,11 +60,15 @@ public:
 private:
     void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        const QPointF local = QPointF(global - m_view->window()->geometry().topLeft());
+        const QPoint asked = m_view->window()->geometry().topLeft();
+        const QPointF local = QPointF(global - (m_lagging ? m_serverTopLeft : asked));
         QMouseEvent event(type, local, local, QPointF(global), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(m_view, &event);
+        m_serverTopLeft = asked;
     }
     QWidget *m_view;
+    bool m_lagging;
+    QPoint m_serverTopLeft;
 };
 
 int primaryScreenRight()
@@ -233,12 +242,19 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
         const char *name;
         std::vector<int> steps; // pointer moves in x, one event each
         Outcome outcome;
+        bool lagging = false;
     } cases[] = {
         {"120 with a slow last step", {40, 40, 40}, Outcome::SnapBack},
         {"120 with a last step of 60", {30, 30, 60}, Outcome::SlideOff},
         {"ends 250 to the right", {45, 45, 45, 45, 45, 25}, Outcome::FadeInPlace},
         {"to the left", {-30, -30}, Outcome::SnapBack},
         {"a click", {}, Outcome::Activate},
+        // The window follows the pointer, not the pointer plus the moves the
+        // window manager has not applied yet.
+        {"120 slowly, window manager behind", {40, 40, 40}, Outcome::SnapBack, true},
+        {"last step of 60, window manager behind", {30, 30, 60}, Outcome::SlideOff, true},
+        {"ends 250 to the right, window manager behind", {45, 45, 45, 45, 45, 25}, Outcome::FadeInPlace,
+            true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +267,7 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
         const QRect start = window->geometry();
         Posted posted(window);
 
-        Pointer pointer(controller->contentView());
+        Pointer pointer(controller->contentView(), c.lagging);
         QPoint at = start.topLeft() + QPoint(100, 40);
         pointer.press(at);
         for (int step : c.steps) {
