@@ -39,6 +39,17 @@ void pick(std::optional<T> &result, const std::optional<T> &value, Pick better)
         result = value;
 }
 
+// A voltage of 0 is a firmware that does not know it, not a voltage to
+// divide by: the other figure has to stand in.
+std::optional<qint64> usableVolts(const std::optional<qint64> &first, const std::optional<qint64> &second)
+{
+    if (first && *first > 0)
+        return first;
+    if (second && *second > 0)
+        return second;
+    return std::nullopt;
+}
+
 bool isKnownHealth(const QString &health)
 {
     return !health.isEmpty() && health != QLatin1String("Unknown");
@@ -62,7 +73,7 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
     const bool energyBased = !d.chargeNow && !d.chargeFull && (d.energyNow || d.energyFull);
     // Energy figures become charge at the design voltage, so that design,
     // full and present charge stay comparable as the voltage sags.
-    const std::optional<qint64> conversionVolts = d.voltageMinDesign ? d.voltageMinDesign : d.voltageNow;
+    const std::optional<qint64> conversionVolts = usableVolts(d.voltageMinDesign, d.voltageNow);
     if (energyBased) {
         f.designCapacity = chargeFromEnergy(d.energyFullDesign, conversionVolts);
         f.maxCapacity = chargeFromEnergy(d.energyFull, conversionVolts);
@@ -93,7 +104,7 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
         magnitude = Units::microToMilli(std::llabs(*d.currentNow));
         negative = *d.currentNow < 0;
     } else if (d.powerNow) {
-        const std::optional<qint64> volts = d.voltageNow ? d.voltageNow : d.voltageMinDesign;
+        const std::optional<qint64> volts = usableVolts(d.voltageNow, d.voltageMinDesign);
         if (volts)
             magnitude = Units::powerToCurrent(std::llabs(*d.powerNow), *volts);
         negative = *d.powerNow < 0;

@@ -151,6 +151,37 @@ TEST(PowerSupplyMapping, EnergyBasedBatteryIsConvertedAtItsDesignVoltage)
     EXPECT_EQ(registry(readOnce(fake)).value(Keys::registryDesignCapacity).toLongLong(), 4872); // 57 / 11.7
 }
 
+TEST(PowerSupplyMapping, AZeroVoltageLeavesTheConversionToTheOtherOne)
+{
+    ClockPin clock;
+    // Firmware that does not know a voltage reports 0 for it.
+    struct Case
+    {
+        const char *minDesign;
+        const char *now;
+        qint64 design, current, amperage;
+    };
+    const Case cases[] = {
+        {"11400000", "11700000", 5000, 3600, -731},
+        {"0", "11700000", 4872, 3508, -731}, // converted at the present voltage
+        {"11400000", "0", 5000, 3600, -750}, // the current at the design voltage
+    };
+    for (const Case &c : cases) {
+        FakePowerSupply fake;
+        fake.addSupply(BAT0, FakePowerSupply::energyBattery());
+        fake.setAttribute(BAT0, QStringLiteral("voltage_min_design"), QLatin1String(c.minDesign));
+        fake.setAttribute(BAT0, QStringLiteral("voltage_now"), QLatin1String(c.now));
+        const PLPowerSourceReading reading = readOnce(fake);
+        const QVariantMap p = registry(reading);
+        EXPECT_EQ(p.value(Keys::registryDesignCapacity).toLongLong(), c.design)
+            << c.minDesign << ' ' << c.now;
+        EXPECT_EQ(p.value(Keys::registryCurrentCapacity).toLongLong(), c.current)
+            << c.minDesign << ' ' << c.now;
+        EXPECT_EQ(p.value(Keys::registryAmperage).toLongLong(), c.amperage) << c.minDesign << ' ' << c.now;
+        EXPECT_GT(reading.timeRemainingEstimate, 4 * 3600.0) << c.minDesign << ' ' << c.now;
+    }
+}
+
 TEST(PowerSupplyMapping, TwoBatteriesAddUpToOnePack)
 {
     FakePowerSupply fake;
