@@ -83,6 +83,11 @@ QPointF locationInWindow(const QMouseEvent *event, const QWidget *window)
 
 void MWNBackgroundView::mousePressEvent(QMouseEvent *event)
 {
+    // Clicks and drags are the primary button's; the others do nothing.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_startPoint = locationInWindow(event, window());
     m_originalFrame = window()->geometry();
     event->accept();
@@ -110,6 +115,10 @@ void MWNBackgroundView::mouseMoveEvent(QMouseEvent *event)
 
 void MWNBackgroundView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_didDrag) {
         MWNotificationCenter::defaultNotificationCenter()->postNotificationName(

@@ -312,6 +312,34 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
     }
 }
 
+TEST(NotificationWindowGesture, OnlyThePrimaryButtonClicks)
+{
+    const struct
+    {
+        Qt::MouseButton button;
+        QStringList posted;
+    } cases[] = {
+        {Qt::RightButton, {}},
+        {Qt::MiddleButton, {}},
+        {Qt::LeftButton, {QLatin1String(MWNBackgroundView::didActivateNotification)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.button));
+        auto controller = MWUserNotificationWindowController::controllerWithUserNotification(
+            notificationWith(QStringLiteral("Sub"), {}));
+        QWidget *view = controller->contentView();
+        Posted posted(controller->window());
+        const QPointF at(100, 40);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, at, view->mapToGlobal(at), c.button, c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, view->mapToGlobal(at), c.button, Qt::NoButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+        EXPECT_EQ(posted.names, c.posted);
+    }
+}
+
 TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
 {
     MWUserNotificationCenter center(nullptr);
