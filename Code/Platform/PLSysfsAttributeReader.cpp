@@ -81,6 +81,13 @@ void PLSysfsAttributeReader::note(const QByteArray &path, State state, const QBy
     it.value() = state;
     if (state == State::Ok)
         return;
+    // A gauge that fails every few reads would otherwise write a line each
+    // time: each way an attribute breaks is worth telling once.
+    quint8 &logged = m_logged[path];
+    const quint8 bit = quint8(1u << int(state));
+    if (logged & bit)
+        return;
+    logged |= bit;
     QString line = QStringLiteral("DEBUG: Ignoring power supply attribute %1: %2")
                        .arg(shortName(path), describe(state));
     if (state == State::NotANumber || state == State::Negative || state == State::OutOfRange)

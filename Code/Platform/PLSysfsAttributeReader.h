@@ -8,8 +8,8 @@
 // Reads single-value attribute files of the kernel's power_supply class.
 // A file that is absent reads as absent. A file that is present but holds
 // nothing usable (empty, not a number, negative, out of its range, unreadable) also
-// reads as absent, and is logged once each time its state turns bad, not on
-// every read.
+// reads as absent, and is logged the first time it turns bad in each way,
+// not on every read nor every time it flaps between good and bad.
 class PLSysfsAttributeReader
 {
 public:
@@ -29,4 +29,5 @@ private:
     void note(const QByteArray &path, State state, const QByteArray &contents);
 
     QHash<QByteArray, State> m_states;
+    QHash<QByteArray, quint8> m_logged; // the bad states already logged, one bit each
 };

@@ -327,6 +327,26 @@ TEST(PowerSupplyMapping, BrokenFilesReadAsAbsentAndAreLoggedOncePerState)
     EXPECT_EQ(log.count(QStringLiteral("BAT0/temp")), 2);
 }
 
+TEST(PowerSupplyMapping, AnAttributeThatFlapsIsLoggedOncePerWayItBreaks)
+{
+    // Some fuel gauges fail every few reads; the realtime current is read
+    // every second.
+    LogCapture log;
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    const QString broken[] = {QString(), QStringLiteral("junk")};
+    for (int i = 0; i < 20; ++i) {
+        fake.setAttribute(BAT0, QStringLiteral("current_now"), broken[i % 2]);
+        EXPECT_FALSE(registry(sources.read()).contains(Keys::registryAmperage)) << i;
+        fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("1200000"));
+        EXPECT_EQ(registry(sources.read()).value(Keys::registryAmperage).toLongLong(), -1200) << i;
+    }
+    EXPECT_EQ(log.count(QStringLiteral("BAT0/current_now: empty")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("BAT0/current_now: not a number")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("BAT0/current_now")), 2);
+}
+
 TEST(PowerSupplyMapping, MissingFolderMeansNoPowerSource)
 {
     PLSysfsPowerSources sources(QStringLiteral("/nonexistent/power_supply"), nullptr);
