@@ -6,6 +6,8 @@
 #include "NotificationDaemon.h"
 #include "NotificationTestSupport.h"
 
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <gtest/gtest.h>
 
 // A start on a battery at 4 % and discharging, with dunst as the desktop's
@@ -40,9 +42,14 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
         QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet."));
 
-    // The next poll finds the warning already given.
+    // The next poll finds the warning already given. A Notify it sent would
+    // travel on the same connection ahead of this call, so once the daemon
+    // has answered, it has seen everything the check asked for.
     APBatteryNotifications::sharedNotificationCenter()->check();
-    QTest::qWait(200);
+    QDBusInterface service(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QDBusConnection::sessionBus());
+    ASSERT_TRUE(service.call(QStringLiteral("GetServerInformation")).type() == QDBusMessage::ReplyMessage);
     EXPECT_EQ(daemon.displayedCount(), 0);
     APBatteryNotifications::sharedNotificationCenter()->cancel();
 }
