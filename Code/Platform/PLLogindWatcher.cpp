@@ -4,6 +4,7 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <atomic>
 
 namespace {
@@ -37,6 +38,9 @@ PLLogindWatcher::PLLogindWatcher(const QString &busAddress, QObject *parent)
     m_interface = std::make_unique<PLLogindManagerInterface>(m_bus);
     connect(m_interface.get(), &PLLogindManagerInterface::PrepareForSleep, this,
         &PLLogindWatcher::prepareForSleep);
+    auto *owner = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &, const QString &newOwner) { logindOwnerChanged(newOwner); });
     takeInhibitor();
 }
 
@@ -56,15 +60,33 @@ void PLLogindWatcher::setHandlers(std::function<void()> willSleep, std::function
 void PLLogindWatcher::prepareForSleep(bool start)
 {
     if (start) {
+        m_asleep = true;
         if (m_willSleep)
             m_willSleep();
         // Closing our end of the lock tells logind we are ready.
         m_inhibitor = QDBusUnixFileDescriptor();
     } else {
+        m_asleep = false;
         takeInhibitor();
         if (m_didWake)
             m_didWake();
     }
+}
+
+// A restarted logind knows nothing of the lock taken from the one before, and
+// a logind that went away during a sleep never reports the wake: a new one
+// running means the machine is awake.
+void PLLogindWatcher::logindOwnerChanged(const QString &newOwner)
+{
+    m_inhibitor = QDBusUnixFileDescriptor();
+    ++m_inhibitRequest;
+    if (newOwner.isEmpty())
+        return;
+    if (m_asleep) {
+        prepareForSleep(false);
+        return;
+    }
+    takeInhibitor();
 }
 
 // Asked for asynchronously: the main thread never waits for logind.
@@ -75,18 +97,25 @@ void PLLogindWatcher::takeInhibitor()
     const QDBusPendingCall call
         = m_interface->asyncCall(QStringLiteral("Inhibit"), QStringLiteral("sleep"), QStringLiteral("Ampora"),
             QStringLiteral("Stop recording the power history before sleep"), QStringLiteral("delay"));
+    const quint64 request = ++m_inhibitRequest;
     auto *watcher = new QDBusPendingCallWatcher(call, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
-        if (reply.isError()) {
-            if (!m_reportedMissingLogind) {
-                m_reportedMissingLogind = true;
-                mw_log(QStringLiteral("[DEBUG] logind is not available (%1): sleep and wake are not reported")
-                           .arg(reply.error().message()));
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, request](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+            if (reply.isError()) {
+                if (!m_reportedMissingLogind) {
+                    m_reportedMissingLogind = true;
+                    mw_log(QStringLiteral(
+                        "[DEBUG] logind is not available (%1): sleep and wake are not reported")
+                               .arg(reply.error().message()));
+                }
+                return;
             }
-            return;
-        }
-        m_inhibitor = reply.value();
-    });
+            // A lock granted after sleep began, or by a logind since replaced,
+            // is let go at once (it closes with the reply).
+            if (request != m_inhibitRequest || m_asleep)
+                return;
+            m_inhibitor = reply.value();
+        });
 }

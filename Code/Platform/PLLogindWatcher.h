@@ -36,12 +36,16 @@ public:
 
 private:
     void prepareForSleep(bool start);
+    void logindOwnerChanged(const QString &newOwner);
     void takeInhibitor();
 
     QString m_connectionName; // before m_bus: connecting names the connection
     QDBusConnection m_bus;
     std::unique_ptr<PLLogindManagerInterface> m_interface;
     QDBusUnixFileDescriptor m_inhibitor;
+    // Only the answer to the latest Inhibit call counts, and none while asleep.
+    quint64 m_inhibitRequest = 0;
+    bool m_asleep = false;
     std::function<void()> m_willSleep;
     std::function<void()> m_didWake;
     bool m_reportedMissingLogind = false;

@@ -1,7 +1,7 @@
 // The sleep watcher against a fake logind on a private bus.
-#include "PollUntil.h"
 #include "LogCapture.h"
 #include "PLSleepWake.h"
+#include "PollUntil.h"
 #include "SleepWakeFakeLogind.h"
 
 #include <QSignalSpy>
@@ -57,6 +57,35 @@ TEST_F(SleepWake, HoldsADelayLockWhileAwakeAndReleasesItOnlyAfterTheSleepHandler
     // Dropping the watcher lets go of the lock.
     sleepWake.reset();
     ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 0, 30000);
+}
+
+// logind restarted (an update, a crash): the old lock died with it, so a new
+// one is asked for; one that went away during a sleep never reports the wake,
+// so the next one to start means the machine is awake again.
+TEST_F(SleepWake, ARestartedLogindGetsANewLockAndEndsASleepItNeverWokeFrom)
+{
+    std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingBus(bus.address());
+    ASSERT_EVENTUALLY_TRUE(sleepWake->holdsInhibitor(), 30000);
+    QSignalSpy willSleep(sleepWake.get(), &PLSleepWake::willSleep);
+    QSignalSpy didWake(sleepWake.get(), &PLSleepWake::didWake);
+
+    logind.reset();
+    logind = std::make_unique<SleepWakeFakeLogind>(bus.address());
+    ASSERT_TRUE(logind->isRegistered());
+    // Our old lock stays valid on our side until we hear of the restart.
+    ASSERT_EVENTUALLY_TRUE(logind->heldInhibitors() == 1 && sleepWake->holdsInhibitor(), 30000);
+    EXPECT_EQ(didWake.size(), 0) << "a restart while awake is no wake";
+
+    logind->sendPrepareForSleep(true);
+    ASSERT_EVENTUALLY_EQ(willSleep.size(), 1, 30000);
+    ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 0, 30000);
+
+    logind.reset();
+    logind = std::make_unique<SleepWakeFakeLogind>(bus.address());
+    ASSERT_TRUE(logind->isRegistered());
+    ASSERT_EVENTUALLY_EQ(didWake.size(), 1, 30000);
+    ASSERT_EVENTUALLY_TRUE(logind->heldInhibitors() == 1 && sleepWake->holdsInhibitor(), 30000);
+    EXPECT_EQ(logind->inhibitCalls(), 1);
 }
 
 TEST_F(SleepWake, WithoutLogindOrBusTheAppRunsOnWithOneLogLine)
