@@ -231,6 +231,10 @@ const Story kStories[] = {
             {10, Power::NotCharging, std::nullopt}, {4, Power::NotCharging, std::nullopt},
             // The ladder starts again from the chosen level.
             {10, Power::Battery, level(10, 5)}}},
+    // Only charging clears the on-battery kinds: the adapter alone does not.
+    {"AdapterWithoutChargingKeepsTheLowWarningGiven", {.low = 1},
+        {{3, Power::Battery, kLow}, {3, Power::NotCharging, std::nullopt}, {3, Power::Battery, std::nullopt},
+            {3, Power::Charging, std::nullopt}, {3, Power::Battery, kLow}}},
     {"ChargingStartsAboveTheChargeLevel", {.chargingLevel = 1, .chargingAmount = 80},
         {{85, Power::Charging, level(85)}, {86, Power::Charging, std::nullopt},
             {87, Power::Battery, std::nullopt}}},
