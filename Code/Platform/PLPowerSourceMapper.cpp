@@ -63,7 +63,7 @@ bool PLPowerSourceMapper::isPowerSource(const PLPowerSupplyDevice &device)
     return device.kind == Kind::Battery || device.kind == Kind::UPS;
 }
 
-PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
+PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std::optional<bool> adapterOnline)
 {
     PLBatteryFigures f;
     f.names = QStringList {d.name};
@@ -109,8 +109,12 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
             magnitude = Units::powerToCurrent(std::llabs(*d.powerNow), *volts);
         negative = *d.powerNow < 0;
     }
+    // Unplugged, the battery feeds the computer whatever its firmware still
+    // says: some firmware keeps "Full" or "Not charging" for minutes after
+    // the plug is pulled.
+    const bool onBattery = adapterOnline.has_value() && !*adapterOnline;
     if (magnitude) {
-        if (f.isDischarging())
+        if (onBattery || f.isDischarging())
             negative = true;
         else if (f.isCharging())
             negative = false;
@@ -121,7 +125,8 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d)
         f.chargeLeft = double(*f.currentCapacity);
         f.hasChargeLeft = true;
     }
-    const bool idle = f.isCharging() || f.isFull() || f.status == QLatin1String("Not charging");
+    const bool idle
+        = !onBattery && (f.isCharging() || f.isFull() || f.status == QLatin1String("Not charging"));
     if (!idle) {
         if (energyBased && d.powerNow && conversionVolts && *conversionVolts > 0) {
             f.dischargeRate = double(std::llabs(*d.powerNow)) / double(*conversionVolts) * 1000.0;
@@ -258,9 +263,12 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDe
             adapterKnown = true;
             adapterOnline = adapterOnline || *device.online > 0;
         }
+    }
+    const std::optional<bool> adapters = adapterKnown ? std::optional<bool>(adapterOnline) : std::nullopt;
+    for (const PLPowerSupplyDevice &device : devices) {
         if (!isPowerSource(device))
             continue;
-        (device.kind == Kind::Battery ? batteries : upses).append(figures(device));
+        (device.kind == Kind::Battery ? batteries : upses).append(figures(device, adapters));
     }
 
     Result result;

@@ -27,8 +27,10 @@ public:
 
     static Result map(const QList<PLPowerSupplyDevice> &devices);
 
-    // One supply in the model's units.
-    static PLBatteryFigures figures(const PLPowerSupplyDevice &device);
+    // One supply in the model's units. `adapterOnline` is what the
+    // adapters say, when any says anything.
+    static PLBatteryFigures figures(
+        const PLPowerSupplyDevice &device, std::optional<bool> adapterOnline = std::nullopt);
     // Several batteries as one pack: capacities, charge and current add up;
     // the cycle count and temperature are the highest, the date the oldest,
     // the voltage the one that carries the current.

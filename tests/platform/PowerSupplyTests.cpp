@@ -127,6 +127,36 @@ TEST(PowerSupplyMapping, ChargingOnTheAdapter)
     EXPECT_TRUE(registry(readOnce(fake)).value(Keys::registryFullyCharged).toBool());
 }
 
+TEST(PowerSupplyMapping, TheAdapterSaysWhichWayTheCurrentFlows)
+{
+    ClockPin clock;
+    // The kernel's current is positive here whatever the status; firmware
+    // may keep "Full" or "Not charging" for minutes after unplugging.
+    struct Case
+    {
+        const char *status;
+        bool adapterOnline;
+        qint64 amperage;
+        double estimate;
+    };
+    const double onBattery = 2565.0 / 1200.0 * 3600.0;
+    const Case cases[] = {
+        {"Discharging", false, -1200, onBattery}, {"Full", false, -1200, onBattery},
+        {"Not charging", false, -1200, onBattery}, {"Unknown", false, -1200, onBattery},
+        {"Charging", true, 1200, -2.0}, {"Full", true, 1200, -2.0}, {"Not charging", true, 1200, -2.0},
+        {"Discharging", true, -1200, -2.0}, // a charger too weak for the load
+    };
+    for (const Case &c : cases) {
+        FakePowerSupply fake;
+        fake.addLaptop(c.adapterOnline);
+        fake.setStatus(QLatin1String(c.status));
+        const PLPowerSourceReading reading = readOnce(fake);
+        EXPECT_EQ(registry(reading).value(Keys::registryAmperage).toLongLong(), c.amperage)
+            << c.status << ' ' << c.adapterOnline;
+        EXPECT_DOUBLE_EQ(reading.timeRemainingEstimate, c.estimate) << c.status << ' ' << c.adapterOnline;
+    }
+}
+
 TEST(PowerSupplyMapping, EnergyBasedBatteryIsConvertedAtItsDesignVoltage)
 {
     FakePowerSupply fake;
