@@ -260,6 +260,7 @@ void APSnapshotCalculator::calculateWithDateRange(
     auto request = std::make_shared<Request>();
     request->range = range;
     request->interval = interval;
+    request->hasContext = context != nullptr;
     request->context = context;
     request->handler = std::move(handler);
     {
@@ -283,7 +284,7 @@ void APSnapshotCalculator::run()
         QMetaObject::invokeMethod(
             m_receiver.get(),
             [request, items = std::move(items)] {
-                if (request->context && request->handler)
+                if ((!request->hasContext || request->context) && request->handler)
                     request->handler(items);
             },
             Qt::QueuedConnection);

@@ -46,7 +46,8 @@ public:
     APSnapshotCalculator(const APSnapshotCalculator &) = delete;
     APSnapshotCalculator &operator=(const APSnapshotCalculator &) = delete;
 
-    // Main thread only. A missing range yields no items.
+    // Main thread only. A missing range yields no items. Without a context
+    // the handler is always called.
     void calculateWithDateRange(
         const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler);
 
@@ -70,6 +71,7 @@ private:
     {
         std::optional<APDateRange> range;
         int interval = 0;
+        bool hasContext = false;
         QPointer<QObject> context;
         CompletionHandler handler;
     };

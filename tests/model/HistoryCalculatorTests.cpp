@@ -1,11 +1,11 @@
 // Runs with TZ=Europe/Berlin: clocks go forward on 31 March 2024 and back on
 // 27 October 2024.
-#include "PollUntil.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
 #include "HistoryOracle.h"
 #include "HistoryStoreFixtures.h"
 #include "PLClock.h"
+#include "PollUntil.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -317,6 +317,22 @@ TEST_F(HistoryCalculator, AGoneReceiverIsNeverCalled)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(lateCalls, 0);
+}
+
+TEST_F(HistoryCalculator, WithoutAContextTheHandlerIsStillCalledOnce)
+{
+    APSnapshotCalculator calculator(store.get());
+    int calls = 0;
+    qsizetype bars = 0;
+    calculator.calculateWithDateRange(
+        dayOf(2024, 6, 12), APChartIntervalHour, nullptr, [&](const QList<APChartItem> &items) {
+            ++calls;
+            bars = items.size();
+        });
+    ASSERT_EVENTUALLY_EQ(calls, 1, 30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(bars, 24);
 }
 
 } // namespace
