@@ -227,6 +227,13 @@ TEST_F(HistoryCalculator, MatchesThePlainAlgorithmOnGeneratedStores)
         add(seconds(edge) - 60, State::OnBattery);
         add(seconds(edge), State::OnBattery);
     }
+    // A last bucket that no step of the walk reaches, holding only records
+    // that are fully charged and then charging: its date is the first
+    // charging one, as charging is looked at before fully charged.
+    add(seconds(local(2024, 6, 14, 5, 1)), State::Full);
+    add(seconds(local(2024, 6, 14, 5, 2)), State::Charging);
+    add(seconds(local(2024, 6, 14, 5, 3)), State::Charging);
+    add(seconds(local(2024, 6, 14, 5, 4)), State::Full);
 
     struct Case
     {
@@ -249,6 +256,8 @@ TEST_F(HistoryCalculator, MatchesThePlainAlgorithmOnGeneratedStores)
         {"years", APDateRange(local(2023, 12, 1), local(2024, 12, 31, 23, 59, 59)), APChartIntervalYear},
         {"odd range by hour", APDateRange(local(2024, 10, 26, 22, 17, 3), local(2024, 10, 27, 5, 0)),
             APChartIntervalHour},
+        {"range ending past the walk's last step",
+            APDateRange(local(2024, 6, 13, 22, 17, 3), local(2024, 6, 14, 5, 10)), APChartIntervalHour},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
