@@ -1,5 +1,8 @@
 #include "APStatusCommand.h"
 
+#include "PLPowerSupplyScanner.h"
+#include "PLSysfsPowerSources.h"
+
 #include "APBattery.h"
 #include "APMenuBarTitle.h"
 #include "MWPreferences.h"
@@ -117,7 +120,10 @@ QString APStatusCommand::statusText(APBattery *battery, const MWPreferences *pre
 
 int APStatusCommand::run(bool json, QTextStream &out, QTextStream &)
 {
-    APBattery *battery = APBattery::sharedInstance();
+    // One look at the battery: no sleep watcher, so a short-lived command
+    // never holds up the computer's sleep.
+    APBattery model(std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), nullptr));
+    APBattery *battery = &model;
     const MWPreferences *preferences = MWPreferences::sharedPreferences();
     if (json)
         out << QJsonDocument(statusObject(battery, preferences)).toJson(QJsonDocument::Indented);
