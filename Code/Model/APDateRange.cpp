@@ -4,6 +4,19 @@
 #include "MWDateUtilities.h"
 #include "PLClock.h"
 
+#include <limits>
+
+namespace {
+// Days back to the page `offset` pages away. A page number so large that the
+// days no longer fit stays at the oldest day they reach, instead of wrapping
+// round into the future.
+int daysBack(int offset, int daysPerPage)
+{
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    return int(qBound(-most, qint64(offset) * daysPerPage, most));
+}
+} // namespace
+
 APDateRange::APDateRange() = default;
 
 APDateRange::APDateRange(const QDateTime &startDate, const QDateTime &endDate)
@@ -34,19 +47,21 @@ APDateRange APDateRange::dateRangeForDayWithOffset(int offset)
 
 APDateRange APDateRange::dateRangeForWeekWithOffset(int offset)
 {
-    const QDateTime lastDay = mw_dateByRemovingDays(PLClock::now(), offset * 8);
+    const QDateTime lastDay = mw_dateByRemovingDays(PLClock::now(), daysBack(offset, 8));
     return APDateRange(mw_dateByRemovingDays(lastDay, 7), mw_endOfDay(lastDay));
 }
 
 APDateRange APDateRange::dateRangeForMonthWithOffset(int offset)
 {
-    const QDateTime end = mw_endOfDay(mw_endOfMonth(mw_dateByRemovingDays(PLClock::now(), offset * 30)));
+    const QDateTime end
+        = mw_endOfDay(mw_endOfMonth(mw_dateByRemovingDays(PLClock::now(), daysBack(offset, 30))));
     return APDateRange(mw_beginningOfMonth(end), end);
 }
 
 APDateRange APDateRange::dateRangeForYearWithOffset(int offset)
 {
-    const QDateTime end = mw_endOfDay(mw_endOfYear(mw_dateByRemovingDays(PLClock::now(), offset * 365)));
+    const QDateTime end
+        = mw_endOfDay(mw_endOfYear(mw_dateByRemovingDays(PLClock::now(), daysBack(offset, 365))));
     return APDateRange(mw_beginningOfYear(end), end);
 }
 

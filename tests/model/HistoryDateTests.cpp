@@ -7,6 +7,7 @@
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -86,6 +87,33 @@ TEST_F(HistoryDates, DaylightSavingDaysAreWholeDays)
         EXPECT_EQ(range.startDate(), QDateTime(c.day, QTime(0, 0)));
         EXPECT_EQ(range.endDate(), QDateTime(c.day, QTime(23, 59, 59)));
         EXPECT_EQ(range.startDate().secsTo(range.endDate()), c.seconds);
+    }
+}
+
+// However far back a page lies, it lies in the past: page numbers whose days
+// overflow stay at the oldest page.
+TEST_F(HistoryDates, FarPagesNeverWrapIntoTheFuture)
+{
+    const QDateTime now = local(2024, 6, 12, 15, 30);
+    setNow(now);
+    struct Case
+    {
+        const char *name;
+        APDateRange (*make)(int);
+        int offset;
+    } cases[] = {
+        {"day", APDateRange::dateRangeForDayWithOffset, std::numeric_limits<int>::max()},
+        {"week", APDateRange::dateRangeForWeekWithOffset, 300000000},
+        {"month", APDateRange::dateRangeForMonthWithOffset, 80000000},
+        {"year", APDateRange::dateRangeForYearWithOffset, 6000000},
+        {"year, largest page", APDateRange::dateRangeForYearWithOffset, std::numeric_limits<int>::max()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const APDateRange range = c.make(c.offset);
+        ASSERT_TRUE(range.startDate().isValid());
+        EXPECT_LT(range.startDate(), range.endDate());
+        EXPECT_LT(range.endDate(), local(1, 1, 1)) << qPrintable(range.endDate().toString(Qt::ISODate));
     }
 }
 
