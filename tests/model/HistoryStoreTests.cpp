@@ -320,6 +320,26 @@ TEST(HistoryStore, CategoryConditionsAgreeInSqlAndInMemory)
     EXPECT_EQ(APSnapshotPredicate::fullyCharged().bindings(), (QList<double> {100, 1, 1}));
 }
 
+// Saves still queued when the app quits normally are all written before the
+// process ends.
+TEST(HistoryStore, QuittingWritesEverySaveStillQueued)
+{
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("quit"));
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    writer.setProcessEnvironment(environment);
+    writer.start(QString::fromLocal8Bit(qgetenv("AMPORA_HISTORY_WRITER")),
+        {QStringLiteral("--quit-after"), QStringLiteral("20000")});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+
+    const QString path = dataHome + QStringLiteral("/Ampora/Ampora.sqlite");
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal"))) << "closed, with the -wal folded in";
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("20000"));
+}
+
 // A writer killed mid-stream loses at most the snapshot it was writing; the
 // file opens cleanly afterwards.
 TEST(HistoryStore, KillDuringWritesLosesAtMostTheSnapshotBeingWritten)
