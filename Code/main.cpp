@@ -1,6 +1,7 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
 #include "MWPreferences.h"
+#include "PLQuitSignals.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    PLQuitSignals::install(&app);
     MWPreferences::sharedPreferences();
     APAppDelegate delegate;
     return app.exec();

@@ -8,3 +8,10 @@ ampora_add_test(AmporaEndToEndTests
 add_dependencies(AmporaEndToEndTests Ampora)
 target_compile_definitions(AmporaEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(AmporaEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+
+# Ending the real program the way a session does.
+ampora_add_test(AmporaQuitTests
+  SOURCES e2e/AmporaQuitTests.cpp
+  LIBS AmporaHistory
+  LABELS e2e)
+add_dependencies(AmporaQuitTests Ampora)
