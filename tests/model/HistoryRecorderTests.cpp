@@ -1,7 +1,6 @@
 // The recorder over a battery read from a fake power_supply folder, with
 // sleep and wake from a fake logind on a private bus. The timer is driven by
 // hand and the clock is pinned: nothing waits for a minute to pass.
-#include "PollUntil.h"
 #include "../platform/SleepWakeFakeLogind.h"
 #include "APBattery.h"
 #include "APSnapshotRecorder.h"
@@ -12,6 +11,7 @@
 #include "PLClock.h"
 #include "PLSleepWake.h"
 #include "PLSysfsPowerSources.h"
+#include "PollUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
