@@ -41,7 +41,9 @@ bool hasEvenDigits(const QFont &font)
 // are left alone.
 bool isTaskbarCandidate(const QWidget *widget)
 {
-    if (!widget->isWindow())
+    // The XEmbed tray's own icon window is Qt's, docked into the panel: made a
+    // tool window it is mapped as a window of its own and no longer closes.
+    if (!widget->isWindow() || widget->inherits("QSystemTrayIconSys"))
         return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Tool || type == Qt::Dialog;
