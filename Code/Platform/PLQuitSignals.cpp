@@ -64,7 +64,10 @@ void PLQuitSignals::readSignal()
     unsigned char byte = 0;
     while (::read(g_signalSockets[1], &byte, 1) == 1) {
         Q_EMIT quitRequested(byte);
+        // exit(), not quit(): a quit request first asks every window to close,
+        // and a window that declines (the panel item never closes) would keep
+        // the program running.
         if (QCoreApplication::instance())
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     }
 }
