@@ -28,15 +28,19 @@ bool PLSingleInstance::claim()
         mw_log(QStringLiteral("DEBUG: No session bus; cannot tell whether Ampora already runs"));
         return true;
     }
+    // The object answers before the name is ours, so a second start that
+    // sees the name taken can always reach it.
+    if (!findChild<PLSingleInstanceAdaptor *>())
+        new PLSingleInstanceAdaptor(this);
+    m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportAdaptors);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
         = m_bus.interface()->registerService(QLatin1String(serviceName),
             QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_owns = true;
-        new PLSingleInstanceAdaptor(this);
-        m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportAdaptors);
         return true;
     }
+    m_bus.unregisterObject(QLatin1String(objectPath));
     if (!reply.isValid()) {
         mw_log(QStringLiteral("DEBUG: Could not ask the session bus for %1: %2")
                    .arg(QLatin1String(serviceName), reply.error().message()));
