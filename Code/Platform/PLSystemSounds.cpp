@@ -51,7 +51,7 @@ QStringList PLSystemSounds::systemSoundFolders()
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");
     QStringList folders;
     for (const QString &dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        // The base directory spec says relative entries are to be ignored.
+        // Relative entries in XDG_DATA_DIRS are invalid and are skipped.
         if (QDir::isRelativePath(dir))
             continue;
         const QString folder = QDir::cleanPath(dir) + QStringLiteral("/sounds");
