@@ -36,3 +36,10 @@ bool PLStatusHostLabels::hostShowsLabels(const QDBusConnection &bus)
     return owner == QLatin1String("gnome-shell") || owner.startsWith(QLatin1String("indicator-appli"))
         || owner.startsWith(QLatin1String("ayatana-indicat"));
 }
+
+std::optional<bool> PLStatusHostLabels::hostPanelIsDark(const QDBusConnection &bus)
+{
+    if (ownerProcessName(bus, watcherService) == QLatin1String("gnome-shell"))
+        return true;
+    return std::nullopt;
+}

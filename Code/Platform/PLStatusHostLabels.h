@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <optional>
 
 // Whether the panel that displays StatusNotifierItems shows their
 // XAyatanaLabel text. Only the Ayatana/Canonical indicator service and
@@ -12,6 +13,9 @@ class PLStatusHostLabels
 {
 public:
     static bool hostShowsLabels(const QDBusConnection &bus);
+    // Whether the panel behind the items is known to be dark whatever the
+    // desktop's colour scheme: GNOME Shell's top bar is. Unknown otherwise.
+    static std::optional<bool> hostPanelIsDark(const QDBusConnection &bus);
     // The command name of the process that owns a bus name, or a null string.
     static QString ownerProcessName(const QDBusConnection &bus, const QString &serviceName);
 };

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -42,6 +43,9 @@ public:
     virtual bool showsLabels() const = 0;
     // The icon sizes worth providing to this host.
     virtual QList<int> iconSizes() const { return {16, 22, 24, 32, 48}; }
+    // Whether the panel the icon sits on is dark, where the host tells;
+    // otherwise the desktop's colour scheme decides.
+    virtual std::optional<bool> panelIsDark() const { return std::nullopt; }
     virtual void setContent(const PLStatusItemContent &content) = 0;
     // The menu that hosts which open menus themselves (over dbusmenu) show.
     virtual void setMenu(QMenu *menu) = 0;

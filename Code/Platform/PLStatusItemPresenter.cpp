@@ -95,6 +95,12 @@ bool PLStatusItemPresenter::showsLabels() const
     return host && host->showsLabels();
 }
 
+std::optional<bool> PLStatusItemPresenter::panelIsDark() const
+{
+    const PLStatusItemHost *host = activeHost();
+    return host ? host->panelIsDark() : std::nullopt;
+}
+
 QList<int> PLStatusItemPresenter::iconSizes() const
 {
     const PLStatusItemHost *host = activeHost();

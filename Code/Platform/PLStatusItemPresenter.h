@@ -25,6 +25,7 @@ public:
 
     bool showsLabels() const override;
     QList<int> iconSizes() const override;
+    std::optional<bool> panelIsDark() const override;
     void setContent(const PLStatusItemContent &content) override;
     void setMenu(QMenu *menu) override;
     void popUpMenu(QMenu *menu, const QPoint &screenPosition) override;

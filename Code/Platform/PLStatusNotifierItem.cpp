@@ -80,8 +80,10 @@ void PLStatusNotifierItem::registerWithWatcher()
         }
         m_registered = true;
         const bool labels = PLStatusHostLabels::hostShowsLabels(m_bus);
-        const bool changed = labels != m_showsLabels;
+        const std::optional<bool> panelIsDark = PLStatusHostLabels::hostPanelIsDark(m_bus);
+        const bool changed = labels != m_showsLabels || panelIsDark != m_panelIsDark;
         m_showsLabels = labels;
+        m_panelIsDark = panelIsDark;
         Q_EMIT registeredWithWatcher();
         if (changed)
             Q_EMIT presentationChanged();

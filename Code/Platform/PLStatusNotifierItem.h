@@ -29,6 +29,7 @@ public:
     bool isRegistered() const { return m_registered; }
 
     bool showsLabels() const override { return m_showsLabels; }
+    std::optional<bool> panelIsDark() const override { return m_panelIsDark; }
     void setContent(const PLStatusItemContent &content) override;
     void setMenu(QMenu *menu) override;
     QRect geometry() const override;
@@ -62,4 +63,5 @@ private:
     bool m_hasPoint = false;
     bool m_registered = false;
     bool m_showsLabels = false;
+    std::optional<bool> m_panelIsDark;
 };

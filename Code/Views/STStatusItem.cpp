@@ -169,7 +169,13 @@ void STStatusItem::setDarkModeSource(std::function<bool()> source)
 
 bool STStatusItem::isDarkMode() const
 {
-    return m_darkModeSource ? m_darkModeSource() : PLAppearance::sharedInstance()->isDarkMode();
+    if (m_darkModeSource)
+        return m_darkModeSource();
+    if (m_host) {
+        if (const std::optional<bool> panelIsDark = m_host->panelIsDark())
+            return *panelIsDark;
+    }
+    return PLAppearance::sharedInstance()->isDarkMode();
 }
 
 STImage STStatusItem::iconImage() const

@@ -1,5 +1,7 @@
 #include "DesktopSession.h"
 
+#include "TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -138,6 +140,20 @@ bool watcherStandInAvailable()
         {QStringLiteral("-c"), QStringLiteral("import dbus, dbus.mainloop.glib, gi.repository.GLib")});
     return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit
         && probe.exitCode() == 0;
+}
+
+std::unique_ptr<SessionProcess> startWatcherNamed(const PrivateBus &bus, const QString &processName)
+{
+    // A link's own name becomes the process's command name.
+    const QString link
+        = TestEnvironment::makeFolder(QStringLiteral("watcher")) + QLatin1Char('/') + processName;
+    if (!QFile::link(QStringLiteral("/usr/bin/python3"), link))
+        return nullptr;
+    auto watcher = std::make_unique<SessionProcess>(link, QStringList {standInPath},
+        QStringList {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus.address()});
+    if (!watcher->waitForOutput(QStringLiteral("READY")))
+        return nullptr;
+    return watcher;
 }
 
 std::unique_ptr<SessionProcess> startWatcher(const PrivateBus &bus, bool showsLabels)

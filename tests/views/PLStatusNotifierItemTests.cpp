@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "PLAppearance.h"
 #include "PLDBusTypes.h"
 #include "PLStatusItemPresenter.h"
 #include "PLStatusNotifierItem.h"
@@ -212,6 +213,54 @@ TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
     ASSERT_TRUE(watcher);
     EXPECT_TRUE(waitForRegistration());
     POLL_EXPECT_TRUE(!presenter->usesTrayIcon(), 10000);
+}
+
+namespace {
+// Share of a picture's visible pixels that are light.
+double lightShare(const QImage &image)
+{
+    int visible = 0, light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) < 128)
+                continue;
+            ++visible;
+            light += qGray(p) > 160 ? 1 : 0;
+        }
+    return visible ? double(light) / visible : 0.0;
+}
+} // namespace
+
+// GNOME Shell's top bar is dark in light mode too: the glyph must be the
+// light one there, while other panels follow the desktop's colour scheme.
+TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
+{
+    PrivateBus bus;
+    if (!bus.isRunning() || !watcherStandInAvailable())
+        GTEST_SKIP() << "no private bus or watcher stand-in";
+    for (const QString &panel : {QStringLiteral("gnome-shell"), QStringLiteral("plasmashell")}) {
+        SCOPED_TRACE(panel.toStdString());
+        auto watcher = startWatcherNamed(bus, panel);
+        ASSERT_TRUE(watcher);
+        auto host = std::make_unique<PLStatusItemPresenter>(bus.connect(QStringLiteral("ampora-") + panel));
+        PLStatusItemPresenter *presenter = host.get();
+        STStatusItem item(QStringLiteral("icon-statusitem"), QStringLiteral("icon-statusitem-highlight"),
+            QStringLiteral("icon-statusitem"), std::move(host));
+        ASSERT_FALSE(PLAppearance::sharedInstance()->isDarkMode()) << "the test desktop is light";
+        const bool gnome = panel == QLatin1String("gnome-shell");
+        ASSERT_EVENTUALLY_TRUE(presenter->panelIsDark() == (gnome ? std::optional<bool>(true) : std::nullopt)
+                && presenter->showsLabels() == gnome,
+            10000);
+        item.setBadge(QStringLiteral("57%"));
+        ASSERT_EVENTUALLY_TRUE(!presenter->statusNotifierItem()->iconPixmap().isEmpty(), 10000);
+        const QImage icon = presenter->statusNotifierItem()->iconPixmap().last().toImage();
+        if (gnome)
+            EXPECT_GT(lightShare(icon), 0.8);
+        else
+            EXPECT_LT(lightShare(icon), 0.5);
+        watcher->kill();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false, true),
