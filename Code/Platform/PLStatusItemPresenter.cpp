@@ -1,11 +1,15 @@
 #include "PLStatusItemPresenter.h"
 
 #include "PLStatusNotifierItem.h"
+#include "PLStatusNotifierWatcherInterface.h"
 #include "PLSystemLog.h"
 #include "PLTrayIconItem.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -28,6 +32,11 @@ PLStatusItemPresenter::PLStatusItemPresenter(const QDBusConnection &bus, QObject
                 setWatcherPresent(!newOwner.isEmpty());
             });
         watcherPresent = m_bus.interface() && m_bus.interface()->isServiceRegistered(watcherService).value();
+        m_watcher = std::make_unique<PLStatusNotifierWatcherInterface>(m_bus);
+        connect(m_watcher.get(), &PLStatusNotifierWatcherInterface::StatusNotifierHostRegistered, this,
+            [this] { askWhetherAHostIsRegistered(); });
+        connect(m_watcher.get(), &PLStatusNotifierWatcherInterface::StatusNotifierHostUnregistered, this,
+            [this] { askWhetherAHostIsRegistered(); });
     }
     setWatcherPresent(watcherPresent);
 }
@@ -62,7 +71,42 @@ void PLStatusItemPresenter::forward(PLStatusItemHost *host)
 
 void PLStatusItemPresenter::setWatcherPresent(bool present)
 {
-    const bool wantTray = !present;
+    m_watcherPresent = present;
+    // Until the watcher says otherwise, something displays its items.
+    m_hostRegistered = true;
+    updateHost();
+    if (present)
+        askWhetherAHostIsRegistered();
+}
+
+void PLStatusItemPresenter::askWhetherAHostIsRegistered()
+{
+    if (!m_watcher)
+        return;
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(QLatin1String(PLStatusNotifierWatcherInterface::serviceName),
+            QLatin1String(PLStatusNotifierWatcherInterface::objectPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QLatin1String(PLStatusNotifierWatcherInterface::serviceName)
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        // A watcher that cannot say is taken at its word that it is shown.
+        const bool registered = reply.isError() || reply.value().variant().toBool();
+        if (!m_watcherPresent || registered == m_hostRegistered)
+            return;
+        m_hostRegistered = registered;
+        if (!registered)
+            mw_log(QStringLiteral("DEBUG: The StatusNotifierWatcher has no host; using the system tray"));
+        updateHost();
+    });
+}
+
+void PLStatusItemPresenter::updateHost()
+{
+    const bool wantTray = !(m_watcherPresent && m_hostRegistered);
     if (wantTray == bool(m_tray))
         return;
     if (wantTray) {

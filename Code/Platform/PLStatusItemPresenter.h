@@ -7,6 +7,7 @@
 #include <memory>
 
 class PLStatusNotifierItem;
+class PLStatusNotifierWatcherInterface;
 class PLTrayIconItem;
 class QDBusServiceWatcher;
 
@@ -39,13 +40,20 @@ private:
     PLStatusItemHost *activeHost() const;
     void forward(PLStatusItemHost *host);
     void setWatcherPresent(bool present);
+    void askWhetherAHostIsRegistered();
+    void updateHost();
 
     QDBusConnection m_bus;
     std::unique_ptr<PLStatusNotifierItem> m_sni;
     std::unique_ptr<PLTrayIconItem> m_tray;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatcher;
+    std::unique_ptr<PLStatusNotifierWatcherInterface> m_watcher;
     PLStatusItemContent m_content;
     QPointer<QMenu> m_menu;
     bool m_hasContent = false;
+    bool m_watcherPresent = false;
+    // A watcher can run with nothing displaying its items (kded under a
+    // plain window manager); then an XEmbed tray, if any, must show us.
+    bool m_hostRegistered = true;
     bool m_toldNoPanel = false;
 };

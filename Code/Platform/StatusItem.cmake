@@ -14,6 +14,7 @@ add_library(AmporaPlatformStatusItem STATIC
   PLStatusItemPresenter.cpp PLStatusItemPresenter.h
   PLStatusNotifierItem.cpp PLStatusNotifierItem.h
   PLStatusNotifierItemAdaptor.cpp PLStatusNotifierItemAdaptor.h
+  PLStatusNotifierWatcherInterface.h
   PLTrayIconItem.cpp PLTrayIconItem.h
 )
 target_include_directories(AmporaPlatformStatusItem PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

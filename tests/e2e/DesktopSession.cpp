@@ -156,9 +156,11 @@ std::unique_ptr<SessionProcess> startWatcherNamed(const PrivateBus &bus, const Q
     return watcher;
 }
 
-std::unique_ptr<SessionProcess> startWatcher(const PrivateBus &bus, bool showsLabels)
+std::unique_ptr<SessionProcess> startWatcher(
+    const PrivateBus &bus, bool showsLabels, const QStringList &moreArguments)
 {
     QStringList arguments {standInPath};
+    arguments << moreArguments;
     if (showsLabels)
         arguments << QStringLiteral("--labels");
     auto watcher = std::make_unique<SessionProcess>(QStringLiteral("/usr/bin/python3"), arguments,

@@ -51,7 +51,8 @@ private:
 };
 
 // The stand-in watcher (tests/e2e/StatusNotifierWatcherStandIn.py) on a bus.
-std::unique_ptr<SessionProcess> startWatcher(const PrivateBus &bus, bool showsLabels);
+std::unique_ptr<SessionProcess> startWatcher(
+    const PrivateBus &bus, bool showsLabels, const QStringList &moreArguments = {});
 // The stand-in watcher run under another process name (the panel is told
 // apart by the name of the process that owns the watcher).
 std::unique_ptr<SessionProcess> startWatcherNamed(const PrivateBus &bus, const QString &processName);

@@ -4,6 +4,8 @@
 It keeps the items that register, announces them like a real watcher and
 answers the watcher's properties. With --labels it also takes the name of
 the Ayatana indicator service, the way panels that show item labels do.
+With --no-host it starts without a host (a watcher that nothing displays,
+as kded under a plain window manager) until one registers.
 Prints READY once its names are taken.
 """
 import sys
@@ -22,6 +24,7 @@ class Watcher(dbus.service.Object):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.bus = bus
         self.items = []
+        self.host_registered = "--no-host" not in sys.argv
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
 
     def owner_changed(self, name, old, new):
@@ -40,7 +43,9 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(IFACE, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
-        pass
+        if not self.host_registered:
+            self.host_registered = True
+            self.StatusNotifierHostRegistered()
 
     @dbus.service.signal(IFACE, signature="s")
     def StatusNotifierItemRegistered(self, item):
@@ -57,7 +62,7 @@ class Watcher(dbus.service.Object):
     def properties(self):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
-            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(self.host_registered),
             "ProtocolVersion": dbus.Int32(0),
         }
 

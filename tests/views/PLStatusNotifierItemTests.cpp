@@ -263,6 +263,27 @@ TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
     }
 }
 
+// A watcher that nothing displays (kded under a plain window manager) must
+// not swallow the item: the tray shows it until a host registers.
+TEST(StatusNotifierItemHosts, AWatcherWithoutAHostLeavesTheItemToTheTray)
+{
+    PrivateBus bus;
+    if (!bus.isRunning() || !watcherStandInAvailable())
+        GTEST_SKIP() << "no private bus or watcher stand-in";
+    auto watcher = startWatcher(bus, false, {QStringLiteral("--no-host")});
+    ASSERT_TRUE(watcher);
+    PLStatusItemPresenter presenter(bus.connect(QStringLiteral("ampora")));
+    ASSERT_EVENTUALLY_TRUE(presenter.usesTrayIcon(), 10000);
+
+    QDBusConnection panel = bus.connect(QStringLiteral("panel"));
+    QDBusMessage registerHost = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("RegisterStatusNotifierHost"));
+    registerHost << QStringLiteral("org.kde.StatusNotifierHost-1");
+    ASSERT_EQ(callAndWait(panel, registerHost).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EVENTUALLY_TRUE(!presenter.usesTrayIcon(), 10000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &info) {
         return info.param ? std::string("ShowsLabels") : std::string("IconOnly");
