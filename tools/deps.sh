@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev
   dbus dbus-x11 python3 python3-dbus python3-gi
-  xvfb xauth x11-utils xdotool trayer dunst libnotify-bin
+  xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
 )
 
 wanted=("${build_packages[@]}")
