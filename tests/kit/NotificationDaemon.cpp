@@ -1,5 +1,9 @@
 #include "NotificationDaemon.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -171,19 +175,23 @@ int NotificationDaemon::displayedCount() const
 QList<QJsonObject> NotificationDaemon::closeAllAndReadHistory() const
 {
     dunstctl({QStringLiteral("close-all")});
-    const QJsonDocument document = QJsonDocument::fromJson(dunstctl({QStringLiteral("history")}));
+    // Asked over the bus directly: `dunstctl history` needs busctl, which a
+    // machine without systemd does not have.
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.dunstproject.cmd0"),
+        QStringLiteral("NotificationListHistory"));
+    const QDBusMessage reply = connection().call(call, QDBus::Block, kStartTimeoutMs);
     QList<QJsonObject> entries;
-    const QJsonArray groups = document.object().value(QStringLiteral("data")).toArray();
-    for (const QJsonValue &group : groups) {
-        for (const QJsonValue &value : group.toArray()) {
-            const QJsonObject raw = value.toObject();
-            QJsonObject entry;
-            for (const char *key : {"appname", "summary", "body"}) {
-                const QString name = QLatin1String(key);
-                entry.insert(name, raw.value(name).toObject().value(QStringLiteral("data")));
-            }
-            entries.append(entry);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return entries;
+    const auto history = qdbus_cast<QList<QVariantMap>>(reply.arguments().constFirst());
+    for (const QVariantMap &raw : history) {
+        QJsonObject entry;
+        for (const char *key : {"appname", "summary", "body"}) {
+            const QString name = QLatin1String(key);
+            entry.insert(name, raw.value(name).toString());
         }
+        entries.append(entry);
     }
     return entries;
 }
