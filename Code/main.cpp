@@ -1,6 +1,5 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
-#include "MWPreferences.h"
 #include "PLQuitSignals.h"
 
 #include <QApplication>
@@ -31,7 +30,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     PLQuitSignals::install(&app);
-    MWPreferences::sharedPreferences();
     APAppDelegate delegate;
     return app.exec();
 }

@@ -3,14 +3,22 @@
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
+#include "APNotificationNames.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "MWUserNotificationCenter.h"
+#include "PLAppearance.h"
+#include "PLDesktopNotifications.h"
+#include "PLPowerSources.h"
+#include "PLPowerSupplyScanner.h"
+#include "PLSharedInstance.h"
 #include "PLSingleInstance.h"
+#include "PLSleepWake.h"
 #include "PLStatusItemHost.h"
+#include "PLSysfsPowerSources.h"
 #include "PLSystemLog.h"
 #include "STStatusItem.h"
 
@@ -24,9 +32,6 @@
 #include <QWidget>
 
 namespace {
-const QString APNotificationValuesDidChange = QStringLiteral("APNotification.valuesDidChange");
-const QString APNotificationOpenPreferences = QStringLiteral("APNotification.openPreferences");
-
 bool hasEvenDigits(const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -62,6 +67,7 @@ APAppDelegate::APAppDelegate(QObject *parent)
         return;
     }
     connect(m_singleInstance.get(), &PLSingleInstance::activationRequested, this, &APAppDelegate::reopen);
+    makeLongLivedObjects();
     applicationWillFinishLaunching();
     QMetaObject::invokeMethod(this, &APAppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
 }
@@ -69,7 +75,9 @@ APAppDelegate::APAppDelegate(QObject *parent)
 APAppDelegate::APAppDelegate(HostFactory hostFactory, QObject *parent)
     : QObject(parent)
     , m_hostFactory(std::move(hostFactory))
-{ }
+{
+    makeLongLivedObjects();
+}
 
 APAppDelegate::~APAppDelegate()
 {
@@ -78,9 +86,32 @@ APAppDelegate::~APAppDelegate()
     MWNotificationCenter::defaultNotificationCenter()->removeObservers(this);
 }
 
+template <class T> void APAppDelegate::publish(T *object)
+{
+    m_publications.push_back(std::make_shared<PLSharedInstance<T>>(object));
+}
+
+void APAppDelegate::makeLongLivedObjects()
+{
+    m_preferences = std::make_unique<MWPreferences>(MWPreferences::defaultSettingsPath());
+    publish(m_preferences.get());
+    m_sleepWake = PLSleepWake::watchingSystemBus();
+    publish(m_sleepWake.get());
+    m_appearance = std::make_unique<PLAppearance>(QDBusConnection::sessionBus());
+    publish(m_appearance.get());
+    m_battery = std::make_unique<APBattery>(
+        std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get()));
+    publish(m_battery.get());
+    m_userNotificationCenter
+        = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::createIfAvailable());
+    publish(m_userNotificationCenter.get());
+    m_batteryNotifications = std::make_unique<APBatteryNotifications>(
+        m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
+    publish(m_batteryNotifications.get());
+}
+
 void APAppDelegate::applicationWillFinishLaunching()
 {
-    MWPreferences::sharedPreferences();
     qApp->installEventFilter(this);
     showHideDockIcon();
 }
@@ -88,10 +119,14 @@ void APAppDelegate::applicationWillFinishLaunching()
 void APAppDelegate::applicationDidFinishLaunching()
 {
     setupCoreData();
-    // The recorder's start is also the battery model's first use.
-    APSnapshotRecorder::sharedInstance()->start();
-    MWNWindowStack::installIn(MWUserNotificationCenter::defaultNotificationCenter());
-    APBatteryNotifications::sharedNotificationCenter()->start();
+    if (!m_snapshotRecorder) {
+        m_snapshotRecorder = std::make_unique<APSnapshotRecorder>(
+            m_battery.get(), APSnapshotStore::defaultStore(), m_sleepWake.get());
+        publish(m_snapshotRecorder.get());
+    }
+    m_snapshotRecorder->start();
+    MWNWindowStack::installIn(m_userNotificationCenter.get());
+    m_batteryNotifications->start();
     makeStatusItemIfNeeded();
     updateStatusItem();
     addNotificationObservers();
@@ -121,23 +156,24 @@ void APAppDelegate::makeStatusItemIfNeeded()
     if (m_statusItem)
         return;
     m_statusItem = std::make_unique<STStatusItem>(QStringLiteral("icon-statusitem"),
-        QStringLiteral("icon-statusitem-highlight"), QStringLiteral("icon-statusitem"), m_hostFactory());
+        QStringLiteral("icon-statusitem-highlight"), QStringLiteral("icon-statusitem"), m_hostFactory(),
+        m_appearance.get());
     m_statusItem->setBadgeColor(Qt::black);
     m_statusItem->setBadgeColorDark(Qt::white);
     m_statusItem->setBadgeFont(badgeFont());
 }
 
-QString APAppDelegate::toolTipText()
+QString APAppDelegate::toolTipText() const
 {
-    const APBattery *battery = APBattery::sharedInstance();
+    const APBattery *battery = m_battery.get();
     if (!battery->hasBatteryInstalled())
         return QStringLiteral("No battery");
     const QString charge = QStringLiteral("%1%").arg(qRound(battery->chargeLevel() * 100));
     const double estimate = battery->timeRemainingEstimate();
     QString time;
-    if (estimate == -2.0)
+    if (estimate == PLTimeRemainingUnlimited)
         time = battery->isCharging() ? QStringLiteral("charging") : QStringLiteral("on power adapter");
-    else if (estimate == -1.0)
+    else if (estimate == PLTimeRemainingUnknown)
         time = QStringLiteral("Calculating...");
     else
         time = QStringLiteral("%1 remaining").arg(ap_timeStringWithSeconds(estimate));
@@ -148,10 +184,8 @@ void APAppDelegate::updateStatusItem()
 {
     if (!m_statusItem)
         return;
-    const MWPreferences *preferences = MWPreferences::sharedPreferences();
-    const APBattery *battery = APBattery::sharedInstance();
     const APMenuBarTitle title
-        = APMenuBarTitle::fromInputs(APMenuBarTitleInputs::current(*battery, *preferences));
+        = APMenuBarTitle::fromInputs(APMenuBarTitleInputs::current(*m_battery, *m_preferences));
 
     if (title.color)
         m_statusItem->setBadgeColor(*title.color);
@@ -172,7 +206,7 @@ void APAppDelegate::addNotificationObservers()
 
     // Setting changes are applied on a later turn of the event loop, never
     // inside the setter that made them.
-    const MWPreferences *preferences = MWPreferences::sharedPreferences();
+    const MWPreferences *preferences = m_preferences.get();
     auto later = [this](void (APAppDelegate::*reaction)()) {
         return [this, reaction] { QMetaObject::invokeMethod(this, reaction, Qt::QueuedConnection); };
     };
@@ -211,7 +245,7 @@ void APAppDelegate::applyDockIconMode(QWidget *window, bool showInTaskbar)
 
 void APAppDelegate::showHideDockIcon()
 {
-    const bool showInTaskbar = MWPreferences::sharedPreferences()->showDockIcon();
+    const bool showInTaskbar = m_preferences->showDockIcon();
     QWidget *active = QApplication::activeWindow();
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (isTaskbarCandidate(widget) && widget != m_statusItem.get())
@@ -235,7 +269,7 @@ bool APAppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Polish && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (isTaskbarCandidate(widget) && widget != m_statusItem.get() && !widget->isVisible())
-            applyDockIconMode(widget, MWPreferences::sharedPreferences()->showDockIcon());
+            applyDockIconMode(widget, m_preferences->showDockIcon());
     }
     return QObject::eventFilter(watched, event);
 }

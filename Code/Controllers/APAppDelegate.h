@@ -4,13 +4,24 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class APBattery;
+class APBatteryNotifications;
+class APSnapshotRecorder;
+class MWPreferences;
+class MWUserNotificationCenter;
+class PLAppearance;
 class PLSingleInstance;
+class PLSleepWake;
 class PLStatusItemHost;
 class STStatusItem;
 
-// Ties the parts of the app together: starts them in order at launch, owns
-// the status item and keeps its badge current, and follows the settings
+// Ties the parts of the app together: owns the long-lived objects (settings,
+// battery model, sleep watcher, appearance, delivery centre, recorder,
+// notification rules, status item), hands them to the classes that use them
+// and publishes them for their shared accessors; starts them in order at
+// launch, keeps the status item's badge current, and follows the settings
 // that change the badge and the taskbar presence.
 class APAppDelegate : public QObject
 {
@@ -30,6 +41,14 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
 
+    MWPreferences *preferences() const { return m_preferences.get(); }
+    PLSleepWake *sleepWake() const { return m_sleepWake.get(); }
+    PLAppearance *appearance() const { return m_appearance.get(); }
+    APBattery *battery() const { return m_battery.get(); }
+    MWUserNotificationCenter *userNotificationCenter() const { return m_userNotificationCenter.get(); }
+    APBatteryNotifications *batteryNotifications() const { return m_batteryNotifications.get(); }
+    // Made at launch, once the store is set up; null before.
+    APSnapshotRecorder *snapshotRecorder() const { return m_snapshotRecorder.get(); }
     STStatusItem *statusItem() const { return m_statusItem.get(); }
 
     void setupCoreData();
@@ -42,19 +61,32 @@ public:
     // width, else its fixed-width font, at 12 points.
     static QFont badgeFont();
     // "57%, 02:05 remaining" and the like.
-    static QString toolTipText();
+    QString toolTipText() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeLongLivedObjects();
+    template <class T> void publish(T *object);
     void openPreferences();
     void reopen();
     void applyDockIconMode(QWidget *window, bool showInTaskbar);
 
     HostFactory m_hostFactory;
-    std::unique_ptr<STStatusItem> m_statusItem;
     std::unique_ptr<PLSingleInstance> m_singleInstance;
+    // Declared in the order they depend on each other, so that each is
+    // destroyed before what it uses.
+    std::unique_ptr<MWPreferences> m_preferences;
+    std::unique_ptr<PLSleepWake> m_sleepWake;
+    std::unique_ptr<PLAppearance> m_appearance;
+    std::unique_ptr<APBattery> m_battery;
+    std::unique_ptr<MWUserNotificationCenter> m_userNotificationCenter;
+    std::unique_ptr<APBatteryNotifications> m_batteryNotifications;
+    std::unique_ptr<APSnapshotRecorder> m_snapshotRecorder;
+    std::unique_ptr<STStatusItem> m_statusItem;
+    // Withdrawn first, before any of the objects above goes.
+    std::vector<std::shared_ptr<void>> m_publications;
     bool m_hasLaunched = false;
     bool m_observersAdded = false;
 };

@@ -1,6 +1,7 @@
 #include "APCommandLine.h"
 
 #include "APHistoryCommand.h"
+#include "APHistoryPage.h"
 #include "APStatusCommand.h"
 
 QString APCommandLine::usage()
@@ -46,14 +47,13 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             options.command = Command::Status;
         } else if (arg == QLatin1String("--history")) {
             options.command = Command::History;
+            const QString kinds = APHistoryPage::segmentNames().join(QStringLiteral(", "));
             if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("--history needs one of day, week, month, year"));
+                return fail(QStringLiteral("--history needs one of %1").arg(kinds));
             options.historyKind = arguments.at(++i);
-            static const QStringList kinds {QStringLiteral("day"), QStringLiteral("week"),
-                QStringLiteral("month"), QStringLiteral("year")};
-            if (!kinds.contains(options.historyKind))
-                return fail(QStringLiteral("--history needs one of day, week, month, year, not \"%1\"")
-                                .arg(options.historyKind));
+            if (!APHistoryPage::segmentNamed(options.historyKind))
+                return fail(
+                    QStringLiteral("--history needs one of %1, not \"%2\"").arg(kinds, options.historyKind));
         } else if (arg == QLatin1String("--page")) {
             bool ok = false;
             options.page = i + 1 < arguments.size() ? arguments.at(++i).toInt(&ok) : 0;

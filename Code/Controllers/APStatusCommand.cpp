@@ -35,7 +35,7 @@ QString number(double value, int decimals)
 
 QString timeRemainingText(double seconds)
 {
-    if (seconds == -2.0)
+    if (seconds == PLTimeRemainingUnlimited)
         return QStringLiteral("unlimited (on external power)");
     if (seconds < 0)
         return QStringLiteral("calculating");
@@ -124,7 +124,8 @@ int APStatusCommand::run(bool json, QTextStream &out, QTextStream &)
     // never holds up the computer's sleep.
     APBattery model(std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), nullptr));
     APBattery *battery = &model;
-    const MWPreferences *preferences = MWPreferences::sharedPreferences();
+    const MWPreferences settings(MWPreferences::defaultSettingsPath());
+    const MWPreferences *preferences = &settings;
     if (json)
         out << QJsonDocument(statusObject(battery, preferences)).toJson(QJsonDocument::Indented);
     else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <type_traits>
 
 class QWidget;
@@ -24,3 +26,46 @@ template <class C, class W> struct mw_setupUiTarget<void (C::*)(W *)>
 
 // The widget type the layout's setupUi() expects (QWidget, QMainWindow, QDialog).
 template <class Layout> using mw_layoutWidget = typename mw_setupUiTarget<decltype(&Layout::setupUi)>::type;
+
+// True when T declares its layout itself; a subclass of a controller with a
+// layout does not build its widgets from its base's layout.
+template <class T>
+concept MWHasOwnLayout = MWHasLayout<T> && std::is_same_v<decltype(&T::ui), typename T::Layout T::*>;
+
+// The factory both controller bases share: a new controller, whose view or
+// window is later built from the layout of its own class when it has one.
+class MWLayoutLoader
+{
+public:
+    virtual ~MWLayoutLoader() = default;
+
+    template <class T> static std::unique_ptr<T> controller()
+    {
+        auto instance = std::make_unique<T>();
+        if constexpr (MWHasOwnLayout<T>) {
+            using Target = mw_layoutWidget<typename T::Layout>;
+            T *raw = instance.get();
+            instance->m_layoutBuilder = [raw]() -> QWidget * {
+                Target *widget = nullptr;
+                if constexpr (std::is_same_v<Target, QWidget>)
+                    widget = static_cast<MWLayoutLoader *>(raw)->makeLayoutWidget();
+                else
+                    widget = new Target();
+                raw->ui.setupUi(widget);
+                return widget;
+            };
+        }
+        return instance;
+    }
+
+    bool hasLayout() const { return bool(m_layoutBuilder); }
+
+protected:
+    // The widget that a layout made for a plain QWidget is set up on.
+    virtual QWidget *makeLayoutWidget() = 0;
+    // The widget built from the layout; null for a controller without one.
+    QWidget *buildFromLayout() const { return m_layoutBuilder ? m_layoutBuilder() : nullptr; }
+
+private:
+    std::function<QWidget *()> m_layoutBuilder;
+};

@@ -1,5 +1,7 @@
 #include "MWPreferences.h"
 
+#include "PLSharedInstance.h"
+
 #include "MWDictionaryUtilities.h"
 #include "PLBundle.h"
 #include "PLLoginItems.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMetaProperty>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,26 +17,57 @@
 namespace {
 using ChangeSignal = void (MWPreferences::*)();
 
-ChangeSignal changeSignal(const QString &propertyName)
+// Every setting: its property, its key in the settings file and the signal
+// that reports its changes. The one list the store works from.
+struct PreferenceName
 {
-    static const QHash<QString, ChangeSignal> signalsByName {
-        {QStringLiteral("startAtLogin"), &MWPreferences::startAtLoginChanged},
-        {QStringLiteral("isDocked"), &MWPreferences::isDockedChanged},
-        {QStringLiteral("showDockIcon"), &MWPreferences::showDockIconChanged},
-        {QStringLiteral("hideAtStartup"), &MWPreferences::hideAtStartupChanged},
-        {QStringLiteral("undockedFrame"), &MWPreferences::undockedFrameChanged},
-        {QStringLiteral("isBackgroundApp"), &MWPreferences::isBackgroundAppChanged},
-        {QStringLiteral("shouldKeepAbove"), &MWPreferences::shouldKeepAboveChanged},
-        {QStringLiteral("soundName"), &MWPreferences::soundNameChanged},
-        {QStringLiteral("notifications"), &MWPreferences::notificationsChanged},
-        {QStringLiteral("showTimeInMenuBar"), &MWPreferences::showTimeInMenuBarChanged},
-        {QStringLiteral("usePercentages"), &MWPreferences::usePercentagesChanged},
-        {QStringLiteral("redIcon"), &MWPreferences::redIconChanged},
-    };
-    return signalsByName.value(propertyName, nullptr);
+    QLatin1String property;
+    QLatin1String key;
+    ChangeSignal changed;
+};
+
+const PreferenceName kPreferenceNames[] = {
+    {QLatin1String("startAtLogin"), QLatin1String("kUserDefaultsStartAtLogin"),
+        &MWPreferences::startAtLoginChanged},
+    {QLatin1String("isDocked"), QLatin1String("IsDocked"), &MWPreferences::isDockedChanged},
+    {QLatin1String("showDockIcon"), QLatin1String("ShowDockIcon"), &MWPreferences::showDockIconChanged},
+    {QLatin1String("hideAtStartup"), QLatin1String("kUserDefaultsHideAtStartup"),
+        &MWPreferences::hideAtStartupChanged},
+    {QLatin1String("undockedFrame"), QLatin1String("UndockedFrame"), &MWPreferences::undockedFrameChanged},
+    {QLatin1String("isBackgroundApp"), QLatin1String("BackgroundApp"),
+        &MWPreferences::isBackgroundAppChanged},
+    {QLatin1String("shouldKeepAbove"), QLatin1String("ShouldKeepAbove"),
+        &MWPreferences::shouldKeepAboveChanged},
+    {QLatin1String("soundName"), QLatin1String("NotificationSoundName"), &MWPreferences::soundNameChanged},
+    {QLatin1String("notifications"), QLatin1String("Notifications"), &MWPreferences::notificationsChanged},
+    {QLatin1String("showTimeInMenuBar"), QLatin1String("ShowInMenuBar"),
+        &MWPreferences::showTimeInMenuBarChanged},
+    {QLatin1String("usePercentages"), QLatin1String("UsePercentages"), &MWPreferences::usePercentagesChanged},
+    {QLatin1String("redIcon"), QLatin1String("RedIcon"), &MWPreferences::redIconChanged},
+};
+
+const PreferenceName *preferenceNamed(const QString &propertyName)
+{
+    for (const PreferenceName &name : kPreferenceNames)
+        if (propertyName == name.property)
+            return &name;
+    return nullptr;
 }
 
-const QString kNotificationsKey = QStringLiteral("Notifications");
+ChangeSignal changeSignal(const QString &propertyName)
+{
+    const PreferenceName *name = preferenceNamed(propertyName);
+    return name ? name->changed : nullptr;
+}
+
+QString keyOf(const char *propertyName)
+{
+    const PreferenceName *name = preferenceNamed(QLatin1String(propertyName));
+    Q_ASSERT(name);
+    return name ? QString(name->key) : QString();
+}
+
+const QString kNotificationsKey = keyOf("notifications");
 const QString kDefaultsResource = QStringLiteral("defaults-notifications");
 
 // Values read back from the INI file arrive as text; give numbers and
@@ -114,8 +146,7 @@ std::optional<bool> boolFromVariant(const QVariant &value)
 
 MWPreferences *MWPreferences::sharedPreferences()
 {
-    static MWPreferences *shared = new MWPreferences(defaultSettingsPath());
-    return shared;
+    return PLSharedInstance<MWPreferences>::current();
 }
 
 QString MWPreferences::defaultSettingsPath()
@@ -129,20 +160,8 @@ QString MWPreferences::defaultSettingsPath()
 MWPreferences::MWPreferences(const QString &settingsPath, QObject *parent)
     : QObject(parent)
 {
-    m_propertyMap = {
-        {QStringLiteral("startAtLogin"), QStringLiteral("kUserDefaultsStartAtLogin")},
-        {QStringLiteral("isDocked"), QStringLiteral("IsDocked")},
-        {QStringLiteral("showDockIcon"), QStringLiteral("ShowDockIcon")},
-        {QStringLiteral("hideAtStartup"), QStringLiteral("kUserDefaultsHideAtStartup")},
-        {QStringLiteral("undockedFrame"), QStringLiteral("UndockedFrame")},
-        {QStringLiteral("isBackgroundApp"), QStringLiteral("BackgroundApp")},
-        {QStringLiteral("shouldKeepAbove"), QStringLiteral("ShouldKeepAbove")},
-        {QStringLiteral("soundName"), QStringLiteral("NotificationSoundName")},
-        {QStringLiteral("notifications"), kNotificationsKey},
-        {QStringLiteral("showTimeInMenuBar"), QStringLiteral("ShowInMenuBar")},
-        {QStringLiteral("usePercentages"), QStringLiteral("UsePercentages")},
-        {QStringLiteral("redIcon"), QStringLiteral("RedIcon")},
-    };
+    for (const PreferenceName &name : kPreferenceNames)
+        m_propertyMap.insert(name.property, name.key);
     openSettings(settingsPath);
     setupDefaults();
     populateProperties();
@@ -185,9 +204,9 @@ void MWPreferences::openSettings(const QString &settingsPath)
 void MWPreferences::setupDefaults()
 {
     const QVariantMap builtIns {
-        {QStringLiteral("IsDocked"), true},
-        {QStringLiteral("NotificationSoundName"), QStringLiteral("Submarine")},
-        {QStringLiteral("UsePercentages"), true},
+        {keyOf("isDocked"), true},
+        {keyOf("soundName"), QStringLiteral("Submarine")},
+        {keyOf("usePercentages"), true},
     };
 
     const std::optional<QVariantMap> resource = mw_dictionaryFromPropertyListWithName(kDefaultsResource);
@@ -246,23 +265,22 @@ QVariant MWPreferences::objectForKey(const QString &key) const
 
 void MWPreferences::populateProperties()
 {
-    auto text = [this](const QString &key) {
-        const QVariant value = objectForKey(key);
-        return value.typeId() == QMetaType::QString ? value.toString() : QString();
-    };
-    const QMap<QString, QString> &k = m_propertyMap;
-    setStartAtLogin(boolForKey(k[QStringLiteral("startAtLogin")]));
-    setIsDocked(boolForKey(k[QStringLiteral("isDocked")]));
-    setShowDockIcon(boolForKey(k[QStringLiteral("showDockIcon")]));
-    setHideAtStartup(boolForKey(k[QStringLiteral("hideAtStartup")]));
-    setUndockedFrame(text(k[QStringLiteral("undockedFrame")]));
-    setIsBackgroundApp(boolForKey(k[QStringLiteral("isBackgroundApp")]));
-    setShouldKeepAbove(boolForKey(k[QStringLiteral("shouldKeepAbove")]));
-    setSoundName(text(k[QStringLiteral("soundName")]));
-    setNotifications(objectForKey(kNotificationsKey).toMap());
-    setUsePercentages(boolForKey(k[QStringLiteral("usePercentages")]));
-    setShowTimeInMenuBar(boolForKey(k[QStringLiteral("showTimeInMenuBar")]));
-    setRedIcon(boolForKey(k[QStringLiteral("redIcon")]));
+    const QMetaObject *meta = metaObject();
+    for (const PreferenceName &name : kPreferenceNames) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name.property.data()));
+        const QVariant stored = objectForKey(name.key);
+        switch (property.typeId()) {
+        case QMetaType::Bool:
+            property.write(this, boolForKey(name.key));
+            break;
+        case QMetaType::QString:
+            property.write(this, stored.typeId() == QMetaType::QString ? stored.toString() : QString());
+            break;
+        default:
+            property.write(this, stored.toMap());
+            break;
+        }
+    }
 }
 
 bool MWPreferences::observe(

@@ -34,6 +34,8 @@ class MWPreferences : public QObject
     Q_PROPERTY(bool redIcon READ redIcon WRITE setRedIcon NOTIFY redIconChanged)
 
 public:
+    // The app's store, published by the app delegate that owns it; null
+    // outside the running app.
     static MWPreferences *sharedPreferences();
     static QString defaultSettingsPath();
 

@@ -5,6 +5,7 @@
 #include "MWUserNotificationWindowPresenter.h"
 #include "PLClock.h"
 #include "PLDesktopNotifications.h"
+#include "PLSharedInstance.h"
 #include "PLSound.h"
 #include "PLSystemLog.h"
 
@@ -12,11 +13,7 @@
 
 MWUserNotificationCenter *MWUserNotificationCenter::defaultNotificationCenter()
 {
-    // Never destroyed: its windows and timers must not outlive the
-    // application object, which is gone by the time statics are torn down.
-    static MWUserNotificationCenter *center
-        = new MWUserNotificationCenter(PLDesktopNotifications::createIfAvailable());
-    return center;
+    return PLSharedInstance<MWUserNotificationCenter>::current();
 }
 
 MWUserNotificationCenter::MWUserNotificationCenter(

@@ -20,7 +20,8 @@ class MWUserNotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    // The shared centre, over the session bus. Kept until the process ends.
+    // The app's centre, published by the app delegate that owns it; null
+    // outside the running app.
     static MWUserNotificationCenter *defaultNotificationCenter();
 
     // A centre that delivers through `service`, or in its own windows when

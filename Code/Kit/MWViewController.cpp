@@ -2,11 +2,6 @@
 
 #include "MWView.h"
 
-QWidget *mw_detail::makeViewWidget()
-{
-    return new MWView();
-}
-
 MWViewController::MWViewController(QObject *parent)
     : QObject(parent)
 { }
@@ -26,10 +21,15 @@ QWidget *MWViewController::loadView()
     return new MWView();
 }
 
+QWidget *MWViewController::makeLayoutWidget()
+{
+    return new MWView();
+}
+
 QWidget *MWViewController::view()
 {
     if (!m_view) {
-        m_view = m_layoutBuilder ? m_layoutBuilder() : loadView();
+        m_view = hasLayout() ? buildFromLayout() : loadView();
         if (auto *view = qobject_cast<MWView *>(m_view.data()))
             view->setViewController(this);
         awakeFromNib();

@@ -13,31 +13,13 @@ class MWView;
 // Base of every page controller. The controller owns its view until a window
 // takes it over; the view asks the controller about the events it leaves
 // unhandled before its parent sees them (see MWView).
-class MWViewController : public QObject
+class MWViewController : public QObject, public MWLayoutLoader
 {
     Q_OBJECT
 
 public:
     explicit MWViewController(QObject *parent = nullptr);
     ~MWViewController() override;
-
-    // A new instance of T, built from T's layout when T has one.
-    template <class T> static std::unique_ptr<T> controller()
-    {
-        auto instance = std::make_unique<T>();
-        if constexpr (MWHasLayout<T>) {
-            using Target = mw_layoutWidget<typename T::Layout>;
-            T *raw = instance.get();
-            instance->m_layoutBuilder = [raw]() -> QWidget * {
-                Target *widget = makeLayoutTarget<Target>();
-                raw->ui.setupUi(widget);
-                return widget;
-            };
-        }
-        return instance;
-    }
-
-    bool hasLayout() const { return bool(m_layoutBuilder); }
 
     // Built on first use: from the layout, or by loadView(). mw_viewDidLoad
     // runs once, right after.
@@ -64,24 +46,11 @@ protected:
     // Builds the view of a controller without a layout; the default is an
     // empty MWView.
     virtual QWidget *loadView();
+    // A plain layout is set up on an MWView, which hands events on to its controller.
+    QWidget *makeLayoutWidget() override;
 
 private:
-    template <class Target> static Target *makeLayoutTarget();
-
-    std::function<QWidget *()> m_layoutBuilder;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_window;
     bool m_didLoad = false;
 };
-
-namespace mw_detail {
-QWidget *makeViewWidget();
-}
-
-template <class Target> Target *MWViewController::makeLayoutTarget()
-{
-    if constexpr (std::is_same_v<Target, QWidget>)
-        return mw_detail::makeViewWidget();
-    else
-        return new Target();
-}

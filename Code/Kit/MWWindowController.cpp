@@ -14,10 +14,15 @@ QWidget *MWWindowController::makeWindow()
     return new QWidget(nullptr, Qt::Window);
 }
 
+QWidget *MWWindowController::makeLayoutWidget()
+{
+    return new QWidget(nullptr, Qt::Window);
+}
+
 QWidget *MWWindowController::window()
 {
     if (!m_window) {
-        m_window = m_layoutBuilder ? m_layoutBuilder() : makeWindow();
+        m_window = hasLayout() ? buildFromLayout() : makeWindow();
         windowDidLoad();
     }
     return m_window;

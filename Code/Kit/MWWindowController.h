@@ -11,30 +11,13 @@
 // Base of every window controller. The window is built lazily, the first
 // time it is asked for: from the layout named after the class when there is
 // one, otherwise by makeWindow().
-class MWWindowController : public QObject
+class MWWindowController : public QObject, public MWLayoutLoader
 {
     Q_OBJECT
 
 public:
     explicit MWWindowController(QObject *parent = nullptr);
     ~MWWindowController() override;
-
-    template <class T> static std::unique_ptr<T> controller()
-    {
-        auto instance = std::make_unique<T>();
-        if constexpr (MWHasLayout<T>) {
-            using Target = mw_layoutWidget<typename T::Layout>;
-            T *raw = instance.get();
-            instance->m_layoutBuilder = [raw]() -> QWidget * {
-                auto *window = new Target();
-                raw->ui.setupUi(window);
-                return window;
-            };
-        }
-        return instance;
-    }
-
-    bool hasLayout() const { return bool(m_layoutBuilder); }
 
     QWidget *window();
     bool isWindowLoaded() const { return !m_window.isNull(); }
@@ -44,8 +27,8 @@ protected:
     virtual QWidget *makeWindow();
     // Runs once, right after the window has been built.
     virtual void windowDidLoad() { }
+    QWidget *makeLayoutWidget() override;
 
 private:
-    std::function<QWidget *()> m_layoutBuilder;
     QPointer<QWidget> m_window;
 };

@@ -3,19 +3,17 @@
 #include "MWNotificationCenter.h"
 #include "PLClock.h"
 #include "PLPowerSources.h"
-#include "PLSysfsPowerSources.h"
+#include "PLSharedInstance.h"
 #include "PLSystemLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 
 namespace Keys = PLPowerSourceKeys;
 
 namespace {
-constexpr double kOnExternalPower = -2.0;
 // A full battery that still says it is charging shows 99 %; the figure is
 // single precision on purpose.
 constexpr double kFullButCharging = double(0.99f);
@@ -45,12 +43,7 @@ QString roundedTenths(double tenths)
 
 APBattery *APBattery::sharedInstance()
 {
-    static APBattery *instance = nullptr;
-    static std::once_flag once;
-    // Kept for the life of the process, never torn down with the application
-    // object: readers may still ask during shutdown.
-    std::call_once(once, [] { instance = new APBattery(std::make_unique<PLSysfsPowerSources>()); });
-    return instance;
+    return PLSharedInstance<APBattery>::current();
 }
 
 APBattery::APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent)
@@ -91,7 +84,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_isCharging = d.value(Keys::registryIsCharging).toBool();
     m_isFullyCharged = d.value(Keys::registryFullyCharged).toBool();
     m_timeRemainingEstimate = reading.timeRemainingEstimate;
-    m_isConnectedToPowerSource = m_timeRemainingEstimate == kOnExternalPower;
+    m_isConnectedToPowerSource = m_timeRemainingEstimate == PLTimeRemainingUnlimited;
     m_cycles = unsignedValue(d, Keys::registryCycleCount);
     m_maxCapacity = unsignedValue(d, Keys::registryDesignCapacity);
     m_maxCharge = unsignedValue(d, Keys::registryMaxCapacity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "APBatteryDelegate.h"
+#include "APNotificationNames.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -12,10 +13,6 @@
 class PLPowerSources;
 struct PLPowerSourceReading;
 
-// Posted on MWNotificationCenter::defaultNotificationCenter() after every
-// refresh, with the battery model as object.
-inline const QString APValuesDidChangeNotification = QStringLiteral("APValuesDidChangeNotification");
-
 // The one battery model. It re-reads the power sources when they report a
 // change (and once at creation), keeps the values as plain fields and tells
 // its delegate and the notification centre after every refresh. Main thread
@@ -24,13 +21,12 @@ class APBattery : public QObject
 {
     Q_OBJECT
 public:
-    // The one instance, reading the computer's own power supply (or
-    // $AMPORA_POWER_SUPPLY_DIR). Created on first use, kept until exit.
+    // The app's model, published by the app delegate that owns it; null
+    // outside the running app.
     static APBattery *sharedInstance();
 
     // A model over the given power sources; registers for their change
-    // reports and refreshes once. Tests build their own; the app uses
-    // sharedInstance().
+    // reports and refreshes once.
     explicit APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent = nullptr);
     ~APBattery() override;
 
@@ -66,7 +62,8 @@ public:
     void setIsFullyCharged(bool value) { m_isFullyCharged = value; }
     bool isConnectedToPowerSource() const { return m_isConnectedToPowerSource; }
     void setIsConnectedToPowerSource(bool value) { m_isConnectedToPowerSource = value; }
-    // Seconds; -1.0 while still estimating, -2.0 on external power.
+    // Seconds; PLTimeRemainingUnknown while still estimating,
+    // PLTimeRemainingUnlimited on external power.
     double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
     void setTimeRemainingEstimate(double value) { m_timeRemainingEstimate = value; }
     quint64 cycles() const { return m_cycles; }

@@ -6,14 +6,13 @@
 #include "MWTimer.h"
 #include "MWUserNotification.h"
 #include "MWUserNotificationCenter.h"
+#include "PLSharedInstance.h"
 #include "PLSleepWake.h"
 #include "PLSound.h"
 #include "PLSystemLog.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 const QString kBatterySection = QStringLiteral("Battery");
@@ -40,25 +39,26 @@ double percentFromChargeLevel(double chargeLevel)
 
 APBatteryNotifications *APBatteryNotifications::sharedNotificationCenter()
 {
-    static APBatteryNotifications *instance = nullptr;
-    static std::once_flag once;
-    std::call_once(
-        once, [] { instance = new APBatteryNotifications(nullptr, QCoreApplication::instance()); });
-    return instance;
+    return PLSharedInstance<APBatteryNotifications>::current();
 }
 
-APBatteryNotifications::APBatteryNotifications(APBattery *battery, QObject *parent)
+APBatteryNotifications::APBatteryNotifications(APBattery *battery, MWPreferences *preferences,
+    MWUserNotificationCenter *deliveryCenter, PLSleepWake *sleepWake, QObject *parent)
     : QObject(parent)
     , m_battery(battery)
+    , m_preferences(preferences)
+    , m_deliveryCenter(deliveryCenter)
 {
-    MWPreferences::sharedPreferences()->observe(QStringLiteral("notifications"), this, [this] {
+    m_preferences->observe(QStringLiteral("notifications"), this, [this] {
         // New settings: start the ladder and the repetition memory afresh.
         m_lastBatteryAlert = kNoBatteryAlert;
         m_nextAlert = kNoAlert;
         m_lastNotification = APNotificationKindNone;
     });
-    connect(PLSleepWake::shared(), &PLSleepWake::willSleep, this, &APBatteryNotifications::computerWillSleep);
-    connect(PLSleepWake::shared(), &PLSleepWake::didWake, this, &APBatteryNotifications::computerDidWake);
+    if (sleepWake) {
+        connect(sleepWake, &PLSleepWake::willSleep, this, &APBatteryNotifications::computerWillSleep);
+        connect(sleepWake, &PLSleepWake::didWake, this, &APBatteryNotifications::computerDidWake);
+    }
 }
 
 APBatteryNotifications::~APBatteryNotifications()
@@ -70,11 +70,6 @@ const std::vector<qint64> &APBatteryNotifications::alertLadder()
 {
     static const std::vector<qint64> ladder {1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90};
     return ladder;
-}
-
-APBattery *APBatteryNotifications::battery() const
-{
-    return m_battery ? m_battery : APBattery::sharedInstance();
 }
 
 void APBatteryNotifications::start()
@@ -113,7 +108,7 @@ void APBatteryNotifications::computerDidWake()
 
 void APBatteryNotifications::check()
 {
-    APBattery *model = battery();
+    APBattery *model = m_battery;
     if (!model->hasBatteryInstalled())
         return;
     const bool charging = model->isCharging();
@@ -151,7 +146,7 @@ bool APBatteryNotifications::checkLowBattery()
 {
     if (!isOn(notificationPreferencesForType(kBatterySection), QStringLiteral("low-battery-enabled")))
         return false;
-    const double level = percentFromChargeLevel(battery()->chargeLevel());
+    const double level = percentFromChargeLevel(m_battery->chargeLevel());
     if (level > 5)
         return false;
     checkNotificationNeededForNotification(APNotificationKindLowBattery, [this] {
@@ -168,7 +163,7 @@ void APBatteryNotifications::checkBatteryLevel()
     const QVariantMap section = notificationPreferencesForType(kBatterySection);
     if (!isOn(section, QStringLiteral("level-enabled")))
         return;
-    const qint64 current = qint64(std::trunc(percentFromChargeLevel(battery()->chargeLevel())));
+    const qint64 current = qint64(std::trunc(percentFromChargeLevel(m_battery->chargeLevel())));
     qint64 threshold = m_nextAlert;
     if (threshold == kNoAlert)
         threshold = qint64(mw_nearestBatteryValue(amount(section, QStringLiteral("level-amount"))));
@@ -205,7 +200,7 @@ void APBatteryNotifications::checkBatteryLevel()
 void APBatteryNotifications::checkChargingNotifications()
 {
     const QVariantMap section = notificationPreferencesForType(kChargingSection);
-    APBattery *model = battery();
+    APBattery *model = m_battery;
     const double level = percentFromChargeLevel(model->chargeLevel());
     if (isOn(section, QStringLiteral("fully-charged-enabled")) && (level >= 100 || model->isFullyCharged())) {
         showFullyChargedNotificationIfNeeded();
@@ -235,7 +230,7 @@ void APBatteryNotifications::showChargingLevelNotificationWithLevelIfNeeded(doub
 
 QVariantMap APBatteryNotifications::notificationPreferencesForType(const QString &type) const
 {
-    return MWPreferences::sharedPreferences()->notifications().value(type).toMap();
+    return m_preferences->notifications().value(type).toMap();
 }
 
 void APBatteryNotifications::checkNotificationNeededForNotification(
@@ -258,10 +253,10 @@ void APBatteryNotifications::showNotificationWithTitle(
         notification.setInformativeText(informativeText);
 
     // The sound is played here, not by the delivery, so it plays once.
-    const QString soundName = MWPreferences::sharedPreferences()->soundName();
+    const QString soundName = m_preferences->soundName();
     if (!soundName.isNull()) {
         if (const std::shared_ptr<PLSound> sound = PLSound::soundNamed(soundName))
             sound->play();
     }
-    MWUserNotificationCenter::defaultNotificationCenter()->deliverNotification(notification);
+    m_deliveryCenter->deliverNotification(notification);
 }

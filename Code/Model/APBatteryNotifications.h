@@ -10,7 +10,10 @@
 #include <vector>
 
 class APBattery;
+class MWPreferences;
 class MWTimer;
+class MWUserNotificationCenter;
+class PLSleepWake;
 
 // The kinds of battery notification, as remembered by the repetition filter.
 enum APNotificationKind : qint64 {
@@ -37,13 +40,16 @@ public:
     static constexpr double kNoBatteryAlert = double(std::numeric_limits<qint64>::max());
     static constexpr double kCheckInterval = 30;
 
-    // The one instance the app starts; it watches the shared battery.
+    // The app's rules, published by the app delegate that owns them; null
+    // outside the running app.
     static APBatteryNotifications *sharedNotificationCenter();
 
-    // Rules over the given battery (not owned), or over the shared battery
-    // when none is given. Follows sleep and wake and the settings from the
-    // start; checks nothing until start().
-    explicit APBatteryNotifications(APBattery *battery = nullptr, QObject *parent = nullptr);
+    // Rules over the given battery, reading the given settings and handing
+    // notifications to `deliveryCenter` (none of them owned, all required).
+    // Follows sleep and wake (when `sleepWake` is given) and the settings
+    // from the start; checks nothing until start().
+    APBatteryNotifications(APBattery *battery, MWPreferences *preferences,
+        MWUserNotificationCenter *deliveryCenter, PLSleepWake *sleepWake, QObject *parent = nullptr);
     ~APBatteryNotifications() override;
 
     // Checks at once, then every 30 seconds.
@@ -82,10 +88,11 @@ public:
     MWTimer *updateTimer() const { return m_updateTimer.get(); }
 
 private:
-    APBattery *battery() const;
     void resetAlertState();
 
     APBattery *m_battery = nullptr;
+    MWPreferences *m_preferences = nullptr;
+    MWUserNotificationCenter *m_deliveryCenter = nullptr;
     std::shared_ptr<MWTimer> m_updateTimer;
     bool m_sawCharging = false;
     qint64 m_lastNotification = APNotificationKindNone;

@@ -4,10 +4,18 @@
 
 std::optional<APHistoryPage::Segment> APHistoryPage::segmentNamed(const QString &name)
 {
-    for (Segment segment : {Day, Week, Month, Year})
+    for (Segment segment : allSegments)
         if (name == nameOfSegment(segment))
             return segment;
     return std::nullopt;
+}
+
+QStringList APHistoryPage::segmentNames()
+{
+    QStringList names;
+    for (Segment segment : allSegments)
+        names << nameOfSegment(segment);
+    return names;
 }
 
 QString APHistoryPage::nameOfSegment(Segment segment)
@@ -40,9 +48,9 @@ APDateRange APHistoryPage::dateRange(Segment segment, int page)
     return APDateRange();
 }
 
-int APHistoryPage::snapshotInterval(Segment segment)
+APChartInterval APHistoryPage::snapshotInterval(Segment segment)
 {
-    return segment == Day ? 0 : segment == Year ? 3 : 1;
+    return segment == Day ? APChartIntervalHour : segment == Year ? APChartIntervalMonth : APChartIntervalDay;
 }
 
 QString APHistoryPage::barTitleFormat(Segment segment)

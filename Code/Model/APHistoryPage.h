@@ -1,10 +1,12 @@
 #pragma once
 
+#include "APChartInterval.h"
 #include "APChartItem.h"
 #include "APDateRange.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -16,13 +18,17 @@ class APHistoryPage
 public:
     enum Segment { Day = 0, Week = 1, Month = 2, Year = 3 };
 
+    static constexpr std::array<Segment, 4> allSegments {Day, Week, Month, Year};
+
     // "day", "week", "month", "year".
     static std::optional<Segment> segmentNamed(const QString &name);
     static QString nameOfSegment(Segment segment);
+    // All the names above, in that order.
+    static QStringList segmentNames();
 
     static APDateRange dateRange(Segment segment, int page);
-    // The calculator's interval code: hours for a day, months for a year, days otherwise.
-    static int snapshotInterval(Segment segment);
+    // The calculator's bucket size: hours for a day, months for a year, days otherwise.
+    static APChartInterval snapshotInterval(Segment segment);
     // ICU patterns.
     static QString barTitleFormat(Segment segment);
     static QString popoverTitleFormat(Segment segment);

@@ -2,12 +2,11 @@
 
 #include "APBattery.h"
 #include "MWPreferences.h"
+#include "PLPowerSources.h"
 
 #include <cmath>
 
 namespace {
-constexpr double kEstimating = -1.0;
-constexpr double kOnExternalPower = -2.0;
 constexpr double kLowTimeSeconds = 300;
 // Held in single precision, so a level of exactly 5 % counts as low.
 constexpr double kLowLevel = double(0.05f);
@@ -38,7 +37,7 @@ APMenuBarTitle APMenuBarTitle::fromInputs(const APMenuBarTitleInputs &in)
         return title;
 
     const double t = in.timeRemainingEstimate;
-    const bool estimateKnown = t != kOnExternalPower && t != kEstimating;
+    const bool estimateKnown = t != PLTimeRemainingUnlimited && t != PLTimeRemainingUnknown;
     if (!in.isCharging && in.redIcon)
         title.isRed
             = in.usePercentages ? in.chargeLevel <= kLowLevel : (estimateKnown && t <= kLowTimeSeconds);
@@ -48,9 +47,9 @@ APMenuBarTitle APMenuBarTitle::fromInputs(const APMenuBarTitleInputs &in)
 
     if (in.usePercentages)
         title.text = QString::asprintf("%0.0f%%", in.chargeLevel * 100.0);
-    else if (t == kOnExternalPower)
+    else if (t == PLTimeRemainingUnlimited)
         title.text = QString(QChar(0x221E));
-    else if (t == kEstimating)
+    else if (t == PLTimeRemainingUnknown)
         title.text = QStringLiteral("Calculating...");
     else
         title.text = ap_timeStringWithSeconds(t);

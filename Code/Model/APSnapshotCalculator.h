@@ -1,5 +1,6 @@
 #pragma once
 
+#include "APChartInterval.h"
 #include "APChartItem.h"
 #include "APDateRange.h"
 
@@ -15,15 +16,6 @@
 #include <thread>
 
 class APSnapshotStore;
-
-// Bucket sizes of the power history.
-enum APChartInterval : int {
-    APChartIntervalHour = 0,
-    APChartIntervalDay = 1,
-    APChartIntervalWeekOfYear = 2,
-    APChartIntervalMonth = 3,
-    APChartIntervalYear = 4,
-};
 
 // Turns the stored snapshots of a date range into one chart item per bucket:
 // the seconds on battery, charging and fully charged, oldest bucket first.

@@ -4,13 +4,12 @@
 #include "APSnapshotStore.h"
 #include "MWTimer.h"
 #include "PLClock.h"
+#include "PLSharedInstance.h"
 #include "PLSleepWake.h"
 
 APSnapshotRecorder *APSnapshotRecorder::sharedInstance()
 {
-    static APSnapshotRecorder *instance = new APSnapshotRecorder(
-        APBattery::sharedInstance(), APSnapshotStore::setupStore(), PLSleepWake::shared());
-    return instance;
+    return PLSharedInstance<APSnapshotRecorder>::current();
 }
 
 APSnapshotRecorder::APSnapshotRecorder(

@@ -17,8 +17,8 @@ class APSnapshotRecorder : public QObject
 {
     Q_OBJECT
 public:
-    // The one recorder of the app, over the shared battery model, the store
-    // set up at launch and the system's sleep reports. Created on first use.
+    // The app's recorder, published by the app delegate that owns it; null
+    // outside the running app.
     static APSnapshotRecorder *sharedInstance();
 
     APSnapshotRecorder(

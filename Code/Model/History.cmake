@@ -1,6 +1,7 @@
 # Power history: the snapshot store, the recorder, date ranges and the
 # calculator. Needs no display.
 add_library(AmporaHistory STATIC
+  APChartInterval.h
   APChartItem.cpp APChartItem.h
   APChartValue.cpp APChartValue.h
   APDateEnumerator.cpp APDateEnumerator.h

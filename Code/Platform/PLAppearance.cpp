@@ -1,6 +1,7 @@
 #include "PLAppearance.h"
 
 #include "PLPortalSettings.h"
+#include "PLSharedInstance.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -22,8 +23,7 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 PLAppearance *PLAppearance::sharedInstance()
 {
-    static PLAppearance *instance = new PLAppearance(QDBusConnection::sessionBus(), qApp);
-    return instance;
+    return PLSharedInstance<PLAppearance>::current();
 }
 
 PLAppearance::PLAppearance(const QDBusConnection &bus, QObject *parent)

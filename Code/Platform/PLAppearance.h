@@ -17,6 +17,8 @@ class PLAppearance : public QObject
     Q_OBJECT
 
 public:
+    // The app's watcher, published by the app delegate that owns it; null
+    // outside the running app.
     static PLAppearance *sharedInstance();
 
     explicit PLAppearance(const QDBusConnection &bus, QObject *parent = nullptr);

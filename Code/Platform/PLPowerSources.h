@@ -6,6 +6,10 @@
 #include <QVariantMap>
 #include <optional>
 
+// The two time-remaining estimates that are not a span of time.
+inline constexpr double PLTimeRemainingUnknown = -1.0; // no trustworthy figure yet
+inline constexpr double PLTimeRemainingUnlimited = -2.0; // on external power
+
 // Keys of the power-source descriptions and of the battery controller's
 // property table, as the battery model reads them.
 namespace PLPowerSourceKeys {
@@ -41,9 +45,8 @@ struct PLPowerSourceReading
     QList<QVariantMap> powerSources;
     // The battery controller's property table; none without a system battery.
     std::optional<QVariantMap> batteryProperties;
-    // Seconds left on battery; -1.0 while no trustworthy figure exists yet,
-    // -2.0 on external power.
-    double timeRemainingEstimate = -1.0;
+    // Seconds left on battery, or one of the two values above.
+    double timeRemainingEstimate = PLTimeRemainingUnknown;
 
     bool operator==(const PLPowerSourceReading &) const = default;
 };

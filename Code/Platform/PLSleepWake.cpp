@@ -1,6 +1,7 @@
 #include "PLSleepWake.h"
 
 #include "PLLogindWatcher.h"
+#include "PLSharedInstance.h"
 
 PLSleepWake::PLSleepWake(QObject *parent)
     : QObject(parent)
@@ -10,12 +11,12 @@ PLSleepWake::~PLSleepWake() = default;
 
 PLSleepWake *PLSleepWake::shared()
 {
-    static PLSleepWake *instance = [] {
-        auto *sleepWake = new PLSleepWake;
-        sleepWake->watchLogind(qEnvironmentVariable("AMPORA_SYSTEM_BUS_ADDRESS"));
-        return sleepWake;
-    }();
-    return instance;
+    return PLSharedInstance<PLSleepWake>::current();
+}
+
+std::unique_ptr<PLSleepWake> PLSleepWake::watchingSystemBus()
+{
+    return watchingBus(qEnvironmentVariable("AMPORA_SYSTEM_BUS_ADDRESS"));
 }
 
 std::unique_ptr<PLSleepWake> PLSleepWake::watchingBus(const QString &busAddress)

@@ -17,8 +17,12 @@ class PLSleepWake : public QObject
 {
     Q_OBJECT
 public:
+    // The app's watcher, published by the app delegate that owns it; null
+    // outside the running app.
     static PLSleepWake *shared();
-    // A watcher of its own on the bus at this address; the app uses shared().
+    // A watcher on the system bus, or on AMPORA_SYSTEM_BUS_ADDRESS when set.
+    static std::unique_ptr<PLSleepWake> watchingSystemBus();
+    // A watcher on the bus at this address.
     static std::unique_ptr<PLSleepWake> watchingBus(const QString &busAddress);
     ~PLSleepWake() override;
 

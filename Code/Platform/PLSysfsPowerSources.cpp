@@ -10,10 +10,6 @@ namespace {
 const QString kSysfsRoot = QStringLiteral("/sys/class/power_supply");
 }
 
-PLSysfsPowerSources::PLSysfsPowerSources(QObject *parent)
-    : PLSysfsPowerSources(PLPowerSupplyScanner::defaultRoot(), PLSleepWake::shared(), parent)
-{ }
-
 PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent)
     : PLPowerSources(parent)
     , m_scanner(root)
@@ -53,7 +49,7 @@ PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevi
         sample.hasDischargeRate = mapped.hasDischargeRate;
         reading.timeRemainingEstimate = m_estimator.estimate(sample);
     } else {
-        reading.timeRemainingEstimate = PLTimeRemainingEstimator::kUnknown;
+        reading.timeRemainingEstimate = PLTimeRemainingUnknown;
     }
     return reading;
 }

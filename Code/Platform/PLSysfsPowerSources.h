@@ -15,7 +15,6 @@ class PLSysfsPowerSources : public PLPowerSources
 {
     Q_OBJECT
 public:
-    explicit PLSysfsPowerSources(QObject *parent = nullptr);
     // `sleepWake` may be null (no pausing); kernel events are listened to
     // only for the real sysfs folder.
     PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent = nullptr);

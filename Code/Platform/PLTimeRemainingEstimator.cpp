@@ -18,16 +18,16 @@ double PLTimeRemainingEstimator::estimate(const Sample &sample)
         restart();
     m_externalPower = sample.externalPower;
     if (sample.externalPower)
-        return kOnExternalPower;
+        return PLTimeRemainingUnlimited;
 
     const double now = PLClock::nowSeconds();
     if (m_settling) {
         if (now < m_settledAt)
-            return kUnknown;
+            return PLTimeRemainingUnknown;
         m_settling = false;
     }
     if (!sample.hasDischargeRate || !std::isfinite(sample.dischargeRate) || sample.dischargeRate <= 0)
-        return kUnknown;
+        return PLTimeRemainingUnknown;
 
     if (!m_smoothedRate) {
         m_smoothedRate = sample.dischargeRate;
@@ -42,9 +42,9 @@ double PLTimeRemainingEstimator::estimate(const Sample &sample)
     m_lastSampleAt = now;
 
     if (!sample.hasChargeLeft)
-        return kUnknown;
+        return PLTimeRemainingUnknown;
     const double seconds = std::max(0.0, sample.chargeLeft) / *m_smoothedRate * 3600.0;
     if (!std::isfinite(seconds) || seconds > kLongestEstimate)
-        return kUnknown;
+        return PLTimeRemainingUnknown;
     return seconds;
 }

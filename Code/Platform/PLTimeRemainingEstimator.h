@@ -1,19 +1,19 @@
 #pragma once
 
+#include "PLPowerSources.h"
+
 #include <optional>
 
 // Seconds of battery time left, from the charge left and a discharge rate
 // smoothed over about a minute. Reads the time from PLClock.
 //
-// -2.0 on external power. -1.0 while there is no trustworthy figure: no
+// PLTimeRemainingUnlimited on external power. PLTimeRemainingUnknown while there is no trustworthy figure: no
 // rate or no charge figure, the first half minute after the power was plugged in or out or the
 // computer woke (the rate jumps about while the battery settles), and any
 // figure above 48 hours (a tiny rate gives absurd spans).
 class PLTimeRemainingEstimator
 {
 public:
-    static constexpr double kOnExternalPower = -2.0;
-    static constexpr double kUnknown = -1.0;
     static constexpr double kSmoothingSeconds = 60.0;
     static constexpr double kSettleSeconds = 30.0;
     static constexpr double kLongestEstimate = 48.0 * 3600.0;

@@ -49,9 +49,11 @@ QRect drawnBounds(const QImage &image)
 } // namespace
 
 STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageName,
-    const QString &noConnectionImageName, std::unique_ptr<PLStatusItemHost> host, QWidget *parent)
+    const QString &noConnectionImageName, std::unique_ptr<PLStatusItemHost> host, PLAppearance *appearance,
+    QWidget *parent)
     : QWidget(parent)
     , m_host(std::move(host))
+    , m_appearance(appearance)
 {
     m_image = requireImage(imageName, "_image != nil");
     m_activeImage = requireImage(activeImageName, "_activeImage != nil");
@@ -60,7 +62,8 @@ STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageN
     m_badgeFont.setPointSizeF(12);
     resize(minimumLength, thickness);
 
-    connect(PLAppearance::sharedInstance(), &PLAppearance::darkModeChanged, this, [this] { changed(); });
+    if (m_appearance)
+        connect(m_appearance, &PLAppearance::darkModeChanged, this, [this] { changed(); });
     if (m_host) {
         connect(m_host.get(), &PLStatusItemHost::activated, this, [this](const QPoint &point) {
             m_clickPoint = point;
@@ -175,7 +178,7 @@ bool STStatusItem::isDarkMode() const
         if (const std::optional<bool> panelIsDark = m_host->panelIsDark())
             return *panelIsDark;
     }
-    return PLAppearance::sharedInstance()->isDarkMode();
+    return m_appearance && m_appearance->isDarkMode();
 }
 
 STImage STStatusItem::iconImage() const

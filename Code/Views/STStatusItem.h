@@ -1,5 +1,6 @@
 #pragma once
 
+#include "APNotificationNames.h"
 #include "STImage.h"
 
 #include <QColor>
@@ -10,12 +11,9 @@
 #include <functional>
 #include <memory>
 
+class PLAppearance;
 class PLStatusItemHost;
 class STStatusItemDelegate;
-
-// Posted on the default notification centre, with the status item as
-// object, whenever the item's width changes.
-inline const QString STStatusItemLengthDidChangeNotification = QStringLiteral("STStatusItemLengthDidChange");
 
 // The application's item in the panel: an icon with a short text beside it
 // (the badge). It sizes itself to the badge, draws itself, and turns the
@@ -32,10 +30,12 @@ public:
 
     // Stops the program when one of the packaged images is missing: the
     // item cannot be drawn without them. `host` may be none (nothing is
-    // shown, as in tests of the drawing).
+    // shown, as in tests of the drawing). `appearance` (not owned) tells the
+    // desktop's dark mode where the panel does not; without one the item is
+    // drawn for a light panel.
     STStatusItem(const QString &imageName, const QString &activeImageName,
         const QString &noConnectionImageName, std::unique_ptr<PLStatusItemHost> host,
-        QWidget *parent = nullptr);
+        PLAppearance *appearance = nullptr, QWidget *parent = nullptr);
     ~STStatusItem() override;
 
     PLStatusItemHost *host() const { return m_host.get(); }
@@ -125,6 +125,7 @@ private:
     static QString labelGuide(const QString &badge);
 
     std::unique_ptr<PLStatusItemHost> m_host;
+    PLAppearance *m_appearance = nullptr;
     STImage m_image;
     STImage m_activeImage;
     STImage m_noConnectionImage;

@@ -42,6 +42,24 @@ class PlainWindow : public MWWindowController
 {
 };
 
+// Subclasses that declare no layout of their own: they build in code, not
+// from their base's layout.
+class DerivedPage : public MWTestPage
+{
+public:
+    void mw_viewDidLoad() override { }
+    QWidget *loadView() override
+    {
+        builtInCode = true;
+        return MWViewController::loadView();
+    }
+    bool builtInCode = false;
+};
+
+class DerivedWindow : public MWTestWindow
+{
+};
+
 // Records the keys that reach it, accepting only the ones it is told to.
 class KeyController : public MWViewController
 {
@@ -101,6 +119,18 @@ TEST(MWViewControllerTest, WithoutALayoutTheViewIsBuiltInCode)
     EXPECT_NE(qobject_cast<MWView *>(page->view()), nullptr);
     EXPECT_EQ(page->loads, 1);
     EXPECT_TRUE(page->didLoad());
+}
+
+TEST(MWViewControllerTest, ALayoutIsFoundForItsOwnClassOnly)
+{
+    auto page = MWViewController::controller<DerivedPage>();
+    EXPECT_FALSE(page->hasLayout());
+    page->view();
+    EXPECT_TRUE(page->builtInCode);
+
+    auto window = MWWindowController::controller<DerivedWindow>();
+    EXPECT_FALSE(window->hasLayout());
+    EXPECT_EQ(qobject_cast<QMainWindow *>(window->window()), nullptr);
 }
 
 TEST(MWViewControllerTest, AViewInsideAWindowOutlivesItsController)

@@ -2,6 +2,7 @@
 #include "MWPreferences.h"
 #include "PLBundle.h"
 #include "PLLoginItems.h"
+#include "PLSharedInstance.h"
 #include "PLXdgAutostart.h"
 #include "TestEnvironment.h"
 
@@ -320,4 +321,16 @@ TEST(XdgAutostart, ExecIsQuotedAndIdentifiersStayInTheFolder)
     PLXdgAutostart autostart;
     EXPECT_FALSE(autostart.setEnabled(QStringLiteral("../../evil"), true));
     EXPECT_FALSE(autostart.setEnabled(QString(), true));
+}
+
+TEST(SharedPreferences, AreTheOwnersStoreWhilePublishedAndNoneOtherwise)
+{
+    EXPECT_EQ(MWPreferences::sharedPreferences(), nullptr) << "nothing is made on first use";
+    {
+        MWPreferences owned(MWPreferences::defaultSettingsPath());
+        const PLSharedInstance<MWPreferences> publication(&owned);
+        EXPECT_EQ(MWPreferences::sharedPreferences(), &owned);
+        EXPECT_EQ(MWPreferences::sharedPreferences(), &owned);
+    }
+    EXPECT_EQ(MWPreferences::sharedPreferences(), nullptr);
 }

@@ -5,6 +5,8 @@
 #include "MWUserNotificationCenter.h"
 #include "NotificationDaemon.h"
 #include "NotificationTestSupport.h"
+#include "PLDesktopNotifications.h"
+#include "PLSysfsPowerSources.h"
 
 #include <QDBusInterface>
 #include <QDBusMessage>
@@ -22,17 +24,21 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     FakePowerSupply supply;
     supply.addLaptop(false);
     supply.setCapacity(4);
-    MWPreferences::sharedPreferences()->setSoundName(QString());
-    MWPreferences::sharedPreferences()->setNotifications({
+    MWPreferences preferences(MWPreferences::defaultSettingsPath());
+    preferences.setSoundName(QString());
+    preferences.setNotifications({
         {QStringLiteral("Battery"),
             QVariantMap {{QStringLiteral("low-battery-enabled"), 1}, {QStringLiteral("level-enabled"), 1},
                 {QStringLiteral("level-amount"), 20}, {QStringLiteral("reminder-enabled"), 1}}},
         {QStringLiteral("Charging"), QVariantMap {{QStringLiteral("fully-charged-enabled"), 1}}},
     });
-    ASSERT_TRUE(APBattery::sharedInstance()->hasBatteryInstalled());
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(supply.root(), nullptr));
+    ASSERT_TRUE(battery.hasBatteryInstalled());
 
-    APBatteryNotifications::sharedNotificationCenter()->start();
-    ASSERT_TRUE(MWUserNotificationCenter::defaultNotificationCenter()->supportsNotificationCenter());
+    MWUserNotificationCenter center(PLDesktopNotifications::createIfAvailable());
+    ASSERT_TRUE(center.supportsNotificationCenter());
+    APBatteryNotifications rules(&battery, &preferences, &center, nullptr);
+    rules.start();
     ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }));
 
     const QList<QJsonObject> history = daemon.closeAllAndReadHistory();
@@ -45,11 +51,11 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     // The next poll finds the warning already given. A Notify it sent would
     // travel on the same connection ahead of this call, so once the daemon
     // has answered, it has seen everything the check asked for.
-    APBatteryNotifications::sharedNotificationCenter()->check();
+    rules.check();
     QDBusInterface service(QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
         QDBusConnection::sessionBus());
     ASSERT_TRUE(service.call(QStringLiteral("GetServerInformation")).type() == QDBusMessage::ReplyMessage);
     EXPECT_EQ(daemon.displayedCount(), 0);
-    APBatteryNotifications::sharedNotificationCenter()->cancel();
+    rules.cancel();
 }

@@ -77,32 +77,33 @@ public:
 };
 
 // Fresh rules over a fake power_supply folder; what they deliver lands in a
-// recording presenter of the shared delivery centre (there is no session
+// recording presenter of the test's delivery centre (there is no session
 // bus in this program, so the centre uses its own-window side).
 class NotificationRulesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        center = MWUserNotificationCenter::defaultNotificationCenter();
         ASSERT_FALSE(center->supportsNotificationCenter());
         auto recorder = std::make_unique<RecordingPresenter>();
         presenter = recorder.get();
         center->setWindowPresenter(std::move(recorder));
-        MWPreferences::sharedPreferences()->setSoundName(QString());
+        preferences.setSoundName(QString());
     }
 
-    void useSettings(const Settings &settings)
-    {
-        MWPreferences::sharedPreferences()->setNotifications(settings.map());
-    }
+    void useSettings(const Settings &settings) { preferences.setNotifications(settings.map()); }
 
     void makeRules(int percent, Power power)
     {
         supply.addLaptop(false);
         setPower(percent, power, false);
         battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(supply.root(), nullptr));
-        rules = std::make_unique<APBatteryNotifications>(battery.get());
+        rules = makeRulesOver(battery.get());
+    }
+
+    std::unique_ptr<APBatteryNotifications> makeRulesOver(APBattery *model)
+    {
+        return std::make_unique<APBatteryNotifications>(model, &preferences, center.get(), sleepWake.get());
     }
 
     void setPower(int percent, Power power, bool update = true)
@@ -165,7 +166,9 @@ protected:
         }
     }
 
-    MWUserNotificationCenter *center = nullptr;
+    MWPreferences preferences {MWPreferences::defaultSettingsPath()};
+    std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingSystemBus();
+    std::unique_ptr<MWUserNotificationCenter> center = std::make_unique<MWUserNotificationCenter>(nullptr);
     RecordingPresenter *presenter = nullptr;
     FakePowerSupply supply;
     std::unique_ptr<APBattery> battery;
@@ -260,7 +263,7 @@ const Story kStories[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Stories, NotificationRulesStory, ::testing::ValuesIn(kStories),
-    [](const ::testing::TestParamInfo<Story> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Story> &story) { return std::string(story.param.name); });
 
 TEST_F(NotificationRulesTest, FractionalChargeJustAboveFiveIsNotLow)
 {
@@ -280,7 +283,7 @@ TEST_F(NotificationRulesTest, FractionalChargeJustAboveFiveIsNotLow)
             {QStringLiteral("CurrentCapacity"), c.currentCharge}, {QStringLiteral("MaxCapacity"), 4500}};
         APBattery canned(std::move(sources));
         ASSERT_NEAR(canned.chargeLevel(), double(c.currentCharge) / 4500.0, 1e-12);
-        APBatteryNotifications fresh(&canned);
+        APBatteryNotifications fresh(&canned, &preferences, center.get(), sleepWake.get());
         fresh.check();
         const QList<Shown> shown = takeShown();
         ASSERT_EQ(shown.size(), 1);
@@ -298,7 +301,7 @@ TEST_F(NotificationRulesTest, FullReportedAt97WhileCharging)
         = QVariantMap {{QStringLiteral("IsCharging"), true}, {QStringLiteral("FullyCharged"), true}};
     sources->reading.timeRemainingEstimate = -2.0;
     APBattery canned(std::move(sources));
-    APBatteryNotifications fresh(&canned);
+    APBatteryNotifications fresh(&canned, &preferences, center.get(), sleepWake.get());
     fresh.check();
     EXPECT_EQ(takeShown(), QList<Shown> {kFull});
 }
@@ -357,12 +360,12 @@ TEST_F(NotificationRulesTest, SleepStopsAndWakeStartsAfresh)
     rules->check();
     EXPECT_TRUE(takeShown().isEmpty());
 
-    PLSleepWake::shared()->simulateSleep();
+    sleepWake->simulateSleep();
     EXPECT_EQ(rules->updateTimer(), nullptr);
     EXPECT_EQ(rules->lastNotification(), APNotificationKindNone);
     EXPECT_TRUE(takeShown().isEmpty());
 
-    PLSleepWake::shared()->simulateWake();
+    sleepWake->simulateWake();
     ASSERT_NE(rules->updateTimer(), nullptr);
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});
 }
@@ -371,7 +374,7 @@ TEST_F(NotificationRulesTest, NoBatteryNoNotificationsAndNoWords)
 {
     useSettings({.low = 1, .level = 1, .full = 1});
     APBattery none(std::make_unique<CannedPowerSources>());
-    APBatteryNotifications fresh(&none);
+    APBatteryNotifications fresh(&none, &preferences, center.get(), sleepWake.get());
     LogCapture log;
     fresh.start();
     EXPECT_TRUE(takeShown().isEmpty());
@@ -381,7 +384,7 @@ TEST_F(NotificationRulesTest, NoBatteryNoNotificationsAndNoWords)
 
 TEST_F(NotificationRulesTest, MissingSectionsTurnEverythingOff)
 {
-    MWPreferences::sharedPreferences()->setNotifications(
+    preferences.setNotifications(
         {{QStringLiteral("Battery"), QVariantMap {{QStringLiteral("level-amount"), 20}}}});
     makeRules(4, Power::Battery);
     rules->check();
@@ -423,7 +426,7 @@ TEST_F(NotificationRulesTest, PlaysTheChosenSoundItselfAndSkipsAnUnknownOne)
     useSettings({.low = 1});
     makeRules(4, Power::Battery);
     LogCapture log;
-    MWPreferences::sharedPreferences()->setSoundName(QStringLiteral("NoSuchSound"));
+    preferences.setSoundName(QStringLiteral("NoSuchSound"));
     rules->check();
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});
     EXPECT_EQ(log.count(QStringLiteral("Could not play sound")), 0);
@@ -431,7 +434,7 @@ TEST_F(NotificationRulesTest, PlaysTheChosenSoundItselfAndSkipsAnUnknownOne)
     if (PLSound::hasAudioOutput())
         GTEST_SKIP() << "this machine can play sounds";
     // Known sound, no audio device: delivered anyway, one line about it.
-    MWPreferences::sharedPreferences()->setSoundName(QStringLiteral("Submarine"));
+    preferences.setSoundName(QStringLiteral("Submarine"));
     rules->cancel();
     rules->check();
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});

@@ -552,8 +552,8 @@ TEST(PowerSupplyChanges, RereadsEveryFifteenSecondsExceptAsleep)
     ClockPin clock;
     FakePowerSupply fake;
     fake.addLaptop(false);
-    PLSleepWake *sleepWake = PLSleepWake::shared();
-    PLSysfsPowerSources sources(fake.root(), sleepWake);
+    const std::unique_ptr<PLSleepWake> sleepWake = PLSleepWake::watchingSystemBus();
+    PLSysfsPowerSources sources(fake.root(), sleepWake.get());
     QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
 
     QTimer *timer = sources.monitor()->rereadTimer();

@@ -1,8 +1,13 @@
 #include "APAppDelegate.h"
 #include "APBattery.h"
+#include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
+#include "APSnapshotRecorder.h"
 #include "FakePowerSupply.h"
 #include "MWPreferences.h"
+#include "MWUserNotificationCenter.h"
+#include "PLAppearance.h"
+#include "PLSleepWake.h"
 #include "PLStatusItemHost.h"
 #include "STStatusItem.h"
 
@@ -23,8 +28,8 @@ public:
     QRect geometry() const override { return {}; }
 };
 
-// One launched app per test program: the battery model is shared for the
-// life of the process, so its fake power supply must come first.
+// One launched app per test program; the delegate's battery model reads the
+// fake power supply, so that must come first.
 class AppDelegateTest : public ::testing::Test
 {
 protected:
@@ -43,7 +48,7 @@ protected:
     }
     void SetUp() override
     {
-        MWPreferences *preferences = MWPreferences::sharedPreferences();
+        MWPreferences *preferences = delegate->preferences();
         preferences->setShowTimeInMenuBar(true);
         preferences->setUsePercentages(true);
         preferences->setRedIcon(true);
@@ -64,16 +69,35 @@ TEST_F(AppDelegateTest, LaunchShowsTheChargeInTheStatusItem)
     EXPECT_EQ(item->badgeColorDark(), QColor(Qt::white));
     EXPECT_EQ(item->badgeFont().pointSizeF(), 12.0);
     EXPECT_GT(item->length(), STStatusItem::minimumLength);
-    EXPECT_EQ(APAppDelegate::toolTipText().left(4), QStringLiteral("57%,"));
+    EXPECT_EQ(delegate->toolTipText().left(4), QStringLiteral("57%,"));
 
     delegate->makeStatusItemIfNeeded();
     EXPECT_EQ(delegate->statusItem(), item); // made once
 }
 
+TEST_F(AppDelegateTest, SharedAccessorsAnswerTheDelegatesOwnObjects)
+{
+    const std::pair<const void *, const void *> cases[] = {
+        {MWPreferences::sharedPreferences(), delegate->preferences()},
+        {PLSleepWake::shared(), delegate->sleepWake()},
+        {PLAppearance::sharedInstance(), delegate->appearance()},
+        {APBattery::sharedInstance(), delegate->battery()},
+        {MWUserNotificationCenter::defaultNotificationCenter(), delegate->userNotificationCenter()},
+        {APBatteryNotifications::sharedNotificationCenter(), delegate->batteryNotifications()},
+        {APSnapshotRecorder::sharedInstance(), delegate->snapshotRecorder()},
+    };
+    int row = 0;
+    for (const auto &[shared, owned] : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << row++);
+        EXPECT_NE(owned, nullptr);
+        EXPECT_EQ(shared, owned);
+    }
+}
+
 TEST_F(AppDelegateTest, SettingChangesRebuildTheBadgeOnALaterTurn)
 {
     STStatusItem *item = delegate->statusItem();
-    MWPreferences *preferences = MWPreferences::sharedPreferences();
+    MWPreferences *preferences = delegate->preferences();
 
     preferences->setUsePercentages(false);
     EXPECT_EQ(item->badge(), QStringLiteral("57%")); // not inside the setter
@@ -92,25 +116,25 @@ TEST_F(AppDelegateTest, BadgeFollowsTheBatteryAndTurnsRedWhenLow)
 {
     STStatusItem *item = delegate->statusItem();
     power->setCapacity(4);
-    APBattery::sharedInstance()->update(); // what the power supply monitor does on a change
+    delegate->battery()->update(); // what the power supply monitor does on a change
     EXPECT_EQ(item->badge(), QStringLiteral("4%"));
     EXPECT_EQ(item->badgeColor(), APMenuBarTitle::redColor());
     EXPECT_EQ(item->badgeColorDark(), APMenuBarTitle::redColor());
 
     power->setCapacity(57);
-    APBattery::sharedInstance()->update();
+    delegate->battery()->update();
     EXPECT_EQ(item->badge(), QStringLiteral("57%"));
     EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
 
     // No badge: the colours stay as they were.
-    MWPreferences::sharedPreferences()->setShowTimeInMenuBar(false);
+    delegate->preferences()->setShowTimeInMenuBar(false);
     POLL_EXPECT_EQ(item->badge(), QString(), 10000);
     EXPECT_EQ(item->badgeColor(), QColor(Qt::black));
 }
 
 TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
 {
-    MWPreferences *preferences = MWPreferences::sharedPreferences();
+    MWPreferences *preferences = delegate->preferences();
     preferences->setShowDockIcon(true);
     QWidget window;
     window.show();
@@ -133,7 +157,7 @@ TEST_F(AppDelegateTest, DockIconSettingSwitchesWindowsBetweenTaskbarAndTool)
 
 TEST_F(AppDelegateTest, WindowsComeBackToTheTaskbarAsTheKindTheyWere)
 {
-    MWPreferences *preferences = MWPreferences::sharedPreferences();
+    MWPreferences *preferences = delegate->preferences();
     preferences->setShowDockIcon(true);
     QWidget window;
     QDialog dialog;
@@ -152,4 +176,25 @@ TEST_F(AppDelegateTest, WindowsComeBackToTheTaskbarAsTheKindTheyWere)
         POLL_EXPECT_EQ(widget->windowType(), kind, 10000);
         EXPECT_TRUE(widget->isVisible());
     }
+}
+
+// After the suite above has torn its delegate down: a delegate's objects are
+// there for the accessors while it lives and withdrawn with it.
+TEST(AppDelegateOwnership, ItsObjectsAreWithdrawnWithIt)
+{
+    EXPECT_EQ(MWPreferences::sharedPreferences(), nullptr);
+    FakePowerSupply power;
+    power.addLaptop();
+    {
+        APAppDelegate delegate([] { return std::make_unique<QuietHost>(); });
+        EXPECT_EQ(APBattery::sharedInstance(), delegate.battery());
+        EXPECT_EQ(MWPreferences::sharedPreferences(), delegate.preferences());
+    }
+    EXPECT_EQ(MWPreferences::sharedPreferences(), nullptr);
+    EXPECT_EQ(PLSleepWake::shared(), nullptr);
+    EXPECT_EQ(PLAppearance::sharedInstance(), nullptr);
+    EXPECT_EQ(APBattery::sharedInstance(), nullptr);
+    EXPECT_EQ(MWUserNotificationCenter::defaultNotificationCenter(), nullptr);
+    EXPECT_EQ(APBatteryNotifications::sharedNotificationCenter(), nullptr);
+    EXPECT_EQ(APSnapshotRecorder::sharedInstance(), nullptr);
 }

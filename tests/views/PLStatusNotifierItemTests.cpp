@@ -245,9 +245,10 @@ TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
         ASSERT_TRUE(watcher);
         auto host = std::make_unique<PLStatusItemPresenter>(bus.connect(QStringLiteral("ampora-") + panel));
         PLStatusItemPresenter *presenter = host.get();
+        PLAppearance appearance(bus.connect(QStringLiteral("appearance-") + panel));
         STStatusItem item(QStringLiteral("icon-statusitem"), QStringLiteral("icon-statusitem-highlight"),
-            QStringLiteral("icon-statusitem"), std::move(host));
-        ASSERT_FALSE(PLAppearance::sharedInstance()->isDarkMode()) << "the test desktop is light";
+            QStringLiteral("icon-statusitem"), std::move(host), &appearance);
+        ASSERT_FALSE(appearance.isDarkMode()) << "the test desktop is light";
         const bool gnome = panel == QLatin1String("gnome-shell");
         ASSERT_EVENTUALLY_TRUE(presenter->panelIsDark() == (gnome ? std::optional<bool>(true) : std::nullopt)
                 && presenter->showsLabels() == gnome,
@@ -285,6 +286,6 @@ TEST(StatusNotifierItemHosts, AWatcherWithoutAHostLeavesTheItemToTheTray)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool> &info) {
-        return info.param ? std::string("ShowsLabels") : std::string("IconOnly");
+    [](const ::testing::TestParamInfo<bool> &labels) {
+        return labels.param ? std::string("ShowsLabels") : std::string("IconOnly");
     });
