@@ -13,7 +13,7 @@ void APDateEnumerator::enumerateFromStartDate(
     const double e = double(endDate.toMSecsSinceEpoch()) / 1000.0;
     bool stop = false;
     while (t < e && !stop) {
-        block(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(t * 1000.0))), &stop);
+        block(QDateTime::fromMSecsSinceEpoch(std::llround(t * 1000.0)), &stop);
         t += interval;
     }
 }

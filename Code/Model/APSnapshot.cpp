@@ -4,7 +4,7 @@
 
 QDateTime APSnapshot::dateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(date * 1000.0)));
+    return QDateTime::fromMSecsSinceEpoch(std::llround(date * 1000.0));
 }
 
 void APSnapshot::setDateTime(const QDateTime &dateTime)

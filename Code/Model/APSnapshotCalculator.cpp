@@ -225,7 +225,7 @@ QList<APChartItem> APSnapshotCalculator::calculateData(
         for (double candidate : {b.firstStep, b.firstRecord[Charging], b.firstRecord[FullyCharged]})
             if (date == kInfinity)
                 date = candidate;
-        APChartItem item(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(date * 1000.0))));
+        APChartItem item(QDateTime::fromMSecsSinceEpoch(std::llround(date * 1000.0)));
         item.addValue(double(float(b.seconds[OnBattery])), batteryTitle());
         item.addValue(double(float(b.seconds[Charging])), chargingTitle());
         item.addValue(double(float(b.seconds[FullyCharged])), fullyChargedTitle());

@@ -17,7 +17,7 @@ double PLClock::nowSeconds()
 
 QDateTime PLClock::now()
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(nowSeconds() * 1000.0)));
+    return QDateTime::fromMSecsSinceEpoch(std::llround(nowSeconds() * 1000.0));
 }
 
 void PLClock::setFixedNow(std::optional<double> secondsSince1970)

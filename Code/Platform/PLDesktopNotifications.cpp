@@ -71,5 +71,5 @@ void PLDesktopNotifications::notify(
 
 void PLDesktopNotifications::closeNotification(quint32 id)
 {
-    m_interface->asyncCall(QStringLiteral("CloseNotification"), uint(id));
+    m_interface->asyncCall(QStringLiteral("CloseNotification"), id);
 }

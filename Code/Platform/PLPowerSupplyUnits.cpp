@@ -6,7 +6,7 @@ namespace PLPowerSupplyUnits {
 
 qint64 microToMilli(qint64 micro)
 {
-    return qint64(std::llround(double(micro) / 1000.0));
+    return std::llround(double(micro) / 1000.0);
 }
 
 qint64 tenthsToHundredths(qint64 tenths)
@@ -18,7 +18,7 @@ std::optional<qint64> energyToCharge(qint64 microWattHours, qint64 microVolts)
 {
     if (microVolts <= 0)
         return std::nullopt;
-    return qint64(std::llround(double(microWattHours) / double(microVolts) * 1000.0));
+    return std::llround(double(microWattHours) / double(microVolts) * 1000.0);
 }
 
 std::optional<qint64> powerToCurrent(qint64 microWatts, qint64 microVolts)

@@ -94,7 +94,7 @@ TEST(MWNoScrollViewTest, WheelNeverScrollsTheContent)
     QScrollBar *bar = view.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 
-    for (QWidget *target : {static_cast<QWidget *>(view.viewport()), static_cast<QWidget *>(bar)}) {
+    for (QWidget *target : {view.viewport(), static_cast<QWidget *>(bar)}) {
         QWheelEvent wheel(QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);

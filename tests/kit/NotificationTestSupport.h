@@ -13,7 +13,7 @@
 class RecordingPresenter : public MWUserNotificationWindowPresenter
 {
 public:
-    void setCenter(MWUserNotificationCenter *center) override { this->center = center; }
+    void setCenter(MWUserNotificationCenter *newCenter) override { center = newCenter; }
     void presentNotification(const MWUserNotification &notification) override
     {
         presented.append(notification);

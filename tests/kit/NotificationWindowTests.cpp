@@ -359,8 +359,8 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
         controllers.push_back(c.get());
     EXPECT_EQ(controllers[0]->notification().subtitle(), QStringLiteral("third"));
     ASSERT_TRUE(pollUntil([&] {
-        for (int i = 0; i < 3; ++i) {
-            if (controllers[i]->window()->geometry() != slotOf(controllers[i], i)
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (controllers[i]->window()->geometry() != slotOf(controllers[i], int(i))
                 || controllers[i]->window()->windowOpacity() != 1.0)
                 return false;
         }

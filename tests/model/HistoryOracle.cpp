@@ -20,7 +20,7 @@ QString formatKey(double seconds, int interval)
     icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getDefault(), status);
     formatter.adoptTimeZone(icu::TimeZone::createDefault());
     icu::UnicodeString text;
-    formatter.format(UDate(seconds * 1000.0), text);
+    formatter.format(seconds * 1000.0, text);
     std::string utf8;
     text.toUTF8String(utf8);
     return QString::fromStdString(utf8);
@@ -78,7 +78,7 @@ QList<APChartItem> historyOracle(
     keys.removeDuplicates();
     QList<APChartItem> items;
     for (const QString &key : std::as_const(keys)) {
-        APChartItem item(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(keyDict.value(key) * 1000.0))));
+        APChartItem item(QDateTime::fromMSecsSinceEpoch(std::llround(keyDict.value(key) * 1000.0)));
         item.addValue(double(float(battery.value(key, 0.0))), QStringLiteral("Battery"));
         item.addValue(double(float(charging.value(key, 0.0))), QStringLiteral("Charging"));
         item.addValue(double(float(full.value(key, 0.0))), QStringLiteral("Fully Charged"));

@@ -20,7 +20,8 @@ template <class Condition> bool pollUntil(Condition condition, int timeoutMs = 1
 }
 
 #define POLL_EXPECT_TRUE(condition, timeoutMs)                                                               \
-    EXPECT_TRUE(pollUntil([&] { return bool(condition); }, timeoutMs)) << "never became true: " #condition
+    EXPECT_TRUE(pollUntil([&] { return (condition) ? true : false; }, timeoutMs))                            \
+        << "never became true: " #condition
 
 #define POLL_EXPECT_EQ(actual, expected, timeoutMs)                                                          \
     do {                                                                                                     \
@@ -29,7 +30,8 @@ template <class Condition> bool pollUntil(Condition condition, int timeoutMs = 1
     } while (false)
 
 #define ASSERT_EVENTUALLY_TRUE(condition, timeoutMs)                                                         \
-    ASSERT_TRUE(pollUntil([&] { return bool(condition); }, timeoutMs)) << "never became true: " #condition
+    ASSERT_TRUE(pollUntil([&] { return (condition) ? true : false; }, timeoutMs))                            \
+        << "never became true: " #condition
 
 #define ASSERT_EVENTUALLY_EQ(actual, expected, timeoutMs)                                                    \
     do {                                                                                                     \
