@@ -96,7 +96,7 @@ int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &ou
         return APCommandLine::exitUsage;
     }
     const APDateRange range = APHistoryPage::dateRange(*segment, page);
-    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ExistingOnly);
+    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ReadOnly);
     const QList<APChartItem> items
         = APSnapshotCalculator::calculateData(&store, range, APHistoryPage::snapshotInterval(*segment));
     const QString label = APHistoryPage::dateRangeLabel(range, segment);

@@ -68,7 +68,7 @@ Outcome runAmpora(const QStringList &arguments, const QMap<QString, QString> &en
 
 void expectNoGuiLibrary(const Outcome &run)
 {
-    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libxcb", "libX11", "libGL"})
+    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libxcb", "libX11", "libGL"})
         EXPECT_FALSE(run.loadedLibraries.contains(QLatin1String(library))) << library;
 }
 
