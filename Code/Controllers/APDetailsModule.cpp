@@ -21,7 +21,7 @@ void APDetailsModule::mw_viewDidLoad()
     m_values.setValuesArray(APDetailsRows::placeholderRows());
     ui.tableView->setModel(&m_values);
     ui.tableView->horizontalHeader()->setSectionResizeMode(
-        APValuesTableModel::LabelColumn, QHeaderView::ResizeToContents);
+        APDetailsTableModel::LabelColumn, QHeaderView::ResizeToContents);
     fitTable();
     // The module list stacks its modules at their own heights.
     QWidget *moduleView = view();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "APDetailsTableModel.h"
 #include "APModule.h"
-#include "APValuesTableModel.h"
 #include "ui_APDetailsModule.h"
 
 class APBattery;
@@ -40,6 +40,6 @@ private:
 
     APBattery *m_battery;
     APPowerUsageSampler *m_sampler;
-    APValuesTableModel m_values;
+    APDetailsTableModel m_values;
     bool m_stale = true;
 };

@@ -2,6 +2,7 @@
 add_library(AmporaDetailsModules STATIC
   Controllers/APChartModule.cpp Controllers/APChartModule.h Controllers/APChartModule.ui
   Controllers/APDetailsModule.cpp Controllers/APDetailsModule.h Controllers/APDetailsModule.ui
+  Controllers/APDetailsTableModel.cpp Controllers/APDetailsTableModel.h
 )
 # The modules' headers include their generated layouts.
 target_include_directories(AmporaDetailsModules PUBLIC

@@ -3,7 +3,6 @@
 add_library(AmporaKitWidgets STATIC
   APModule.cpp APModule.h
   APSectionHeaderView.cpp APSectionHeaderView.h
-  APValuesTableModel.cpp APValuesTableModel.h
   MWLayout.h
   MWNoScrollView.cpp MWNoScrollView.h
   MWNShadowTextFieldCell.cpp MWNShadowTextFieldCell.h

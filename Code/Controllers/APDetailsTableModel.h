@@ -7,14 +7,14 @@
 // The rows of a module's two-column table: a label on the left, its value
 // on the right. The rows are replaced as a whole on every refresh; a text
 // that is missing shows as "---".
-class APValuesTableModel : public QAbstractTableModel
+class APDetailsTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     enum Column { LabelColumn = 0, ValueColumn = 1 };
 
-    explicit APValuesTableModel(QObject *parent = nullptr);
+    explicit APDetailsTableModel(QObject *parent = nullptr);
 
     QList<QStringList> valuesArray() const { return m_rows; }
     // Tells the views only about the cells whose text changed, so a table

@@ -1,14 +1,14 @@
-#include "APValuesTableModel.h"
+#include "APDetailsTableModel.h"
 
 namespace {
 const QString kMissing = QStringLiteral("---");
 }
 
-APValuesTableModel::APValuesTableModel(QObject *parent)
+APDetailsTableModel::APDetailsTableModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
 
-void APValuesTableModel::setValuesArray(const QList<QStringList> &rows)
+void APDetailsTableModel::setValuesArray(const QList<QStringList> &rows)
 {
     if (rows.size() != m_rows.size()) {
         beginResetModel();
@@ -27,7 +27,7 @@ void APValuesTableModel::setValuesArray(const QList<QStringList> &rows)
     }
 }
 
-QString APValuesTableModel::text(int column, int row) const
+QString APDetailsTableModel::text(int column, int row) const
 {
     if (row < 0 || row >= int(m_rows.size()) || (column != LabelColumn && column != ValueColumn))
         return kMissing;
@@ -35,17 +35,17 @@ QString APValuesTableModel::text(int column, int row) const
     return value.isNull() ? kMissing : value;
 }
 
-int APValuesTableModel::rowCount(const QModelIndex &parent) const
+int APDetailsTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int APValuesTableModel::columnCount(const QModelIndex &parent) const
+int APDetailsTableModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 2;
 }
 
-QVariant APValuesTableModel::data(const QModelIndex &index, int role) const
+QVariant APDetailsTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
