@@ -12,6 +12,7 @@ add_library(AmporaHistory STATIC
   APSnapshotPredicate.cpp APSnapshotPredicate.h
   APSnapshotRecorder.cpp APSnapshotRecorder.h
   APSnapshotStore.cpp APSnapshotStore.h
+  APWearCalculator.cpp APWearCalculator.h
   MWDateUtilities.cpp MWDateUtilities.h
 )
 target_include_directories(AmporaHistory PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
