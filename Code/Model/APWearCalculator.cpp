@@ -170,7 +170,7 @@ APWearReport APWearCalculator::calculate(const APSnapshotStore *store, double th
     if (store) {
         constexpr double lowest = std::numeric_limits<double>::lowest();
         constexpr double highest = std::numeric_limits<double>::max();
-        store->find(APSnapshotPredicate::dateRange(lowest, highest), APSnapshotStore::Columns::All,
+        store->find(APSnapshotPredicate::dateRange(lowest, highest), APSnapshotStore::Columns::Capacity,
             [&calculator](const APSnapshot &snapshot) { calculator.add(snapshot); });
     }
     APWearReport report;
