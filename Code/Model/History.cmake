@@ -2,6 +2,7 @@
 # calculator. Needs no display.
 add_library(AmporaHistory STATIC
   APChartItem.cpp APChartItem.h
+  APCsv.cpp APCsv.h
   APChartValue.cpp APChartValue.h
   APDateEnumerator.cpp APDateEnumerator.h
   APDateRange.cpp APDateRange.h
