@@ -1,6 +1,10 @@
 // Runs with TZ=Europe/Berlin, so month boundaries are local midnights.
+#include "APSnapshotCalculator.h"
 #include "APWearCalculator.h"
 #include "HistoryStoreFixtures.h"
+#include "PollUntil.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -207,4 +211,35 @@ TEST(Wear, AnEmptyOrMissingStoreGivesNoPoints)
 
     const APWearReport none = APWearCalculator::calculate(nullptr, 80.0);
     EXPECT_TRUE(none.points.isEmpty());
+}
+
+TEST(Wear, RunsOnTheCalculatorsWorkerInOrderWithThePages)
+{
+    auto store = makeStore(QStringLiteral("wear-worker"));
+    addSteadyLoss(*store, 2025, 1, 4, 1.0);
+    store->waitForPendingSaves();
+
+    APSnapshotCalculator calculator(store.get());
+    QObject receiver;
+    QStringList order;
+    APWearReport wear;
+    calculator.calculateWithDateRange(std::nullopt, APChartIntervalDay, &receiver,
+        [&](const QList<APChartItem> &) { order << QStringLiteral("page"); });
+    calculator.calculateWear(80.0, &receiver, [&](const APWearReport &r) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        order << QStringLiteral("wear");
+        wear = r;
+    });
+    {
+        // A window that closed before its answer came is never called.
+        QObject gone;
+        calculator.calculateWear(80.0, &gone, [&](const APWearReport &) { order << QStringLiteral("gone"); });
+    }
+    calculator.calculateWithDateRange(std::nullopt, APChartIntervalDay, &receiver,
+        [&](const QList<APChartItem> &) { order << QStringLiteral("page"); });
+    POLL_EXPECT_EQ(order.size(), 3, 30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (QStringList {QStringLiteral("page"), QStringLiteral("wear"), QStringLiteral("page")}));
+    EXPECT_EQ(wear.points.size(), 4);
+    EXPECT_EQ(wear.points.last().monthText(), QStringLiteral("2025-04"));
 }
