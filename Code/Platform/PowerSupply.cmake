@@ -9,6 +9,7 @@ add_library(AmporaPowerSupply STATIC
   PLPowerSupplyMonitor.cpp PLPowerSupplyMonitor.h
   PLPowerSupplyScanner.cpp PLPowerSupplyScanner.h
   PLPowerSupplyUnits.cpp PLPowerSupplyUnits.h
+  PLSupplyFolderWatcher.cpp PLSupplyFolderWatcher.h
   PLSysfsAttributeReader.cpp PLSysfsAttributeReader.h
   PLSysfsPowerSources.cpp PLSysfsPowerSources.h
   PLTimeRemainingEstimator.cpp PLTimeRemainingEstimator.h
