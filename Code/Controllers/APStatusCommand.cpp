@@ -5,6 +5,7 @@
 
 #include "APBattery.h"
 #include "APMenuBarTitle.h"
+#include "APStatusToolTip.h"
 #include "MWPreferences.h"
 
 #include <QJsonDocument>
@@ -39,7 +40,7 @@ QString timeRemainingText(double seconds)
         return QStringLiteral("unlimited (on external power)");
     if (seconds < 0)
         return QStringLiteral("calculating");
-    return APBattery::timeStringWithMinutes(seconds / 60.0);
+    return ap_durationText(seconds);
 }
 } // namespace
 
