@@ -3,7 +3,6 @@
 #include "APBattery.h"
 #include "APCommandLineFormat.h"
 #include "APMenuBarTitleText.h"
-#include "APStatusToolTip.h"
 #include "MWPreferences.h"
 #include "PLPowerSourcesOnce.h"
 #include "PLPowerSupplyScanner.h"
@@ -64,9 +63,6 @@ QString timeRemainingText(double seconds)
         return QStringLiteral("unlimited (on external power)");
     if (seconds < 0)
         return QStringLiteral("calculating");
-<<<<<<< HEAD
-    return ap_durationText(seconds);
-=======
     return Format::duration(seconds);
 }
 
@@ -111,7 +107,6 @@ QString supplyFolderProblem(const QString &root, qsizetype supplyCount)
     if (!QFileInfo(root).isDir())
         return QStringLiteral("AMPORA_POWER_SUPPLY_DIR names \"%1\", which is not a folder").arg(root);
     return QStringLiteral("AMPORA_POWER_SUPPLY_DIR names \"%1\", which holds no power supply").arg(root);
->>>>>>> main
 }
 } // namespace
 

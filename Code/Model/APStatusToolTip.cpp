@@ -1,5 +1,7 @@
 #include "APStatusToolTip.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,14 +36,21 @@ APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
 
 QString ap_durationText(double seconds)
 {
-    // Beyond a year an estimate says nothing; it is capped rather than overflowed.
-    const double capped = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 366.0 * 86400) : 0;
-    const long minutes = long(capped / 60);
-    const long hours = minutes / 60;
-    const long rest = minutes % 60;
-    if (hours == 0)
-        return QStringLiteral("%1 min").arg(rest);
-    if (rest == 0)
-        return QStringLiteral("%1 h").arg(hours);
-    return QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return QStringLiteral("0 min");
+    if (seconds < 60)
+        return QStringLiteral("< 1 min");
+    // Beyond a year an estimate says nothing; capped, it cannot overflow.
+    const qint64 totalMinutes = qint64(std::llround(std::min(seconds, 366.0 * 86400) / 60.0));
+    const qint64 days = totalMinutes / (24 * 60);
+    const qint64 hours = (totalMinutes / 60) % 24;
+    const qint64 minutes = totalMinutes % 60;
+    const QLocale locale;
+    QString text;
+    if (days > 0)
+        text += locale.toString(days) + QStringLiteral(" d ");
+    if (days > 0 || hours > 0)
+        text += locale.toString(hours) + QStringLiteral(" h ");
+    text += locale.toString(minutes) + QStringLiteral(" min");
+    return text;
 }

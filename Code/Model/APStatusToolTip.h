@@ -22,6 +22,6 @@ struct APStatusToolTip
     static APStatusToolTip fromInputs(const APStatusToolTipInputs &inputs);
 };
 
-// A remaining time as people read it outside the panel: "2 h 22 min",
-// "45 min", "3 h". Whole minutes, rounded down.
+// A remaining time as people read it outside the panel (the tooltip, the
+// command line): "2 h 22 min", "45 min", "1 d 2 h 0 min", "< 1 min".
 QString ap_durationText(double seconds);

@@ -29,9 +29,9 @@ TEST(StatusToolTip, TitleCarriesChargeAndTimeAndTheTextTheState)
 
 TEST(StatusToolTip, RemainingTimeInWords)
 {
-    const std::pair<double, const char *> cases[]
-        = {{0, "0 min"}, {59, "0 min"}, {60, "1 min"}, {2700, "45 min"}, {3600, "1 h"}, {8520, "2 h 22 min"},
-            {8579, "2 h 22 min"}, {360000, "100 h"}, {-5, "0 min"}, {1e300, "8784 h"}};
+    const std::pair<double, const char *> cases[] = {{0, "0 min"}, {59, "< 1 min"}, {60, "1 min"},
+        {2700, "45 min"}, {3600, "1 h 0 min"}, {8520, "2 h 22 min"}, {8579, "2 h 23 min"},
+        {90000, "1 d 1 h 0 min"}, {-5, "0 min"}, {1e300, "366 d 0 h 0 min"}};
     for (const auto &[seconds, text] : cases)
         EXPECT_EQ(ap_durationText(seconds), QString::fromUtf8(text)) << seconds;
 }
