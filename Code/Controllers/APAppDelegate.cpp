@@ -163,21 +163,17 @@ void APAppDelegate::makeStatusItemIfNeeded()
     m_statusItem->setBadgeFont(badgeFont());
 }
 
-QString APAppDelegate::toolTipText() const
+APStatusToolTip APAppDelegate::toolTip() const
 {
     const APBattery *battery = m_battery.get();
-    if (!battery->hasBatteryInstalled())
-        return QStringLiteral("No battery");
-    const QString charge = QStringLiteral("%1%").arg(qRound(battery->chargeLevel() * 100));
-    const double estimate = battery->timeRemainingEstimate();
-    QString time;
-    if (estimate == PLTimeRemainingUnlimited)
-        time = battery->isCharging() ? QStringLiteral("charging") : QStringLiteral("on power adapter");
-    else if (estimate == PLTimeRemainingUnknown)
-        time = QStringLiteral("Calculating...");
-    else
-        time = QStringLiteral("%1 remaining").arg(ap_timeStringWithSeconds(estimate));
-    return charge + QStringLiteral(", ") + time;
+    APStatusToolTipInputs inputs;
+    inputs.hasBatteryInstalled = battery->hasBatteryInstalled();
+    inputs.chargeLevel = battery->chargeLevel();
+    inputs.timeRemainingEstimate = battery->timeRemainingEstimate();
+    inputs.isCharging = battery->isCharging();
+    inputs.isConnectedToPowerSource = battery->isConnectedToPowerSource();
+    inputs.isFullyCharged = battery->isFullyCharged();
+    return APStatusToolTip::fromInputs(inputs);
 }
 
 void APAppDelegate::updateStatusItem()
@@ -191,7 +187,11 @@ void APAppDelegate::updateStatusItem()
         m_statusItem->setBadgeColor(*title.color);
     if (title.darkColor)
         m_statusItem->setBadgeColorDark(*title.darkColor);
-    m_statusItem->setToolTip(QStringLiteral("Ampora"), toolTipText());
+    const APStatusToolTip tip = toolTip();
+    m_statusItem->setToolTip(tip.title, tip.text);
+    m_statusItem->setBatteryState(
+        m_battery->hasBatteryInstalled() ? std::optional(m_battery->chargeLevel()) : std::nullopt,
+        m_battery->isCharging(), title.isRed);
     m_statusItem->setBadge(title.text);
 }
 

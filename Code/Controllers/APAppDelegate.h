@@ -1,5 +1,7 @@
 #pragma once
 
+#include "APStatusToolTip.h"
+
 #include <QFont>
 #include <QObject>
 #include <functional>
@@ -61,7 +63,7 @@ public:
     // width, else its fixed-width font, at 12 points.
     static QFont badgeFont();
     // "57%, 02:05 remaining" and the like.
-    QString toolTipText() const;
+    APStatusToolTip toolTip() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 
@@ -39,9 +40,10 @@ class MWLayoutLoader
 public:
     virtual ~MWLayoutLoader() = default;
 
-    template <class T> static std::unique_ptr<T> controller()
+    // `args` go to T's constructor.
+    template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
-        auto instance = std::make_unique<T>();
+        auto instance = std::make_unique<T>(std::forward<Args>(args)...);
         if constexpr (MWHasOwnLayout<T>) {
             using Target = mw_layoutWidget<typename T::Layout>;
             T *raw = instance.get();

@@ -3,6 +3,7 @@
 #include "APChartInterval.h"
 #include "APChartItem.h"
 #include "APDateRange.h"
+#include "APWearCalculator.h"
 
 #include <QList>
 #include <QObject>
@@ -42,6 +43,16 @@ public:
     // the handler is always called.
     void calculateWithDateRange(
         const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler);
+    // The current battery's wear report (see APWearCalculator), queued with
+    // the history pages and handed back the same way.
+    void calculateWear(
+        double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler);
+    // Drops the requests of `context` that have not started, so that a
+    // window paging quickly never queues more than its latest page. The
+    // running one finishes; its handler is still called.
+    void cancelRequests(const QObject *context);
+    // Requests waiting to start, for every context.
+    int pendingRequestCount() const;
 
     // The whole calculation on the calling thread, through that thread's own
     // connection. Items sorted by date; each holds "Battery", "Charging" and
@@ -61,19 +72,20 @@ public:
 private:
     struct Request
     {
-        std::optional<APDateRange> range;
-        int interval = 0;
         bool hasContext = false;
         QPointer<QObject> context;
-        CompletionHandler handler;
+        const QObject *contextAddress = nullptr;
+        // Runs on the worker and gives back what to run on the main thread.
+        std::function<std::function<void()>()> work;
     };
+    void enqueue(QObject *context, std::function<std::function<void()>()> work);
     void run();
 
     const APSnapshotStore *m_store = nullptr;
     // Lives on the main thread and outlives the worker: results are posted
     // to it, never to a context that may be gone.
     std::unique_ptr<QObject> m_receiver;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Request>> m_requests;
     bool m_stopping = false;

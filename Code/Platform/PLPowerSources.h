@@ -32,6 +32,9 @@ inline const QString registryMaxCapacity = QStringLiteral("MaxCapacity");
 inline const QString registryCurrentCapacity = QStringLiteral("CurrentCapacity");
 inline const QString registryTemperature = QStringLiteral("Temperature");
 inline const QString registryManufactureDate = QStringLiteral("ManufactureDate");
+// Only when the whole date is not known: the year, and the month if known.
+inline const QString registryManufactureYear = QStringLiteral("ManufactureYear");
+inline const QString registryManufactureMonth = QStringLiteral("ManufactureMonth");
 inline const QString registryVoltage = QStringLiteral("Voltage");
 inline const QString registryAmperage = QStringLiteral("Amperage");
 inline const QString registryInstantAmperage = QStringLiteral("InstantAmperage");
@@ -62,6 +65,10 @@ public:
 
     // Reads everything afresh.
     virtual PLPowerSourceReading read() = 0;
+    // A reading in which only the battery's current is fresh; asked every
+    // second for the live amperage, so it must stay cheap. Sources that
+    // cannot tell the current apart read everything.
+    virtual PLPowerSourceReading readRealtime() { return read(); }
 
 Q_SIGNALS:
     // A power source changed. Emitted on the main thread, once per report.
