@@ -21,6 +21,7 @@ APMenuBarTitleInputs APMenuBarTitleInputs::current(const APBattery &battery, con
     inputs.redIcon = preferences.redIcon();
     inputs.hasBatteryInstalled = battery.hasBatteryInstalled();
     inputs.chargeLevel = battery.chargeLevel();
+    inputs.hasChargeLevel = battery.hasChargeLevel();
     inputs.timeRemainingEstimate = battery.timeRemainingEstimate();
     inputs.isCharging = battery.isCharging();
     return inputs;
@@ -35,6 +36,9 @@ APMenuBarTitle APMenuBarTitle::fromInputs(const APMenuBarTitleInputs &in)
 {
     APMenuBarTitle title;
     if (!in.showTimeInMenuBar || !in.hasBatteryInstalled)
+        return title;
+    // No figure to show: the icon alone, rather than a red 0 %.
+    if (in.usePercentages && !in.hasChargeLevel)
         return title;
 
     const double t = in.timeRemainingEstimate;
