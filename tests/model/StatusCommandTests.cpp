@@ -175,7 +175,8 @@ TEST(StatusCommand, AFifoInTheSupplyFolderIsSkipped)
         ::unlink(native.constData());
         ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
     }
-    const AppRun run = runApp({QStringLiteral("--status"), QStringLiteral("--json")});
+    const AppRun run
+        = runApp({QStringLiteral("--status"), QStringLiteral("--json"), QStringLiteral("--verbose")});
     ASSERT_EQ(run.exitCode, 0) << "the command came back";
     EXPECT_TRUE(run.err.contains("BAT0/capacity: not a regular file")) << run.err.constData();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
