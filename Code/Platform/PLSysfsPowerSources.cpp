@@ -21,6 +21,8 @@ PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleep
 {
     m_lastReported = comparable(readFrom(m_scanner.scan()));
     connect(m_monitor, &PLPowerSupplyMonitor::recheckRequested, this, &PLSysfsPowerSources::recheck);
+    if (root != kSysfsRoot)
+        m_monitor->watchFolder(root);
     if (sleepWake) {
         connect(sleepWake, &PLSleepWake::willSleep, this, [this] { m_monitor->pause(); });
         connect(sleepWake, &PLSleepWake::didWake, this, [this] {
@@ -36,6 +38,16 @@ PLSysfsPowerSources::~PLSysfsPowerSources() = default;
 PLPowerSourceReading PLSysfsPowerSources::read()
 {
     return readFrom(m_scanner.refresh());
+}
+
+PLPowerSourceReading PLSysfsPowerSources::readRealtime()
+{
+    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(m_scanner.refreshCurrent());
+    PLPowerSourceReading reading;
+    reading.powerSources = mapped.powerSources;
+    reading.batteryProperties = mapped.batteryProperties;
+    reading.timeRemainingEstimate = PLTimeRemainingEstimator::kUnknown;
+    return reading;
 }
 
 PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
