@@ -8,3 +8,7 @@ target_include_directories(HistoryBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/model)
 ampora_add_bench(HistoryWindowBench
   SOURCES HistoryWindowBench.cpp
   LIBS AmporaHistoryWindow)
+
+ampora_add_bench(WearBench
+  SOURCES WearBench.cpp
+  LIBS AmporaHistory PkgConfig::SQLITE)
