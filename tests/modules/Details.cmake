@@ -6,5 +6,6 @@ ampora_add_test(DetailsTests
     modules/APPowerUsageSamplesTests.cpp
     modules/APDetailsModulesTests.cpp
     modules/APTipsViewControllerTests.cpp
+    modules/PLWorkspaceTests.cpp
     modules/CannedPowerSources.h
-  LIBS AmporaDetailsModules AmporaTips)
+  LIBS AmporaDetailsModules AmporaTips AmporaPlatformWorkspace)
