@@ -2,96 +2,253 @@
 
 #include "APHistoryCommand.h"
 #include "APStatusCommand.h"
+#include "PLSystemLog.h"
 
-QString APCommandLine::usage()
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+
+namespace {
+using Command = APCommandLine::Options::Command;
+
+const QStringList &historyKinds()
+{
+    static const QStringList kinds {
+        QStringLiteral("day"), QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("year")};
+    return kinds;
+}
+
+const QStringList &ownOptions()
+{
+    static const QStringList options {QStringLiteral("--help"), QStringLiteral("--version"),
+        QStringLiteral("--status"), QStringLiteral("--history"), QStringLiteral("--page"),
+        QStringLiteral("--json"), QStringLiteral("--verbose")};
+    return options;
+}
+
+// Options that Qt's application object takes for itself. Session managers
+// restore the app with -session, users pick a display or style; the app
+// gets them untouched.
+bool isDisplayOption(const QString &name, bool *takesValue)
+{
+    static const QStringList withValue {QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("session"),
+        QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"),
+        QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("style"),
+        QStringLiteral("stylesheet")};
+    static const QStringList withoutValue {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+        QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    *takesValue = withValue.contains(name);
+    return *takesValue || withoutValue.contains(name);
+}
+
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[size_t(j)];
+            const int cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// "--stauts" is most likely "--status": a hint costs nothing.
+QString suggestionFor(const QString &option)
+{
+    const QString dashed = option.startsWith(QLatin1String("--")) ? option : QLatin1Char('-') + option;
+    QString best;
+    int bestDistance = 3;
+    for (const QString &known : ownOptions()) {
+        const int distance = editDistance(dashed, known);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = known;
+        }
+    }
+    return best;
+}
+
+QString programNameFrom(const QStringList &arguments)
+{
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? QStringLiteral("ampora") : name;
+}
+} // namespace
+
+QString APCommandLine::shortUsage(const QString &programName)
+{
+    return QStringLiteral("Usage: %1 [--status | --history day|week|month|year [--page N]] [--json] "
+                          "[--verbose]\n"
+                          "Try \"%1 --help\" for more.\n")
+        .arg(programName);
+}
+
+QString APCommandLine::usage(const QString &programName)
 {
     return QStringLiteral(
-        "Usage: Ampora [option]\n"
-        "A battery monitor for the panel.\n"
+        "Usage: %1 [option]\n"
+        "A battery monitor for the panel. Without an option %1 starts in the panel.\n"
         "\n"
-        "  --help                     show this text and exit\n"
-        "  --version                  show the version and exit\n"
         "  --status [--json]          print the battery's values and the panel text, then exit\n"
         "  --history day|week|month|year [--page N] [--json]\n"
         "                             print a page of the power history, then exit;\n"
         "                             page 0 is the current one, 1 the one before\n"
+        "  --verbose                  with --status or --history: also print the log\n"
+        "                             lines (otherwise only in the system log)\n"
+        "  --version                  show the version and exit\n"
+        "  --help                     show this text and exit\n"
         "\n"
-        "Without an option Ampora starts in the panel.\n"
-        "AMPORA_POWER_SUPPLY_DIR reads the batteries from that folder instead of\n"
-        "/sys/class/power_supply.\n");
+        "Environment:\n"
+        "  AMPORA_POWER_SUPPLY_DIR    read the batteries from this folder instead of\n"
+        "                             /sys/class/power_supply\n"
+        "\n"
+        "Exit status: 0 when all went well, 1 when the battery or the history could\n"
+        "not be read, 2 for a command line that %1 does not understand.\n")
+        .arg(programName);
 }
 
 APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
 {
-    using Command = Options::Command;
     Options options;
+    options.programName = programNameFrom(arguments);
     auto fail = [&options](const QString &error) {
         options.command = Command::Invalid;
         options.error = error;
         return options;
     };
-    for (int i = 1; i < arguments.size(); ++i) {
+    auto setCommand = [&options](Command command) {
+        if (options.command != Command::StartApp && options.command != command)
+            return false;
+        options.command = command;
+        return true;
+    };
+    bool wantsHelp = false;
+    bool wantsVersion = false;
+    bool pageGiven = false;
+
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.command = Command::Help;
-            return options;
-        }
-        if (arg == QLatin1String("--version")) {
-            options.command = Command::Version;
-            return options;
-        }
-        if (arg == QLatin1String("--json")) {
+        // "--history=week" and "--page=2" read like "--history week".
+        const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        std::optional<QString> inlineValue;
+        if (equals >= 0)
+            inlineValue = arg.mid(equals + 1);
+        auto takeValue = [&]() -> std::optional<QString> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--")))
+                return arguments.at(++i);
+            return std::nullopt;
+        };
+        auto refuseValue = [&]() { return fail(QStringLiteral("option %1 takes no value").arg(name)); };
+
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            if (inlineValue)
+                return refuseValue();
+            wantsHelp = true;
+        } else if (name == QLatin1String("--version")) {
+            if (inlineValue)
+                return refuseValue();
+            wantsVersion = true;
+        } else if (name == QLatin1String("--json")) {
+            if (inlineValue)
+                return refuseValue();
             options.json = true;
-        } else if (arg == QLatin1String("--status")) {
-            options.command = Command::Status;
-        } else if (arg == QLatin1String("--history")) {
-            options.command = Command::History;
-            if (i + 1 >= arguments.size())
+        } else if (name == QLatin1String("--verbose")) {
+            if (inlineValue)
+                return refuseValue();
+            options.verbose = true;
+        } else if (name == QLatin1String("--status")) {
+            if (inlineValue)
+                return refuseValue();
+            if (!setCommand(Command::Status))
+                return fail(QStringLiteral("--status and --history cannot be used together"));
+        } else if (name == QLatin1String("--history")) {
+            if (!setCommand(Command::History))
+                return fail(QStringLiteral("--status and --history cannot be used together"));
+            const std::optional<QString> kind = takeValue();
+            if (!kind)
                 return fail(QStringLiteral("--history needs one of day, week, month, year"));
-            options.historyKind = arguments.at(++i);
-            static const QStringList kinds {QStringLiteral("day"), QStringLiteral("week"),
-                QStringLiteral("month"), QStringLiteral("year")};
-            if (!kinds.contains(options.historyKind))
-                return fail(QStringLiteral("--history needs one of day, week, month, year, not \"%1\"")
-                                .arg(options.historyKind));
-        } else if (arg == QLatin1String("--page")) {
+            if (!historyKinds().contains(*kind))
+                return fail(
+                    QStringLiteral("--history needs one of day, week, month, year, not \"%1\"").arg(*kind));
+            options.historyKind = *kind;
+        } else if (name == QLatin1String("--page")) {
+            const std::optional<QString> value = takeValue();
             bool ok = false;
-            options.page = i + 1 < arguments.size() ? arguments.at(++i).toInt(&ok) : 0;
-            if (!ok || options.page < 0)
-                return fail(QStringLiteral("--page needs a whole number, 0 or more"));
-        } else if (arg.startsWith(QLatin1String("-"))) {
-            // Session managers and desktop launchers add their own options
-            // (-session, -platform …); only our double-dash forms are errors.
-            if (arg.startsWith(QLatin1String("--")) && options.command != Command::StartApp)
-                return fail(QStringLiteral("unknown option %1").arg(arg));
+            const int page = value ? value->toInt(&ok) : 0;
+            if (!ok || page < 0)
+                return fail(value
+                        ? QStringLiteral("--page needs a whole number, 0 or more, not \"%1\"").arg(*value)
+                        : QStringLiteral("--page needs a whole number, 0 or more"));
+            options.page = page;
+            pageGiven = true;
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            QString bare = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+            const qsizetype bareEquals = bare.indexOf(QLatin1Char('='));
+            const bool valueAttached = bareEquals >= 0;
+            if (valueAttached)
+                bare.truncate(bareEquals);
+            bool takesValue = false;
+            if (isDisplayOption(bare, &takesValue)) {
+                if (takesValue && !valueAttached && ++i >= arguments.size())
+                    return fail(QStringLiteral("option %1 needs a value").arg(arg));
+                continue;
+            }
+            const QString suggestion = suggestionFor(name);
+            return fail(suggestion.isEmpty()
+                    ? QStringLiteral("unknown option \"%1\"").arg(arg)
+                    : QStringLiteral("unknown option \"%1\" (did you mean %2?)").arg(arg, suggestion));
+        } else {
+            return fail(QStringLiteral("unexpected argument \"%1\"").arg(arg));
         }
+    }
+
+    if (wantsHelp) {
+        options.command = Command::Help;
+        return options;
+    }
+    if (wantsVersion) {
+        options.command = Command::Version;
+        return options;
     }
     if (options.json && options.command == Command::StartApp)
         return fail(QStringLiteral("--json goes with --status or --history"));
-    if (options.page != 0 && options.command != Command::History)
+    if (pageGiven && options.command != Command::History)
         return fail(QStringLiteral("--page goes with --history"));
     return options;
 }
 
 std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, QTextStream &err)
 {
-    using Command = Options::Command;
     switch (options.command) {
     case Command::StartApp:
         return std::nullopt;
     case Command::Help:
-        out << usage();
-        return 0;
+        out << usage(options.programName);
+        return exitSuccess;
     case Command::Version:
         out << "Ampora " << AMPORA_VERSION << '\n';
-        return 0;
+        return exitSuccess;
     case Command::Invalid:
-        err << "Ampora: " << options.error << "\n\n" << usage();
-        return 2;
+        err << options.programName << ": " << options.error << '\n' << shortUsage(options.programName);
+        return exitUsage;
     case Command::Status:
-        return APStatusCommand::run(options.json, out, err);
+        mw_setLogToStandardError(options.verbose);
+        return APStatusCommand::run(options, out, err);
     case Command::History:
-        return APHistoryCommand::run(options.historyKind, options.page, options.json, out, err);
+        mw_setLogToStandardError(options.verbose);
+        return APHistoryCommand::run(options, out, err);
     }
-    return 1;
+    return exitFailure;
 }

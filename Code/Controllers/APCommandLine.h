@@ -4,10 +4,11 @@
 #include <QTextStream>
 #include <optional>
 
-// The command-line forms of Ampora that print and exit:
-//   --help, --version, --status [--json],
-//   --history day|week|month|year [--page N] [--json]
-// Anything else starts the app.
+// The command line of Ampora. Print-and-exit forms:
+//   --help, --version, --status [--json] [--verbose],
+//   --history day|week|month|year [--page N] [--json] [--verbose]
+// No option (or only the display options Qt itself understands) starts the
+// app; anything else is an error that never gets as far as the app.
 class APCommandLine
 {
 public:
@@ -16,13 +17,24 @@ public:
         enum class Command { StartApp, Help, Version, Status, History, Invalid };
         Command command = Command::StartApp;
         bool json = false;
+        bool verbose = false;
         QString historyKind; // "day", "week", "month" or "year"
         int page = 0;
         QString error;
+        // The name the program was called by ("ampora" from the package,
+        // "Ampora" inside the bundle), for messages and the usage.
+        QString programName = QStringLiteral("ampora");
     };
 
+    // Exit codes of the print-and-exit forms.
+    static constexpr int exitSuccess = 0;
+    static constexpr int exitFailure = 1;
+    static constexpr int exitUsage = 2;
+
     static Options parse(const QStringList &arguments);
-    static QString usage();
+    static QString usage(const QString &programName);
+    // The two usage lines that follow an error.
+    static QString shortUsage(const QString &programName);
 
     // Runs a print-and-exit command; returns its exit code, or nullopt when
     // the arguments ask for the app itself.

@@ -1,5 +1,6 @@
 #include "APHistoryCommand.h"
 
+#include "APCommandLineFormat.h"
 #include "APHistoryPage.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
@@ -8,23 +9,101 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unicode/smpdtfmt.h>
 
-int APHistoryCommand::run(const QString &kind, int page, bool json, QTextStream &out, QTextStream &err)
+namespace {
+using Format = APCommandLineFormat;
+
+// The row dates in the user's own form: an hour on the day page, a day on
+// the week and month pages, a month on the year page.
+QString rowDateSkeleton(APHistoryPage::Segment segment)
 {
+    switch (segment) {
+    case APHistoryPage::Day:
+        return QStringLiteral("jm");
+    case APHistoryPage::Week:
+    case APHistoryPage::Month:
+        return QStringLiteral("yMMMEd");
+    case APHistoryPage::Year:
+        return QStringLiteral("yMMMM");
+    }
+    return QStringLiteral("yMMMd");
+}
+
+QString titleOfSegment(APHistoryPage::Segment segment)
+{
+    switch (segment) {
+    case APHistoryPage::Day:
+        return QStringLiteral("Day");
+    case APHistoryPage::Week:
+        return QStringLiteral("Week");
+    case APHistoryPage::Month:
+        return QStringLiteral("Month");
+    case APHistoryPage::Year:
+        return QStringLiteral("Year");
+    }
+    return {};
+}
+
+// One table: a date column on the left, durations right-aligned under
+// their captions, and the totals as the last row.
+QString historyTable(APHistoryPage::Segment segment, const QList<APChartItem> &items)
+{
+    const QStringList captions {QStringLiteral("On Battery"), QStringLiteral("Charging"),
+        QStringLiteral("Fully Charged"), QStringLiteral("Total")};
+    QList<QStringList> rows;
+    const std::unique_ptr<icu::SimpleDateFormat> dates = Format::dateFormatter(rowDateSkeleton(segment));
+    for (const APChartItem &item : items) {
+        const QList<double> values = item.values();
+        rows << QStringList {Format::date(*dates, item.date()), Format::duration(values.value(0)),
+            Format::duration(values.value(1)), Format::duration(values.value(2)),
+            Format::duration(item.total())};
+    }
+    const std::array<double, 3> totals = APHistoryPage::totals(items);
+    rows << QStringList {QStringLiteral("Total"), Format::duration(totals[0]), Format::duration(totals[1]),
+        Format::duration(totals[2]), Format::duration(totals[0] + totals[1] + totals[2])};
+
+    QList<qsizetype> widths {0, 0, 0, 0, 0};
+    const QStringList header = QStringList {QString()} + captions;
+    for (const QStringList &row : rows + QList<QStringList> {header})
+        for (qsizetype column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
+    auto line = [&widths](const QStringList &row) {
+        QString text = row[0].leftJustified(widths[0]);
+        for (qsizetype column = 1; column < row.size(); ++column)
+            text += QStringLiteral("   ") + row[column].rightJustified(widths[column]);
+        return text + QLatin1Char('\n');
+    };
+    qsizetype ruleWidth = widths[0];
+    for (qsizetype column = 1; column < widths.size(); ++column)
+        ruleWidth += 3 + widths[column];
+    QString text = line(header);
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i)
+        text += line(rows[i]);
+    text += QString(ruleWidth, QLatin1Char('-')) + QLatin1Char('\n');
+    text += line(rows.last());
+    return text;
+}
+} // namespace
+
+int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
+{
+    const QString &kind = options.historyKind;
+    const int page = options.page;
     const std::optional<APHistoryPage::Segment> segment = APHistoryPage::segmentNamed(kind);
     if (!segment) {
-        err << "Ampora: --history needs one of day, week, month, year\n";
-        return 2;
+        err << options.programName << ": --history needs one of day, week, month, year\n";
+        return APCommandLine::exitUsage;
     }
     const APDateRange range = APHistoryPage::dateRange(*segment, page);
-    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ExistingOnly);
+    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ReadOnly);
     const QList<APChartItem> items
         = APSnapshotCalculator::calculateData(&store, range, APHistoryPage::snapshotInterval(*segment));
     const QString label = APHistoryPage::dateRangeLabel(range, segment);
     const std::array<QString, 3> totals = APHistoryPage::totalTexts(items);
     const auto titleFormatter = APIcu::makeFormatter(APHistoryPage::barTitleFormat(*segment));
 
-    if (json) {
+    if (options.json) {
         QJsonArray bars;
         for (const APChartItem &item : items) {
             QJsonArray values;
@@ -47,24 +126,19 @@ int APHistoryCommand::run(const QString &kind, int page, bool json, QTextStream 
             {QStringLiteral("totals"), QJsonArray {totals[0], totals[1], totals[2]}},
         };
         out << QJsonDocument(object).toJson(QJsonDocument::Indented);
-        return 0;
+        return APCommandLine::exitSuccess;
     }
 
-    out << "Power history: " << kind << ", page " << page << '\n';
-    out << "Range: " << APIcu::isoDateWithOffset(range.startDate()) << " to "
-        << APIcu::isoDateWithOffset(range.endDate()) << '\n';
-    out << "Label: " << label << '\n';
-    out << "Bars (seconds on battery, charging, fully charged; total):\n";
-    for (const APChartItem &item : items) {
-        const QList<double> values = item.values();
-        out << "  " << APIcu::format(*titleFormatter, item.date()).leftJustified(6) << ' '
-            << APIcu::isoDateWithOffset(item.date()) << "  " << QString::number(values.value(0), 'g', 12)
-            << ' ' << QString::number(values.value(1), 'g', 12) << ' '
-            << QString::number(values.value(2), 'g', 12) << "; " << QString::number(item.total(), 'g', 12)
-            << '\n';
-    }
-    out << "On Battery: " << totals[0] << '\n';
-    out << "Charging: " << totals[1] << '\n';
-    out << "Fully Charged: " << totals[2] << '\n';
-    return 0;
+    // The range in the user's form; its end is the first moment after it.
+    const QDateTime last = range.endDate().addSecs(-1);
+    out << titleOfSegment(*segment) << ": "
+        << (*segment == APHistoryPage::Day
+                   ? Format::dateInterval(QStringLiteral("yMMMEd"), range.startDate(), last)
+                   : *segment == APHistoryPage::Year
+                   ? Format::dateInterval(QStringLiteral("y"), range.startDate(), last)
+                   : Format::dateInterval(QStringLiteral("yMMMd"), range.startDate(), last));
+    if (page > 0)
+        out << " (" << page << (page == 1 ? " page" : " pages") << " back)";
+    out << "\n\n" << historyTable(*segment, items);
+    return APCommandLine::exitSuccess;
 }

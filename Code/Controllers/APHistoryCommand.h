@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "APCommandLine.h"
+
 #include <QTextStream>
 
-// `Ampora --history day|week|month|year [--page N] [--json]`: one page of
+// `ampora --history day|week|month|year [--page N] [--json]`: one page of
 // the power history as the history window computes it. Reads the store but
-// never creates one: without a store the page is printed with every bucket
-// at 0.
+// never creates or changes one: without a store the page is printed with
+// every bucket at 0.
 class APHistoryCommand
 {
 public:
-    static int run(const QString &kind, int page, bool json, QTextStream &out, QTextStream &err);
+    static int run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err);
 };

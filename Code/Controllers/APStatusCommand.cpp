@@ -1,22 +1,51 @@
 #include "APStatusCommand.h"
 
-#include "PLPowerSupplyScanner.h"
-#include "PLSysfsPowerSources.h"
-
 #include "APBattery.h"
-#include "APMenuBarTitle.h"
+#include "APCommandLineFormat.h"
+#include "APMenuBarTitleText.h"
 #include "MWPreferences.h"
+#include "PLPowerSourcesOnce.h"
+#include "PLPowerSupplyScanner.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QStringList>
+#include <unicode/smpdtfmt.h>
 #include <utility>
 
+namespace Keys = PLPowerSourceKeys;
+using Format = APCommandLineFormat;
+
 namespace {
-APMenuBarTitle titleFor(APBattery *battery, const MWPreferences *preferences)
+// What the battery controller's table says, and whether it says it at all.
+class Known
 {
-    return APMenuBarTitle::fromInputs(APMenuBarTitleInputs::current(*battery, *preferences));
-}
+public:
+    explicit Known(const QVariantMap &properties)
+        : m_properties(properties)
+    { }
+
+    bool has(const QString &key) const { return m_properties.contains(key); }
+    bool hasAll(std::initializer_list<QString> keys) const
+    {
+        return std::all_of(keys.begin(), keys.end(), [this](const QString &key) { return has(key); });
+    }
+    QJsonValue number(const QString &key, double value) const
+    {
+        return has(key) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+    }
+    QJsonValue integer(const QString &key, qint64 value) const
+    {
+        return has(key) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+    }
+    qint64 value(const QString &key) const { return m_properties.value(key).toLongLong(); }
+
+private:
+    QVariantMap m_properties;
+};
+
+const QString kUnknown = QStringLiteral("unknown");
 
 QJsonValue textOrNull(const QString &text)
 {
@@ -28,86 +57,160 @@ QString yesNo(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-QString number(double value, int decimals)
-{
-    return QLocale().toString(value, 'f', decimals);
-}
-
 QString timeRemainingText(double seconds)
 {
     if (seconds == -2.0)
         return QStringLiteral("unlimited (on external power)");
     if (seconds < 0)
         return QStringLiteral("calculating");
-    return APBattery::timeStringWithMinutes(seconds / 60.0);
+    return Format::duration(seconds);
+}
+
+QString withUnit(bool known, const QString &figure, const QString &unit)
+{
+    return known ? figure + QLatin1Char(' ') + unit : kUnknown;
+}
+
+// As precise as the battery tells: "Mar 14, 2022", "March 2022", "2022".
+QString manufactureText(const APBattery &battery, const Known &known)
+{
+    QString skeleton;
+    QDate date;
+    if (battery.manufactureDate().isValid()) {
+        skeleton = QStringLiteral("yMMMd");
+        date = battery.manufactureDate().date();
+    } else if (known.has(Keys::registryManufactureYear) && known.has(Keys::registryManufactureMonth)) {
+        skeleton = QStringLiteral("yMMMM");
+        date = QDate(int(known.value(Keys::registryManufactureYear)),
+            int(known.value(Keys::registryManufactureMonth)), 1);
+    } else if (known.has(Keys::registryManufactureYear)) {
+        return QString::number(known.value(Keys::registryManufactureYear));
+    }
+    if (!date.isValid())
+        return kUnknown;
+    // Noon keeps the day whatever the zone's offset.
+    const std::unique_ptr<icu::SimpleDateFormat> formatter = Format::dateFormatter(skeleton);
+    return Format::date(*formatter, QDateTime(date, QTime(12, 0)));
+}
+
+APMenuBarTitleText titleFor(const APBattery &battery, const MWPreferences &preferences)
+{
+    return APMenuBarTitleText::fromInputs(APMenuBarTitleInputs::current(battery, preferences));
+}
+
+// A folder named in AMPORA_POWER_SUPPLY_DIR that is missing or empty is a
+// mistake worth saying so, not a computer without a battery.
+QString supplyFolderProblem(const QString &root, qsizetype supplyCount)
+{
+    if (qEnvironmentVariableIsEmpty("AMPORA_POWER_SUPPLY_DIR") || supplyCount > 0)
+        return {};
+    if (!QFileInfo(root).isDir())
+        return QStringLiteral("AMPORA_POWER_SUPPLY_DIR names \"%1\", which is not a folder").arg(root);
+    return QStringLiteral("AMPORA_POWER_SUPPLY_DIR names \"%1\", which holds no power supply").arg(root);
 }
 } // namespace
 
-QJsonObject APStatusCommand::statusObject(APBattery *battery, const MWPreferences *preferences)
+QJsonObject APStatusCommand::statusObject(
+    APBattery *battery, const QVariantMap &properties, const MWPreferences *preferences)
 {
-    const APMenuBarTitle title = titleFor(battery, preferences);
+    const APMenuBarTitleText title = titleFor(*battery, *preferences);
     const QDateTime made = battery->manufactureDate();
+    const bool installed = battery->hasBatteryInstalled();
+    // Without a battery every figure is the plain 0 it has always been.
+    const Known known(installed ? properties : QVariantMap());
+    auto number = [&](const QString &key, double value) {
+        return installed ? known.number(key, value) : QJsonValue(value);
+    };
+    auto integer = [&](const QString &key, qint64 value) {
+        return installed ? known.integer(key, value) : QJsonValue(value);
+    };
+    const bool healthKnown
+        = !installed || known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    const bool currentKnown = !installed || known.has(Keys::registryInstantAmperage);
+    const bool powerKnown = !installed || known.hasAll({Keys::registryAmperage, Keys::registryVoltage});
+
     QJsonObject o;
-    o.insert(QStringLiteral("hasBatteryInstalled"), battery->hasBatteryInstalled());
+    o.insert(QStringLiteral("hasBatteryInstalled"), installed);
     o.insert(QStringLiteral("chargeLevel"), battery->chargeLevel());
-    o.insert(QStringLiteral("health"), battery->health());
-    o.insert(QStringLiteral("powerUsageRealtime"), battery->powerUsageRealtime());
+    o.insert(QStringLiteral("health"), healthKnown ? QJsonValue(battery->health()) : QJsonValue());
+    o.insert(QStringLiteral("powerUsageRealtime"),
+        currentKnown ? QJsonValue(battery->powerUsageRealtime()) : QJsonValue());
     o.insert(QStringLiteral("isCharging"), battery->isCharging());
     o.insert(QStringLiteral("isFullyCharged"), battery->isFullyCharged());
     o.insert(QStringLiteral("isConnectedToPowerSource"), battery->isConnectedToPowerSource());
     o.insert(QStringLiteral("timeRemainingEstimate"), battery->timeRemainingEstimate());
-    o.insert(QStringLiteral("cycles"), qint64(battery->cycles()));
-    o.insert(QStringLiteral("maxCapacity"), qint64(battery->maxCapacity()));
-    o.insert(QStringLiteral("maxCharge"), qint64(battery->maxCharge()));
-    o.insert(QStringLiteral("currentCharge"), qint64(battery->currentCharge()));
-    o.insert(QStringLiteral("temperatureCelsius"), battery->temperatureCelsius());
-    o.insert(QStringLiteral("temperatureFahrenheit"), battery->temperatureFahrenheit());
+    o.insert(QStringLiteral("cycles"), integer(Keys::registryCycleCount, qint64(battery->cycles())));
+    o.insert(
+        QStringLiteral("maxCapacity"), integer(Keys::registryDesignCapacity, qint64(battery->maxCapacity())));
+    o.insert(QStringLiteral("maxCharge"), integer(Keys::registryMaxCapacity, qint64(battery->maxCharge())));
+    o.insert(QStringLiteral("currentCharge"),
+        integer(Keys::registryCurrentCapacity, qint64(battery->currentCharge())));
+    o.insert(QStringLiteral("temperatureCelsius"),
+        number(Keys::registryTemperature, battery->temperatureCelsius()));
+    o.insert(QStringLiteral("temperatureFahrenheit"),
+        number(Keys::registryTemperature, battery->temperatureFahrenheit()));
     o.insert(QStringLiteral("manufactureDate"),
         made.isValid() ? QJsonValue(made.date().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("ageTimeString"), textOrNull(battery->ageTimeString()));
-    o.insert(QStringLiteral("powerUsageWatts"), battery->powerUsageWatts());
-    o.insert(QStringLiteral("voltage"), battery->voltage());
+    o.insert(QStringLiteral("powerUsageWatts"),
+        powerKnown ? QJsonValue(battery->powerUsageWatts()) : QJsonValue());
+    o.insert(QStringLiteral("voltage"), integer(Keys::registryVoltage, battery->voltage()));
     o.insert(QStringLiteral("osxHealth"), textOrNull(battery->osxHealth()));
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
     return o;
 }
 
-QString APStatusCommand::statusText(APBattery *battery, const MWPreferences *preferences)
+QString APStatusCommand::statusText(
+    APBattery *battery, const QVariantMap &properties, const MWPreferences *preferences)
 {
     if (!battery->hasBatteryInstalled())
         return QStringLiteral("No battery installed.\n");
 
-    const APMenuBarTitle title = titleFor(battery, preferences);
-    const QDateTime made = battery->manufactureDate();
-    const QString unknown = QStringLiteral("unknown");
+    const Known known(properties);
+    const APMenuBarTitleText title = titleFor(*battery, *preferences);
     const QString age = battery->ageTimeString();
     QString titleText = title.text.isEmpty() ? QStringLiteral("(none)") : title.text;
     if (title.isRed)
         titleText += QStringLiteral(" (red)");
+    const QString mAh = QStringLiteral("mAh");
+    auto charge = [&](const QString &key, quint64 value) {
+        return withUnit(known.has(key), Format::number(double(value), 0), mAh);
+    };
+    const bool healthKnown = known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    const QString temperature = known.has(Keys::registryTemperature)
+        ? QStringLiteral("%1 °C / %2 °F")
+              .arg(Format::number(battery->temperatureCelsius(), 1),
+                  Format::number(battery->temperatureFahrenheit(), 1))
+        : kUnknown;
 
     const QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Charge"), number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')},
-        {QStringLiteral("Health"), number(battery->health() * 100.0, 0) + QLatin1Char('%')},
+        {QStringLiteral("Charge"), Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')},
+        {QStringLiteral("Health"),
+            healthKnown ? Format::number(battery->health() * 100.0, 0) + QLatin1Char('%') : kUnknown},
         {QStringLiteral("Charging"), yesNo(battery->isCharging())},
         {QStringLiteral("Fully charged"), yesNo(battery->isFullyCharged())},
         {QStringLiteral("On external power"), yesNo(battery->isConnectedToPowerSource())},
         {QStringLiteral("Time remaining"), timeRemainingText(battery->timeRemainingEstimate())},
-        {QStringLiteral("Current charge"), QStringLiteral("%1 mAh").arg(battery->currentCharge())},
-        {QStringLiteral("Full charge capacity"), QStringLiteral("%1 mAh").arg(battery->maxCharge())},
-        {QStringLiteral("Design capacity"), QStringLiteral("%1 mAh").arg(battery->maxCapacity())},
-        {QStringLiteral("Cycles"), QString::number(battery->cycles())},
-        {QStringLiteral("Power"), number(battery->powerUsageWatts(), 2) + QStringLiteral(" W")},
-        {QStringLiteral("Current now"), number(battery->powerUsageRealtime(), 0) + QStringLiteral(" mA")},
-        {QStringLiteral("Voltage"), QStringLiteral("%1 mV").arg(battery->voltage())},
-        {QStringLiteral("Temperature"),
-            QStringLiteral("%1 °C / %2 °F")
-                .arg(number(battery->temperatureCelsius(), 1), number(battery->temperatureFahrenheit(), 1))},
-        {QStringLiteral("Manufactured"),
-            made.isValid() ? QLocale().toString(made.date(), QLocale::ShortFormat) : unknown},
-        {QStringLiteral("Age"), age.isNull() ? unknown : age},
-        {QStringLiteral("System health"), battery->osxHealth().isNull() ? unknown : battery->osxHealth()},
-        {QStringLiteral("Menu-bar title"), titleText},
+        {QStringLiteral("Current charge"), charge(Keys::registryCurrentCapacity, battery->currentCharge())},
+        {QStringLiteral("Full charge capacity"), charge(Keys::registryMaxCapacity, battery->maxCharge())},
+        {QStringLiteral("Design capacity"), charge(Keys::registryDesignCapacity, battery->maxCapacity())},
+        {QStringLiteral("Cycles"),
+            known.has(Keys::registryCycleCount) ? Format::number(double(battery->cycles()), 0) : kUnknown},
+        {QStringLiteral("Power"),
+            withUnit(known.hasAll({Keys::registryAmperage, Keys::registryVoltage}),
+                Format::number(battery->powerUsageWatts(), 2), QStringLiteral("W"))},
+        {QStringLiteral("Current now"),
+            withUnit(known.has(Keys::registryInstantAmperage),
+                Format::number(battery->powerUsageRealtime(), 0), QStringLiteral("mA"))},
+        {QStringLiteral("Voltage"),
+            withUnit(known.has(Keys::registryVoltage), Format::number(double(battery->voltage()) / 1000.0, 2),
+                QStringLiteral("V"))},
+        {QStringLiteral("Temperature"), temperature},
+        {QStringLiteral("Manufactured"), manufactureText(*battery, known)},
+        {QStringLiteral("Age"), age.isNull() ? kUnknown : age},
+        {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
+        {QStringLiteral("Panel text"), titleText},
     };
     qsizetype width = 0;
     for (const auto &row : rows)
@@ -118,16 +221,24 @@ QString APStatusCommand::statusText(APBattery *battery, const MWPreferences *pre
     return text;
 }
 
-int APStatusCommand::run(bool json, QTextStream &out, QTextStream &)
+int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
-    // One look at the battery: no sleep watcher, so a short-lived command
-    // never holds up the computer's sleep.
-    APBattery model(std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), nullptr));
-    APBattery *battery = &model;
-    const MWPreferences *preferences = MWPreferences::sharedPreferences();
-    if (json)
-        out << QJsonDocument(statusObject(battery, preferences)).toJson(QJsonDocument::Indented);
+    // One look at the battery: no kernel events, no sleep watcher, so a
+    // short-lived command never holds up the computer's sleep.
+    const QString root = PLPowerSupplyScanner::defaultRoot();
+    auto sources = std::make_unique<PLPowerSourcesOnce>(root);
+    const QString problem = supplyFolderProblem(root, sources->supplyCount());
+    if (!problem.isEmpty()) {
+        err << options.programName << ": " << problem << '\n';
+        return APCommandLine::exitFailure;
+    }
+    const QVariantMap properties = sources->read().batteryProperties.value_or(QVariantMap());
+    APBattery battery(std::move(sources));
+    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
+    if (options.json)
+        out << QJsonDocument(statusObject(&battery, properties, &preferences))
+                   .toJson(QJsonDocument::Indented);
     else
-        out << statusText(battery, preferences);
-    return 0;
+        out << statusText(&battery, properties, &preferences);
+    return APCommandLine::exitSuccess;
 }

@@ -134,7 +134,12 @@ QString MWPreferences::defaultSettingsPath()
 }
 
 MWPreferences::MWPreferences(const QString &settingsPath, QObject *parent)
+    : MWPreferences(settingsPath, Access::ReadWrite, parent)
+{ }
+
+MWPreferences::MWPreferences(const QString &settingsPath, Access access, QObject *parent)
     : QObject(parent)
+    , m_access(access)
 {
     m_propertyMap = {
         {QStringLiteral("startAtLogin"), QStringLiteral("kUserDefaultsStartAtLogin")},
@@ -153,7 +158,8 @@ MWPreferences::MWPreferences(const QString &settingsPath, QObject *parent)
     openSettings(settingsPath);
     setupDefaults();
     populateProperties();
-    addObservers();
+    if (m_access == Access::ReadWrite)
+        addObservers();
 }
 
 MWPreferences::~MWPreferences()
@@ -174,7 +180,11 @@ void MWPreferences::openSettings(const QString &settingsPath)
     if (status == QSettings::NoError)
         return;
 
-    if (status == QSettings::FormatError) {
+    if (status == QSettings::FormatError && m_access == Access::ReadOnly) {
+        mw_log(
+            QStringLiteral("DEBUG: The settings file %1 is not valid; using the defaults").arg(settingsPath));
+        m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    } else if (status == QSettings::FormatError) {
         // Keep the damaged file for the user and start afresh beside it.
         const QString keptPath = settingsPath + QStringLiteral(".bad");
         QFile::remove(keptPath);
@@ -222,7 +232,7 @@ void MWPreferences::setupDefaults()
                 merged.insert(it.key(), it.value());
             }
         }
-        if (!sections.isEmpty()) {
+        if (!sections.isEmpty() && m_access == Access::ReadWrite) {
             storeValue(kNotificationsKey, merged);
             synchronize();
         }
@@ -340,6 +350,10 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     if (startAtLogin == m_startAtLogin)
         return;
     m_startAtLogin = startAtLogin;
+    if (m_access == Access::ReadOnly) {
+        Q_EMIT startAtLoginChanged();
+        return;
+    }
     const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
     if (!PLLoginItems::shared()->setEnabled(identifier, startAtLogin))
         mw_log(QStringLiteral("DEBUG: Could not %1 %2 to the login items")

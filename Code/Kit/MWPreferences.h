@@ -37,8 +37,13 @@ public:
     static MWPreferences *sharedPreferences();
     static QString defaultSettingsPath();
 
+    // ReadOnly is for print-and-exit commands: they read the settings as
+    // they are and change nothing, not even a damaged file or the login item.
+    enum class Access { ReadWrite, ReadOnly };
+
     // A store over the given INI file (tests use a temporary one).
     explicit MWPreferences(const QString &settingsPath, QObject *parent = nullptr);
+    MWPreferences(const QString &settingsPath, Access access, QObject *parent = nullptr);
     ~MWPreferences() override;
 
     bool startAtLogin() const { return m_startAtLogin; }
@@ -108,6 +113,7 @@ private:
     void synchronize();
 
     std::unique_ptr<QSettings> m_settings;
+    Access m_access = Access::ReadWrite;
     QVariantMap m_registeredDefaults;
     QMap<QString, QString> m_propertyMap;
     QList<QMetaObject::Connection> m_observations;

@@ -262,12 +262,27 @@ void APSnapshotCalculator::calculateWithDateRange(
     request->interval = interval;
     request->hasContext = context != nullptr;
     request->context = context;
+    request->contextAddress = context;
     request->handler = std::move(handler);
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(std::move(request));
     }
     m_wake.notify_all();
+}
+
+void APSnapshotCalculator::cancelRequests(const QObject *context)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_requests, [context](const std::shared_ptr<Request> &request) {
+        return request->hasContext && request->contextAddress == context;
+    });
+}
+
+int APSnapshotCalculator::pendingRequestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_requests.size());
 }
 
 void APSnapshotCalculator::run()

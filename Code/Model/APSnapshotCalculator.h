@@ -50,6 +50,12 @@ public:
     // the handler is always called.
     void calculateWithDateRange(
         const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler);
+    // Drops the requests of `context` that have not started, so that a
+    // window paging quickly never queues more than its latest page. The
+    // running one finishes; its handler is still called.
+    void cancelRequests(const QObject *context);
+    // Requests waiting to start, for every context.
+    int pendingRequestCount() const;
 
     // The whole calculation on the calling thread, through that thread's own
     // connection. Items sorted by date; each holds "Battery", "Charging" and
@@ -73,6 +79,7 @@ private:
         int interval = 0;
         bool hasContext = false;
         QPointer<QObject> context;
+        const QObject *contextAddress = nullptr;
         CompletionHandler handler;
     };
     void run();
@@ -81,7 +88,7 @@ private:
     // Lives on the main thread and outlives the worker: results are posted
     // to it, never to a context that may be gone.
     std::unique_ptr<QObject> m_receiver;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Request>> m_requests;
     bool m_stopping = false;

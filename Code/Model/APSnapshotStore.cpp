@@ -1,10 +1,12 @@
 #include "APSnapshotStore.h"
 
+#include "PLClock.h"
 #include "PLSystemLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
@@ -22,6 +24,22 @@ namespace {
 // migration) before a find gives up; the writer the same for readers.
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
+// Every connection is used by one thread only: SQLite's own locking would
+// only cost time.
+constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+
+struct ConnectionCloser
+{
+    void operator()(sqlite3 *db) const noexcept { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt *statement) const noexcept { sqlite3_finalize(statement); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
 const char *const kCreateVersion1 = R"sql(
 CREATE TABLE APSnapshot (
   id INTEGER PRIMARY KEY,
@@ -35,6 +53,13 @@ CREATE TABLE APDailySnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL,
   secondsCharging REAL, secondsOnBattery REAL, secondsFullyCharged REAL);
 )sql";
 
+// The history pages read only these columns in date order: with all of them
+// in the index, a page never looks up the table.
+const char *const kUpdateToVersion2 = R"sql(
+CREATE INDEX APSnapshot_history
+  ON APSnapshot(date, isConnectedToPowerSource, isCharging, isFullyCharged, chargeLevel);
+)sql";
+
 QString errorText(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -45,17 +70,35 @@ bool exec(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+Statement prepare(sqlite3 *db, const char *sql, int bytes = -1)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, bytes, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
 // A single-integer query; nullopt when it fails (for instance: not a database).
 std::optional<qint64> queryInteger(sqlite3 *db, const char *sql)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    const Statement statement = prepare(db, sql);
+    if (!statement)
         return std::nullopt;
-    std::optional<qint64> result;
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        result = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return result;
+    if (sqlite3_step(statement.get()) == SQLITE_ROW)
+        return sqlite3_column_int64(statement.get(), 0);
+    return std::nullopt;
+}
+
+// Why a store did not open. A file that is not ours stays closed for the
+// session; anything else may pass (space returns, a lock is released).
+enum class Failure { None, Passing, NotOurs };
+
+Failure failureFor(sqlite3 *db)
+{
+    const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : SQLITE_NOMEM;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Failure::NotOurs : Failure::Passing;
 }
 
 // One step of the schema from `fromVersion` to the next version.
@@ -64,43 +107,51 @@ bool updateDB(sqlite3 *db, int fromVersion)
     switch (fromVersion) {
     case 0:
         return exec(db, kCreateVersion1);
+    case 1:
+        return exec(db, kUpdateToVersion2);
     }
     return false;
 }
 
 // Brings the schema to DB_VERSION in one transaction: a step that fails
-// leaves the file as it was.
-bool migrate(sqlite3 *db, int fromVersion, const QString &path)
+// leaves the file as it was. The reason is read before the rollback, which
+// would replace it with its own.
+Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
 {
-    if (!exec(db, "BEGIN IMMEDIATE")) {
-        mw_log(QStringLiteral("[DEBUG] Could not update the history store %1: %2; the history stays empty")
-                   .arg(path, errorText(db)));
-        return false;
-    }
+    auto fail = [&](const QString &what) {
+        const QString reason = errorText(db);
+        const Failure failure = failureFor(db);
+        exec(db, "ROLLBACK");
+        if (!quiet)
+            mw_log(QStringLiteral("[DEBUG] Could not update the history store %1%2: %3; the file is left as "
+                                  "it was and the history stays empty")
+                       .arg(path, what, reason));
+        return failure;
+    };
+    if (!exec(db, "BEGIN IMMEDIATE"))
+        return fail(QString());
     for (int version = fromVersion; version < APSnapshotStore::DB_VERSION; ++version) {
-        if (!updateDB(db, version)) {
-            mw_log(QStringLiteral("[DEBUG] Could not update the history store %1 from version %2: %3; "
-                                  "the file is left as it was and the history stays empty")
-                       .arg(path)
-                       .arg(version)
-                       .arg(errorText(db)));
-            exec(db, "ROLLBACK");
-            return false;
-        }
+        if (!updateDB(db, version))
+            return fail(QStringLiteral(" from version %1").arg(version));
     }
     const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(APSnapshotStore::DB_VERSION);
-    if (!exec(db, setVersion.constData()) || !exec(db, "COMMIT")) {
-        mw_log(QStringLiteral("[DEBUG] Could not update the history store %1: %2; the history stays empty")
-                   .arg(path, errorText(db)));
-        exec(db, "ROLLBACK");
-        return false;
-    }
-    return true;
+    if (!exec(db, setVersion.constData()) || !exec(db, "COMMIT"))
+        return fail(QString());
+    return Failure::None;
 }
+
+// The file this process made for a new store, so that a failed start never
+// leaves an empty file behind, nor removes one that has since been used.
+struct CreatedFile
+{
+    bool created = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 // Creates the folder (0700) and an empty file (0600) so that SQLite, and its
 // -wal and -shm files after it, never start with wider permissions.
-bool createStoreFile(const QString &path)
+bool createStoreFile(const QString &path, CreatedFile &created, bool quiet)
 {
     const QFileInfo info(path);
     QDir dir = info.absoluteDir();
@@ -120,8 +171,9 @@ bool createStoreFile(const QString &path)
         for (const QString &folder : std::as_const(missing)) {
             const QByteArray native = QFile::encodeName(folder);
             if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-                mw_log(QStringLiteral("[DEBUG] Could not create the history folder %1: %2")
-                           .arg(folder, QString::fromLocal8Bit(strerror(errno))));
+                if (!quiet)
+                    mw_log(QStringLiteral("[DEBUG] Could not create the history folder %1: %2")
+                               .arg(folder, QString::fromLocal8Bit(strerror(errno))));
                 return false;
             }
         }
@@ -129,69 +181,142 @@ bool createStoreFile(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
-        mw_log(QStringLiteral("[DEBUG] Could not create the history store %1: %2")
-                   .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        if (!quiet)
+            mw_log(QStringLiteral("[DEBUG] Could not create the history store %1: %2")
+                       .arg(path, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
-    if (fd >= 0)
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+            created.created = true;
+            created.device = st.st_dev;
+            created.inode = st.st_ino;
+        }
         ::close(fd);
+    }
     return true;
 }
 
-sqlite3 *openConnection(const QString &path)
+// Removes the file made by createStoreFile() when it is still the same,
+// still empty and still ours: nobody else can have put anything in it.
+void removeIfStillEmpty(const QString &path, const CreatedFile &created)
 {
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (!created.created)
+        return;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0
+        || st.st_dev != created.device || st.st_ino != created.inode || st.st_uid != ::getuid())
+        return;
+    ::unlink(native.constData());
+}
+
+Connection openConnection(const QString &path, int flags, bool quiet, Failure *failure = nullptr)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Connection db(raw);
     if (rc != SQLITE_OK) {
-        mw_log(QStringLiteral("[DEBUG] Could not open the history store %1: %2; the history stays empty")
-                   .arg(path, errorText(db)));
-        sqlite3_close(db);
+        if (!quiet)
+            mw_log(QStringLiteral("[DEBUG] Could not open the history store %1: %2; the history stays empty")
+                       .arg(path, errorText(db.get())));
+        if (failure)
+            *failure = Failure::Passing;
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     return db;
 }
 
-// Checks what the file holds and brings it to DB_VERSION. Nothing is written
-// before the file has shown itself to be one of ours.
-bool prepareSchema(sqlite3 *db, const QString &path)
+// What a file holds, read without writing anything.
+struct Contents
+{
+    qint64 version = 0;
+    qint64 objects = 0;
+};
+
+// Nullopt (after one line) when the file is not one this Ampora can read.
+std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Failure &failure)
 {
     const std::optional<qint64> version = queryInteger(db, "PRAGMA user_version");
     const std::optional<qint64> objects = queryInteger(db, "SELECT count(*) FROM sqlite_master");
     if (!version || !objects) {
-        mw_log(QStringLiteral("[DEBUG] The history store %1 cannot be read (%2); it is left untouched and "
-                              "the history stays empty")
-                   .arg(path, errorText(db)));
-        return false;
+        failure = failureFor(db);
+        if (!quiet)
+            mw_log(
+                QStringLiteral("[DEBUG] The history store %1 cannot be read (%2); it is left untouched and "
+                               "the history stays empty")
+                    .arg(path, errorText(db)));
+        return std::nullopt;
     }
+    failure = Failure::NotOurs;
     if (*version > APSnapshotStore::DB_VERSION) {
         mw_log(QStringLiteral("[DEBUG] The history store %1 has schema version %2, newer than this Ampora "
                               "reads (%3); it is left untouched and the history stays empty")
                    .arg(path)
                    .arg(*version)
                    .arg(APSnapshotStore::DB_VERSION));
-        return false;
+        return std::nullopt;
     }
     if (*version == 0 && *objects > 0) {
         mw_log(QStringLiteral("[DEBUG] The history store %1 holds tables Ampora did not write; it is left "
                               "untouched and the history stays empty")
                    .arg(path));
-        return false;
+        return std::nullopt;
     }
-    if (*version < APSnapshotStore::DB_VERSION && !migrate(db, int(*version), path))
-        return false;
+    failure = Failure::None;
+    return Contents {*version, *objects};
+}
 
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW) {
-        const QByteArray mode(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+// Checks what the file holds and brings it to DB_VERSION. Nothing is written
+// before the file has shown itself to be one of ours.
+Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
+{
+    Failure failure = Failure::None;
+    const std::optional<Contents> contents = inspect(db, path, quiet, failure);
+    if (!contents)
+        return failure;
+    if (contents->version < APSnapshotStore::DB_VERSION) {
+        const Failure migrated = migrate(db, int(contents->version), path, quiet);
+        if (migrated != Failure::None)
+            return migrated;
+    }
+
+    if (const Statement statement = prepare(db, "PRAGMA journal_mode=WAL");
+        statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
+        const QByteArray mode(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
         if (mode != "wal")
             mw_log(QStringLiteral("[DEBUG] The history store %1 runs in journal mode %2 instead of WAL")
                        .arg(path, QString::fromLatin1(mode)));
     }
-    sqlite3_finalize(statement);
     exec(db, "PRAGMA synchronous=NORMAL");
-    return true;
+    return Failure::None;
+}
+
+// Opens (creating when missing) and prepares the store's writing connection.
+// `quiet` for the later attempts: the first one has told what is wrong.
+Connection openForWriting(const QString &path, bool quiet, Failure &failure)
+{
+    failure = Failure::Passing;
+    CreatedFile created;
+    if (!QFileInfo::exists(path) && !createStoreFile(path, created, quiet))
+        return nullptr;
+    const bool hadWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    Connection db = openConnection(path, kReadWriteFlags, quiet, &failure);
+    if (db) {
+        failure = prepareSchema(db.get(), path, quiet);
+        if (failure == Failure::None)
+            return db;
+        // Not ours to change: closing the last connection would otherwise
+        // fold another program's -wal into the file and delete the -wal.
+        // (A -wal that only our reading made is empty and goes again.)
+        if (hadWal)
+            sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db.reset();
+    }
+    removeIfStillEmpty(path, created);
+    return nullptr;
 }
 
 std::optional<double> readDouble(sqlite3_stmt *statement, int column)
@@ -267,11 +392,9 @@ std::unique_ptr<APSnapshotStore> &defaultStoreStorage()
 thread_local bool t_connectionsGone = false;
 struct ThreadConnections
 {
-    std::map<quint64, sqlite3 *> connections;
+    std::map<quint64, Connection> connections;
     ~ThreadConnections()
     {
-        for (auto &entry : connections)
-            sqlite3_close_v2(entry.second);
         connections.clear();
         t_connectionsGone = true;
     }
@@ -281,13 +404,17 @@ thread_local ThreadConnections t_connections;
 } // namespace
 
 // The one writing connection and its thread. Saves queue up here; each batch
-// goes to disk in one transaction.
+// goes to disk in one transaction. Without a connection (the store could not
+// be opened for a passing reason) a batch first tries to open it, at most
+// once every kReopenSeconds.
 class APSnapshotStore::Writer
 {
 public:
-    Writer(sqlite3 *db, QString path)
-        : m_db(db)
+    Writer(Connection db, QString path, std::atomic<bool> &open)
+        : m_db(std::move(db))
         , m_path(std::move(path))
+        , m_open(open)
+        , m_lastOpenAttempt(PLClock::nowSeconds())
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -300,8 +427,8 @@ public:
         }
         m_wake.notify_all();
         m_thread.join();
-        sqlite3_finalize(m_insert);
-        sqlite3_close_v2(m_db);
+        m_insert.reset();
+        m_db.reset();
     }
 
     void enqueue(const APSnapshot &snapshot)
@@ -338,76 +465,115 @@ private:
         }
     }
 
+    bool reopenIfDue()
+    {
+        if (m_db)
+            return true;
+        const double now = PLClock::nowSeconds();
+        if (m_stopping || now - m_lastOpenAttempt < kReopenSeconds)
+            return false;
+        m_lastOpenAttempt = now;
+        Failure failure = Failure::None;
+        m_db = openForWriting(m_path, true, failure);
+        if (!m_db)
+            return false;
+        m_open.store(true);
+        return true;
+    }
+
     void write(const std::deque<APSnapshot> &batch)
     {
-        if (!m_insert
-            && sqlite3_prepare_v2(m_db,
-                   "INSERT INTO APSnapshot (date, chargeLevel, currentCharge, maxCharge, "
-                   "maxCapacity, cycles, isCharging, isConnectedToPowerSource, isFullyCharged, "
-                   "osxHealth, powerUsageWatts, temperature, timeRemainingEstimate) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   -1, &m_insert, nullptr)
-                != SQLITE_OK) {
-            reportFailure(batch.size());
+        if (!reopenIfDue()) {
+            drop(batch.size(), QString());
             return;
         }
-        if (!exec(m_db, "BEGIN IMMEDIATE")) {
-            reportFailure(batch.size());
-            return;
-        }
-        for (const APSnapshot &s : batch) {
-            sqlite3_reset(m_insert);
-            sqlite3_clear_bindings(m_insert);
-            sqlite3_bind_double(m_insert, 1, s.date);
-            bindOptional(m_insert, 2, s.chargeLevel);
-            bindOptional(m_insert, 3, s.currentCharge);
-            bindOptional(m_insert, 4, s.maxCharge);
-            bindOptional(m_insert, 5, s.maxCapacity);
-            bindOptional(m_insert, 6, s.cycles);
-            bindOptional(m_insert, 7, s.isCharging);
-            bindOptional(m_insert, 8, s.isConnectedToPowerSource);
-            bindOptional(m_insert, 9, s.isFullyCharged);
-            if (s.osxHealth.isNull()) {
-                sqlite3_bind_null(m_insert, 10);
-            } else {
-                const QByteArray health = s.osxHealth.toUtf8();
-                sqlite3_bind_text(m_insert, 10, health.constData(), int(health.size()), SQLITE_TRANSIENT);
-            }
-            bindOptional(m_insert, 11, s.powerUsageWatts);
-            bindOptional(m_insert, 12, s.temperature);
-            bindOptional(m_insert, 13, s.timeRemainingEstimate);
-            if (sqlite3_step(m_insert) != SQLITE_DONE) {
-                exec(m_db, "ROLLBACK");
-                reportFailure(batch.size());
+        if (!m_insert) {
+            m_insert = prepare(m_db.get(),
+                "INSERT INTO APSnapshot (date, chargeLevel, currentCharge, maxCharge, "
+                "maxCapacity, cycles, isCharging, isConnectedToPowerSource, isFullyCharged, "
+                "osxHealth, powerUsageWatts, temperature, timeRemainingEstimate) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            if (!m_insert) {
+                drop(batch.size(), errorText(m_db.get()));
                 return;
             }
         }
-        sqlite3_reset(m_insert);
-        if (!exec(m_db, "COMMIT")) {
-            exec(m_db, "ROLLBACK");
-            reportFailure(batch.size());
+        if (!exec(m_db.get(), "BEGIN IMMEDIATE")) {
+            drop(batch.size(), errorText(m_db.get()));
+            return;
+        }
+        sqlite3_stmt *insert = m_insert.get();
+        for (const APSnapshot &s : batch) {
+            sqlite3_reset(insert);
+            sqlite3_clear_bindings(insert);
+            sqlite3_bind_double(insert, 1, s.date);
+            bindOptional(insert, 2, s.chargeLevel);
+            bindOptional(insert, 3, s.currentCharge);
+            bindOptional(insert, 4, s.maxCharge);
+            bindOptional(insert, 5, s.maxCapacity);
+            bindOptional(insert, 6, s.cycles);
+            bindOptional(insert, 7, s.isCharging);
+            bindOptional(insert, 8, s.isConnectedToPowerSource);
+            bindOptional(insert, 9, s.isFullyCharged);
+            if (s.osxHealth.isNull()) {
+                sqlite3_bind_null(insert, 10);
+            } else {
+                const QByteArray health = s.osxHealth.toUtf8();
+                sqlite3_bind_text(insert, 10, health.constData(), int(health.size()), SQLITE_TRANSIENT);
+            }
+            bindOptional(insert, 11, s.powerUsageWatts);
+            bindOptional(insert, 12, s.temperature);
+            bindOptional(insert, 13, s.timeRemainingEstimate);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                // Read before the rollback, which sets a message of its own.
+                const QString reason = errorText(m_db.get());
+                sqlite3_reset(insert);
+                exec(m_db.get(), "ROLLBACK");
+                drop(batch.size(), reason);
+                return;
+            }
+        }
+        sqlite3_reset(insert);
+        if (!exec(m_db.get(), "COMMIT")) {
+            const QString reason = errorText(m_db.get());
+            exec(m_db.get(), "ROLLBACK");
+            drop(batch.size(), reason);
             return;
         }
         if (m_failing) {
-            mw_log(QStringLiteral("[DEBUG] The history store %1 saves again").arg(m_path));
+            mw_log(
+                QStringLiteral("[DEBUG] The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
+                    .arg(m_path)
+                    .arg(m_lost));
             m_failing = false;
+            m_lost = 0;
         }
     }
 
-    // One line when saving starts to fail, not one a minute while the disk stays full.
-    void reportFailure(size_t lost)
+    // One line when saving starts to fail, not one a minute while the disk
+    // stays full; the count comes when saving resumes.
+    void drop(size_t lost, const QString &reason)
     {
+        m_lost += lost;
         if (m_failing)
             return;
         m_failing = true;
-        mw_log(QStringLiteral("[DEBUG] Could not save %1 snapshot(s) to the history store %2: %3")
-                   .arg(lost)
-                   .arg(m_path, errorText(m_db)));
+        if (!m_db)
+            mw_log(
+                QStringLiteral("[DEBUG] The history store %1 is not open: snapshots are not saved until it "
+                               "can be opened")
+                    .arg(m_path));
+        else
+            mw_log(QStringLiteral("[DEBUG] Could not save %1 snapshot(s) to the history store %2: %3")
+                       .arg(lost)
+                       .arg(m_path, reason));
     }
 
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_insert = nullptr;
+    Connection m_db;
+    Statement m_insert;
     QString m_path;
+    std::atomic<bool> &m_open;
+    double m_lastOpenAttempt = 0;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -416,6 +582,7 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     bool m_failing = false;
+    size_t m_lost = 0;
 };
 
 QString APSnapshotStore::defaultStorePath()
@@ -446,43 +613,60 @@ APSnapshotStore *APSnapshotStore::defaultStore()
 
 APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
     : m_path(path)
+    , m_readOnly(mode == OpenMode::ReadOnly)
     , m_serial(g_nextSerial++)
 {
-    if (!QFileInfo::exists(path)) {
-        if (mode == OpenMode::ExistingOnly) {
-            mw_log(QStringLiteral("[DEBUG] No history store at %1: the history is empty").arg(path));
-            return;
-        }
-        if (!createStoreFile(path))
-            return;
+    if (m_readOnly) {
+        openReadOnly();
+        return;
     }
-    const bool hadWal = QFileInfo::exists(path + QStringLiteral("-wal"));
-    sqlite3 *db = openConnection(path);
+    Failure failure = Failure::None;
+    Connection db = openForWriting(path, false, failure);
+    m_open.store(db != nullptr);
+    // A file that is not ours stays closed; anything else is tried again.
+    if (db || failure == Failure::Passing)
+        m_writer = std::make_unique<Writer>(std::move(db), path, m_open);
+}
+
+void APSnapshotStore::openReadOnly()
+{
+    if (!QFileInfo::exists(m_path)) {
+        mw_log(QStringLiteral("[DEBUG] No history store at %1: the history is empty").arg(m_path));
+        return;
+    }
+    // With no -wal beside it no Ampora has the file open, and the file holds
+    // every saved record: it is read as it is, so that reading leaves no
+    // -wal and -shm behind.
+    m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
+    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
     if (!db)
         return;
-    if (!prepareSchema(db, path)) {
-        // Not ours to change: closing the last connection would otherwise
-        // fold another program's -wal into the file and delete the -wal.
-        // (A -wal that only our reading made is empty and goes again.)
-        if (hadWal)
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close_v2(db);
+    Failure failure = Failure::None;
+    const std::optional<Contents> contents = inspect(db.get(), m_path, false, failure);
+    if (!contents)
+        return;
+    if (contents->objects == 0) {
+        mw_log(QStringLiteral("[DEBUG] The history store %1 is empty: the history is empty").arg(m_path));
         return;
     }
-    m_open = true;
-    m_writer = std::make_unique<Writer>(db, path);
+    m_open.store(true);
+    if (!t_connectionsGone)
+        t_connections.connections[m_serial] = std::move(db);
+}
+
+QString APSnapshotStore::readOnlyUri() const
+{
+    QUrl url = QUrl::fromLocalFile(m_path);
+    url.setScheme(QStringLiteral("file"));
+    url.setQuery(m_immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
+    return url.toString(QUrl::FullyEncoded);
 }
 
 APSnapshotStore::~APSnapshotStore()
 {
     m_writer.reset();
-    if (t_connectionsGone)
-        return;
-    auto it = t_connections.connections.find(m_serial);
-    if (it != t_connections.connections.end()) {
-        sqlite3_close_v2(it->second);
-        t_connections.connections.erase(it);
-    }
+    if (!t_connectionsGone)
+        t_connections.connections.erase(m_serial);
 }
 
 void APSnapshotStore::save(const APSnapshot &snapshot)
@@ -504,15 +688,17 @@ void APSnapshotStore::waitForPendingSaves()
 
 sqlite3 *APSnapshotStore::threadConnection() const
 {
-    if (!m_open || t_connectionsGone)
+    if (!m_open.load() || t_connectionsGone)
         return nullptr;
     auto it = t_connections.connections.find(m_serial);
     if (it != t_connections.connections.end())
-        return it->second;
-    sqlite3 *db = openConnection(m_path);
+        return it->second.get();
+    Connection db = m_readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
+                               : openConnection(m_path, kReadWriteFlags, false);
+    sqlite3 *raw = db.get();
     if (db)
-        t_connections.connections.emplace(m_serial, db);
-    return db;
+        t_connections.connections.emplace(m_serial, std::move(db));
+    return raw;
 }
 
 std::vector<APSnapshot> APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns) const
@@ -537,11 +723,12 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
     const QByteArray sql = (QStringLiteral("SELECT ") + select + QStringLiteral(" FROM APSnapshot WHERE ")
         + predicate.sql() + QStringLiteral(" ORDER BY date"))
                                .toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    const Statement owned = prepare(db, sql.constData(), int(sql.size()));
+    if (!owned) {
         mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
         return;
     }
+    sqlite3_stmt *statement = owned.get();
     const QList<double> values = predicate.bindings();
     for (int i = 0; i < values.size(); ++i)
         sqlite3_bind_double(statement, i + 1, values.at(i));
@@ -568,5 +755,4 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
     }
     if (rc != SQLITE_DONE)
         mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
-    sqlite3_finalize(statement);
 }

@@ -18,18 +18,28 @@ struct sqlite3;
 // Saves go to a writer thread with the store's one writing connection, so
 // the main thread never waits for the disk or for another process holding
 // the file. Finds run on the calling thread's own connection. A file that
-// cannot be opened or migrated is left exactly as it is: the store then
-// drops saves and finds nothing.
+// is not ours to change (not a database, someone else's tables, a newer
+// schema) is left exactly as it is: the store then drops saves and finds
+// nothing. A store that could not be opened for a passing reason (a full
+// disk, a folder that is not writable yet, a lock) is tried again on a
+// later save, at most once a minute.
 class APSnapshotStore
 {
 public:
     // The schema version kept in PRAGMA user_version; a later version adds
-    // its step to updateDB() and migrates older files in place.
-    static constexpr int DB_VERSION = 1;
+    // its step to updateDB() and migrates older files in place. Version 2
+    // adds the covering index of the history pages.
+    static constexpr int DB_VERSION = 2;
+    // A store that could not be opened is tried again this often, on a save.
+    static constexpr double kReopenSeconds = 60.0;
 
     enum class OpenMode {
         CreateIfMissing, // the app: a first launch creates the file
-        ExistingOnly, // print-and-exit commands: never create a file
+        // Print-and-exit commands: reads an existing file and nothing more.
+        // No file is created, no schema written or migrated, nothing
+        // repaired, no writer thread; saves are dropped.
+        ReadOnly,
+        ExistingOnly = ReadOnly,
     };
     // Which fields a find fills; the others stay missing.
     enum class Columns { All, PowerState /* date, chargeLevel and the three flags */ };
@@ -53,8 +63,10 @@ public:
     APSnapshotStore &operator=(const APSnapshotStore &) = delete;
 
     QString path() const { return m_path; }
-    // False when the file is missing (ExistingOnly) or could not be opened or migrated.
-    bool isOpen() const { return m_open; }
+    // False when the file is missing (ReadOnly), is empty (ReadOnly), or
+    // could not be opened or migrated (yet).
+    bool isOpen() const { return m_open.load(); }
+    bool isReadOnly() const { return m_readOnly; }
 
     // Create: a new, empty record.
     APSnapshot create() const { return APSnapshot(); }
@@ -73,10 +85,17 @@ public:
 
 private:
     class Writer;
+    void openReadOnly();
+    QString readOnlyUri() const;
     sqlite3 *threadConnection() const;
 
     QString m_path;
-    bool m_open = false;
+    bool m_readOnly = false;
+    // Set from the writer thread when a later attempt opens the store.
+    std::atomic<bool> m_open {false};
+    // Read-only over a file no Ampora has open: read as it is, without the
+    // -wal and -shm files SQLite would otherwise leave beside it.
+    bool m_immutable = false;
     quint64 m_serial = 0;
     std::unique_ptr<Writer> m_writer;
     mutable std::atomic<bool> m_loggedDroppedSave {false};

@@ -19,6 +19,8 @@ struct PLBatteryFigures
     std::optional<qint64> temperature;
     std::optional<qint64> cycleCount;
     std::optional<quint64> manufactureDate;
+    // Many firmwares give the year, or the year and month, but no day.
+    std::optional<qint64> manufactureYear, manufactureMonth;
 
     // What the time-remaining estimate works from, in mAh and mA at the
     // voltage that the charge figures use.

@@ -96,6 +96,9 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std:
     f.cycleCount = d.cycleCount;
     if (d.manufactureYear && d.manufactureMonth && d.manufactureDay)
         f.manufactureDate = Units::packedDate(*d.manufactureYear, *d.manufactureMonth, *d.manufactureDay);
+    f.manufactureYear = d.manufactureYear;
+    if (d.manufactureYear)
+        f.manufactureMonth = d.manufactureMonth;
 
     // Drivers disagree on the sign of the current; the status says which way it flows.
     std::optional<qint64> magnitude;
@@ -167,6 +170,10 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
         pick(pack.cycleCount, b.cycleCount, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.temperature, b.temperature, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.manufactureDate, b.manufactureDate, [](quint64 a, quint64 c) { return a < c; });
+        if (b.manufactureYear && (!pack.manufactureYear || *b.manufactureYear < *pack.manufactureYear)) {
+            pack.manufactureYear = b.manufactureYear;
+            pack.manufactureMonth = b.manufactureMonth;
+        }
 
         everyHasCharge = everyHasCharge && b.currentCapacity && b.maxCapacity;
         if (b.percent) {
@@ -248,8 +255,12 @@ QVariantMap PLPowerSourceMapper::batteryProperties(const PLBatteryFigures &b)
     put(Keys::registryVoltage, b.voltage);
     put(Keys::registryAmperage, b.amperage);
     put(Keys::registryInstantAmperage, b.amperage);
-    if (b.manufactureDate)
+    if (b.manufactureDate) {
         p.insert(Keys::registryManufactureDate, qulonglong(*b.manufactureDate));
+    } else if (b.manufactureYear) {
+        p.insert(Keys::registryManufactureYear, *b.manufactureYear);
+        put(Keys::registryManufactureMonth, b.manufactureMonth);
+    }
     return p;
 }
 

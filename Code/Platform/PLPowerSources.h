@@ -28,6 +28,9 @@ inline const QString registryMaxCapacity = QStringLiteral("MaxCapacity");
 inline const QString registryCurrentCapacity = QStringLiteral("CurrentCapacity");
 inline const QString registryTemperature = QStringLiteral("Temperature");
 inline const QString registryManufactureDate = QStringLiteral("ManufactureDate");
+// Only when the whole date is not known: the year, and the month if known.
+inline const QString registryManufactureYear = QStringLiteral("ManufactureYear");
+inline const QString registryManufactureMonth = QStringLiteral("ManufactureMonth");
 inline const QString registryVoltage = QStringLiteral("Voltage");
 inline const QString registryAmperage = QStringLiteral("Amperage");
 inline const QString registryInstantAmperage = QStringLiteral("InstantAmperage");

@@ -1,6 +1,8 @@
 #include "PLSystemLog.h"
 
 #include <QMutex>
+#include <QtGlobal>
+#include <atomic>
 #include <cstdio>
 #include <syslog.h>
 
@@ -15,6 +17,12 @@ MWLogSink &sinkStorage()
 {
     static MWLogSink sink;
     return sink;
+}
+
+std::atomic<bool> &logsToStandardError()
+{
+    static std::atomic<bool> enabled {true};
+    return enabled;
 }
 
 void openSyslogOnce()
@@ -32,8 +40,10 @@ void mw_log(const QString &line)
     openSyslogOnce();
     const QByteArray utf8 = line.toUtf8();
     syslog(LOG_NOTICE, "%s", utf8.constData());
-    std::fprintf(stderr, "%s\n", utf8.constData());
-    std::fflush(stderr);
+    if (logsToStandardError().load(std::memory_order_relaxed)) {
+        std::fprintf(stderr, "%s\n", utf8.constData());
+        std::fflush(stderr);
+    }
 
     QMutexLocker lock(&sinkMutex());
     if (sinkStorage())
@@ -44,4 +54,17 @@ void mw_setLogSink(MWLogSink sink)
 {
     QMutexLocker lock(&sinkMutex());
     sinkStorage() = std::move(sink);
+}
+
+void mw_setLogToStandardError(bool enabled)
+{
+    logsToStandardError().store(enabled, std::memory_order_relaxed);
+}
+
+void mw_logQtMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            mw_log(message);
+    });
 }

@@ -4,9 +4,16 @@
 #include <functional>
 
 // The "[DEBUG]" / "DEBUG:" lines of the app. They go to syslog (the journal
-// on systemd machines) and to stderr, so a user running from a terminal sees
-// them too.
+// on systemd machines) and, unless turned off, to stderr, so a user running
+// the app from a terminal sees them too.
 void mw_log(const QString &line);
+
+// Print-and-exit commands keep stderr for their own messages: their log
+// lines go to syslog only unless the user asks for them (--verbose).
+void mw_setLogToStandardError(bool enabled);
+
+// Qt's own warnings take the same road as the log lines.
+void mw_logQtMessages();
 
 // Tests observe the log through an extra sink; pass nullptr to remove it.
 using MWLogSink = std::function<void(const QString &line)>;

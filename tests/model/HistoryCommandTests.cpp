@@ -116,7 +116,8 @@ TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
             TestEnvironment::writeFile(path, c.storeContents);
         for (const char *kind : {"day", "week", "month", "year"}) {
             SCOPED_TRACE(kind);
-            const Result result = runHistory(dataHome, {QString::fromLatin1(kind), QStringLiteral("--json")});
+            const Result result = runHistory(
+                dataHome, {QString::fromLatin1(kind), QStringLiteral("--json"), QStringLiteral("--verbose")});
             ASSERT_EQ(result.exitCode, 0) << result.err.constData();
             EXPECT_TRUE(result.err.contains(c.logFragment)) << result.err.constData();
             const QJsonArray bars = result.json[QStringLiteral("bars")].toArray();
@@ -138,9 +139,12 @@ TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
         12);
     const Result text = runHistory(dataHome, {QStringLiteral("year")});
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_TRUE(text.out.contains("Label: ")) << text.out.constData();
-    EXPECT_EQ(text.out.count("\n  "), 12) << text.out.constData();
-    EXPECT_TRUE(text.out.contains("\nOn Battery: 0s\nCharging: 0s\nFully Charged: 0s\n"))
+    EXPECT_TRUE(text.out.startsWith("Year: ")) << text.out.constData();
+    // A header, twelve months, a rule and the totals.
+    EXPECT_EQ(text.out.count("\n"), 2 + 1 + 12 + 2) << text.out.constData();
+    EXPECT_TRUE(text.out.contains("Fully Charged")) << text.out.constData();
+    EXPECT_EQ(text.out.split('\n').at(text.out.count("\n") - 1).simplified(),
+        QByteArray("Total 0 min 0 min 0 min 0 min"))
         << text.out.constData();
 }
 

@@ -1,14 +1,17 @@
 #include "APSnapshotStore.h"
 #include "HistoryStoreFixtures.h"
 #include "LogCapture.h"
+#include "PLClock.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace HistoryFixtures;
@@ -46,6 +49,22 @@ QString sqlValue(const QString &path, const char *sql)
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return result;
+}
+
+// The plan SQLite chooses for a query, its steps joined.
+QString queryPlan(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    QStringList steps;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return steps.join(u'\n');
 }
 
 bool execSql(const QString &path, const char *sql)
@@ -369,6 +388,227 @@ TEST(HistoryStore, KillDuringWritesLosesAtMostTheSnapshotBeingWritten)
     ASSERT_TRUE(store.isOpen());
     const size_t count = store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size();
     EXPECT_GE(count, size_t(acknowledged));
+}
+
+// The first migration: a version-1 file gains the covering index of the
+// history pages in one step, with every record intact, and the pages are
+// then read from the index alone.
+TEST(HistoryStore, AVersionOneFileMigratesToTheCoveringIndex)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("v1to2")) + QStringLiteral("/Ampora.sqlite");
+    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path,
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO APSnapshot (date, chargeLevel, isCharging, isConnectedToPowerSource, isFullyCharged, "
+        "osxHealth) SELECT 1000 + 60 * i, i % 101, i % 2, i % 3 > 0, i % 5 = 0, 'Good' FROM n"));
+    const QString before = sqlValue(path,
+        "SELECT group_concat(date || ',' || chargeLevel || ',' || isCharging || ',' || "
+        "isConnectedToPowerSource || ',' || isFullyCharged, ';') FROM (SELECT * FROM APSnapshot ORDER BY "
+        "id)");
+
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("1000"));
+    EXPECT_EQ(sqlValue(path,
+                  "SELECT group_concat(date || ',' || chargeLevel || ',' || isCharging || ',' || "
+                  "isConnectedToPowerSource || ',' || isFullyCharged, ';') FROM (SELECT * FROM APSnapshot "
+                  "ORDER BY id)"),
+        before);
+    EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    const QString usedPlan = queryPlan(path,
+        "EXPLAIN QUERY PLAN SELECT date, chargeLevel, isCharging, isConnectedToPowerSource, isFullyCharged "
+        "FROM APSnapshot WHERE date >= 1000 AND date <= 50000 AND isConnectedToPowerSource = 0 ORDER BY "
+        "date");
+    EXPECT_TRUE(usedPlan.contains(QStringLiteral("COVERING INDEX APSnapshot_history")))
+        << qPrintable(usedPlan);
+    EXPECT_EQ(
+        store.find(APSnapshotPredicate::onBattery(), APSnapshotStore::Columns::PowerState).size(), 334u);
+}
+
+// A version-1 file that cannot take the new index (another program made
+// something of that name) is left as it was: the migration is one
+// transaction, and the message names the real cause.
+TEST(HistoryStore, AFileThatCannotMigrateIsLeftAsItWas)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("nomigrate")) + QStringLiteral("/Ampora.sqlite");
+    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path,
+        "INSERT INTO APSnapshot (date, chargeLevel) VALUES (1000, 50);"
+        "CREATE TABLE APSnapshot_history (note TEXT);"));
+    const QByteArray before = TestEnvironment::readFile(path);
+
+    LogCapture log;
+    {
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_EQ(log.count(QStringLiteral("already a table named APSnapshot_history")), 1)
+            << qPrintable(log.lines().join(u'\n'));
+    }
+    EXPECT_EQ(TestEnvironment::readFile(path), before);
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("1"));
+}
+
+// Print-and-exit commands read the store as it is: nothing is created,
+// written, migrated or left beside it, and no writer thread starts.
+TEST(HistoryStore, ReadOnlyChangesNothingOnDisk)
+{
+    auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        bool opens;
+        size_t records;
+    } cases[] = {
+        {"a zero-byte file", [](const QString &path) { TestEnvironment::writeFile(path, QByteArray()); },
+            false, 0},
+        {"a version-1 file",
+            [](const QString &path) {
+                execSql(path, kVersion1Schema);
+                execSql(path, "INSERT INTO APSnapshot (date, isConnectedToPowerSource) VALUES (1000, 0)");
+            },
+            true, 1},
+        {"a closed version-2 store",
+            [](const QString &path) {
+                APSnapshotStore writer(path, APSnapshotStore::OpenMode::CreateIfMissing);
+                writer.save(snapshot(1000, State::OnBattery));
+                writer.save(snapshot(1060, State::Charging));
+            },
+            true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("ro"));
+        const QString path = folder + QStringLiteral("/Ampora.sqlite");
+        c.make(path);
+        const QByteArray before = TestEnvironment::readFile(path);
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const qsizetype threadsBefore = threads();
+        LogCapture log;
+        {
+            APSnapshotStore store(path, APSnapshotStore::OpenMode::ReadOnly);
+            EXPECT_EQ(store.isOpen(), c.opens);
+            EXPECT_EQ(threads(), threadsBefore);
+            EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), c.records);
+            store.save(snapshot(5000, State::OnBattery));
+            store.waitForPendingSaves();
+        }
+        EXPECT_EQ(TestEnvironment::readFile(path), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entriesBefore);
+    }
+}
+
+// While the app records, a command sees every saved record, those still in
+// the -wal included, and leaves the app's files to it.
+TEST(HistoryStore, ReadOnlySeesTheRunningAppsLatestSaves)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("ro-live")) + QStringLiteral("/Ampora.sqlite");
+    APSnapshotStore app(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    for (int i = 0; i < 5; ++i)
+        app.save(snapshot(1000 + 60 * i, State::OnBattery));
+    app.waitForPendingSaves();
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    {
+        const APSnapshotStore command(path, APSnapshotStore::OpenMode::ReadOnly);
+        EXPECT_EQ(command.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), 5u);
+    }
+    app.save(snapshot(2000, State::OnBattery));
+    app.waitForPendingSaves();
+    EXPECT_EQ(app.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), 6u);
+}
+
+// A save that fails names its real cause (not the rollback's message); the
+// snapshots lost meanwhile are counted when saving resumes.
+TEST(HistoryStore, AFailedSaveNamesItsCauseAndTheLossIsCountedOnResuming)
+{
+    auto store = makeStore(QStringLiteral("refuse"));
+    const QString path = store->path();
+    ASSERT_TRUE(execSql(path,
+        "CREATE TRIGGER refuse BEFORE INSERT ON APSnapshot BEGIN SELECT RAISE(ABORT, 'refused by trigger'); "
+        "END"));
+    LogCapture log;
+    store->save(snapshot(1000, State::OnBattery));
+    store->waitForPendingSaves();
+    store->save(snapshot(1060, State::OnBattery));
+    store->waitForPendingSaves();
+    EXPECT_EQ(log.count(QStringLiteral("Could not save 1 snapshot(s)")), 1)
+        << qPrintable(log.lines().join(u'\n'));
+    EXPECT_EQ(log.count(QStringLiteral("refused by trigger")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("no transaction is active")), 0);
+
+    ASSERT_TRUE(execSql(path, "DROP TRIGGER refuse"));
+    store->save(snapshot(1120, State::OnBattery));
+    store->waitForPendingSaves();
+    EXPECT_EQ(log.count(QStringLiteral("saves again; 2 snapshot(s) were lost")), 1)
+        << qPrintable(log.lines().join(u'\n'));
+    EXPECT_EQ(store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), 1u);
+}
+
+// A store that cannot be opened at launch (no room for its folder, a full
+// disk) is tried again on a save a minute later, and recording resumes.
+// A full disk is a file-size limit of zero here: the file made for the
+// store cannot take its schema and is removed again, being empty and ours.
+TEST(HistoryStore, AStoreThatCouldNotOpenIsTriedAgainAMinuteLater)
+{
+    PLClock::setFixedNow(1718200000.0);
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("reopen"));
+    const QString blocked = folder + QStringLiteral("/blocked/Ampora.sqlite");
+    const QString full = folder + QStringLiteral("/full/Ampora.sqlite");
+    ASSERT_TRUE(
+        TestEnvironment::writeFile(folder + QStringLiteral("/blocked"), "a file where the folder goes"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/full")));
+
+    LogCapture log;
+    std::unique_ptr<APSnapshotStore> unreachable;
+    std::unique_ptr<APSnapshotStore> noRoom;
+    {
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none = saved;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        unreachable = std::make_unique<APSnapshotStore>(blocked, APSnapshotStore::OpenMode::CreateIfMissing);
+        noRoom = std::make_unique<APSnapshotStore>(full, APSnapshotStore::OpenMode::CreateIfMissing);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_FALSE(unreachable->isOpen());
+    EXPECT_FALSE(noRoom->isOpen());
+    EXPECT_FALSE(QFileInfo::exists(full)) << "the empty file made for the store is not left behind";
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/full")).entryList(QDir::Files).isEmpty());
+
+    QFile::remove(folder + QStringLiteral("/blocked"));
+    for (APSnapshotStore *store : {unreachable.get(), noRoom.get()}) {
+        SCOPED_TRACE(qPrintable(store->path()));
+        store->save(snapshot(PLClock::nowSeconds(), State::OnBattery));
+        store->waitForPendingSaves();
+    }
+    PLClock::advance(30);
+    for (APSnapshotStore *store : {unreachable.get(), noRoom.get()}) {
+        store->save(snapshot(PLClock::nowSeconds(), State::OnBattery));
+        store->waitForPendingSaves();
+        EXPECT_FALSE(store->isOpen()) << "not tried again within the minute";
+    }
+    PLClock::advance(31);
+    for (APSnapshotStore *store : {unreachable.get(), noRoom.get()}) {
+        SCOPED_TRACE(qPrintable(store->path()));
+        store->save(snapshot(PLClock::nowSeconds(), State::OnBattery));
+        store->waitForPendingSaves();
+        EXPECT_TRUE(store->isOpen());
+        const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(0.0, 1e10));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front().date, PLClock::nowSeconds());
+        EXPECT_EQ(mode(store->path()), 0600);
+    }
+    EXPECT_EQ(log.count(QStringLiteral("saves again; 2 snapshot(s) were lost")), 2)
+        << qPrintable(log.lines().join(u'\n'));
+    PLClock::setFixedNow(std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,506 @@
+#include "APChartWindowController.h"
+
+#include "APChartPopoverViewController.h"
+#include "APIcu.h"
+#include "APSnapshotCalculator.h"
+#include "MWNotificationCenter.h"
+#include "MWPopover.h"
+#include "PLAppearance.h"
+#include "PLTimeZoneWatcher.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+// How long a calculation may take before the graph gives way to the
+// loading indicator: a fast page never flashes it.
+constexpr int kLoadingIndicatorDelayMs = 200;
+constexpr int kDetailFontPixels = 12;
+// Bar i grows in this share of the graph's duration times i: a wave from
+// left to right. The single-precision value is the one meant.
+constexpr double kGrowthStagger = double(0.15f);
+
+QString detailCaption(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("On Battery");
+    case 1:
+        return QStringLiteral("Charging");
+    default:
+        return QStringLiteral("Fully Charged");
+    }
+}
+
+QPalette paletteFor(bool dark)
+{
+    const QPalette desktop = QApplication::palette();
+    if ((desktop.color(QPalette::Window).lightness() < 128) == dark)
+        return desktop;
+    // The desktop's palette says otherwise than its colour scheme; use a
+    // plain palette of the scheme's lightness so text always contrasts.
+    const QColor window = dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xf2, 0xf2, 0xf2);
+    const QColor text = dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x1d, 0x1d, 0x1d);
+    const QColor base = dark ? QColor(0x1f, 0x1f, 0x1f) : QColor(0xff, 0xff, 0xff);
+    const QColor button = dark ? QColor(0x3a, 0x3a, 0x3a) : QColor(0xe4, 0xe4, 0xe4);
+    QPalette palette(button, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+             QPalette::ToolTipText, QPalette::BrightText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, dark ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x70, 0x70, 0x70));
+    const QColor disabled = dark ? QColor(0x80, 0x80, 0x80) : QColor(0x90, 0x90, 0x90);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
+QFont detailFont(bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(kDetailFontPixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+APChartWindowController::APChartWindowController()
+    : m_colorsArray {colorForValueIndex(0), colorForValueIndex(1), colorForValueIndex(2)}
+{ }
+
+APChartWindowController::~APChartWindowController()
+{
+    MWNotificationCenter::defaultNotificationCenter()->removeObservers(this);
+    if (m_snapshotCalculator)
+        m_snapshotCalculator->cancelRequests(this);
+    if (isWindowLoaded()) {
+        ui.graphView->setDataSource(nullptr);
+        ui.graphView->setDelegate(nullptr);
+    }
+}
+
+void APChartWindowController::setSnapshotCalculator(std::shared_ptr<APSnapshotCalculator> calculator)
+{
+    m_snapshotCalculator = std::move(calculator);
+}
+
+void APChartWindowController::setAppearance(PLAppearance *appearance)
+{
+    m_appearance = appearance;
+}
+
+QColor APChartWindowController::colorForValueIndex(int index)
+{
+    switch (index) {
+    case 0:
+        return QColor::fromRgbF(0.9059f, 0.298f, 0.2353f);
+    case 1:
+        return QColor::fromRgbF(1.0f, 0.8f, 0.0f);
+    default:
+        return QColor::fromRgbF(0.298f, 0.851f, 0.3922f);
+    }
+}
+
+QColor APChartWindowController::barBackgroundColor(bool dark)
+{
+    // The light grey of an empty bar would glare on a dark window.
+    return dark ? QColor::fromRgbF(0.24f, 0.24f, 0.245f) : QColor::fromRgbF(0.9216f, 0.9176f, 0.9098f);
+}
+
+void APChartWindowController::windowDidLoad()
+{
+    QWidget *window = this->window();
+    window->installEventFilter(this);
+
+    ui.graphView->setShowsLabels(true);
+    ui.graphView->setBarMargin(5);
+    ui.graphView->setMaxValuePadding(0);
+    ui.graphView->setDataSource(this);
+    ui.graphView->setDelegate(this);
+
+    if (!m_snapshotCalculator)
+        m_snapshotCalculator = std::make_shared<APSnapshotCalculator>();
+
+    auto *segments = new QButtonGroup(window);
+    segments->setExclusive(true);
+    segments->addButton(ui.daySegment, APHistoryPage::Day);
+    segments->addButton(ui.weekSegment, APHistoryPage::Week);
+    segments->addButton(ui.monthSegment, APHistoryPage::Month);
+    segments->addButton(ui.yearSegment, APHistoryPage::Year);
+    connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
+    connect(ui.prevButton, &QAbstractButton::clicked, this, [this] { goBack(); });
+    connect(ui.nextButton, &QAbstractButton::clicked, this, [this] { goNext(); });
+    installKeyboardShortcuts();
+
+    QFont rangeFont = ui.dateRangeLabel->font();
+    rangeFont.setBold(true);
+    ui.dateRangeLabel->setFont(rangeFont);
+    QLabel *const totals[] = {ui.totalBatteryLabel, ui.totalChargingLabel, ui.totalChargedLabel};
+    for (QLabel *total : totals) {
+        QFont font = total->font();
+        font.setBold(true);
+        total->setFont(font);
+    }
+
+    m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
+    m_chartPopover = new MWPopover(window);
+    m_chartPopover->setContentView(m_popoverViewController->view());
+    m_popoverViewController->setWindow(m_chartPopover);
+    m_popoverViewController->ui.detailTitleLabel->setFont(detailFont(true));
+    m_popoverViewController->ui.nodataTitleLabel->setFont(detailFont(true));
+    highlightLabelWithIndex(std::nullopt);
+
+    if (!m_appearance)
+        m_appearance = PLAppearance::sharedInstance();
+    if (m_appearance)
+        connect(m_appearance, &PLAppearance::darkModeChanged, this, [this] { applyAppearance(); });
+    applyAppearance();
+
+    fullReload();
+
+    MWNotificationCenter::defaultNotificationCenter()->addObserver(
+        PLSystemTimeZoneDidChangeNotification, this, [this](const MWNotification &) { fullReload(); });
+}
+
+void APChartWindowController::installKeyboardShortcuts()
+{
+    QWidget *window = this->window();
+    auto shortcut = [this, window](const QKeySequence &keys, std::function<void()> action) {
+        auto *item = new QShortcut(keys, window);
+        connect(item, &QShortcut::activated, this, std::move(action));
+    };
+    shortcut(QKeySequence(Qt::Key_Left), [this] { goBack(); });
+    shortcut(QKeySequence(Qt::Key_Right), [this] { goNext(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
+    const APHistoryPage::Segment segments[]
+        = {APHistoryPage::Day, APHistoryPage::Week, APHistoryPage::Month, APHistoryPage::Year};
+    for (int i = 0; i < 4; ++i) {
+        const APHistoryPage::Segment segment = segments[i];
+        shortcut(QKeySequence(Qt::Key_1 + i), [this, segment] { selectSegment(segment); });
+    }
+}
+
+bool APChartWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isWindowLoaded() && watched == window()) {
+        switch (event->type()) {
+        case QEvent::Close:
+            if (m_chartPopover)
+                m_chartPopover->hide();
+            Q_EMIT windowWillClose();
+            break;
+        case QEvent::LocaleChange:
+            fullReload();
+            break;
+        case QEvent::ApplicationPaletteChange:
+            applyAppearance();
+            break;
+        default:
+            break;
+        }
+    }
+    return MWWindowController::eventFilter(watched, event);
+}
+
+std::optional<APHistoryPage::Segment> APChartWindowController::selectedSegment() const
+{
+    if (!isWindowLoaded())
+        return std::nullopt;
+    if (ui.daySegment->isChecked())
+        return APHistoryPage::Day;
+    if (ui.weekSegment->isChecked())
+        return APHistoryPage::Week;
+    if (ui.monthSegment->isChecked())
+        return APHistoryPage::Month;
+    if (ui.yearSegment->isChecked())
+        return APHistoryPage::Year;
+    return std::nullopt;
+}
+
+void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment> segment)
+{
+    window();
+    QToolButton *const buttons[] = {ui.daySegment, ui.weekSegment, ui.monthSegment, ui.yearSegment};
+    auto *group = ui.daySegment->group();
+    group->setExclusive(false);
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setChecked(segment && int(*segment) == i);
+    group->setExclusive(true);
+    didChangeTimeControl();
+}
+
+void APChartWindowController::goBack()
+{
+    ++m_page;
+    reload();
+}
+
+void APChartWindowController::goNext()
+{
+    if (m_page <= 0)
+        return;
+    --m_page;
+    reload();
+}
+
+void APChartWindowController::didChangeTimeControl()
+{
+    m_page = 0;
+    reload();
+}
+
+void APChartWindowController::refresh()
+{
+    reload();
+}
+
+void APChartWindowController::fullReload()
+{
+    m_dateFormatter = APIcu::makeFormatter(APHistoryPage::barTitleFormat(APHistoryPage::Month));
+    m_popoverLabelDateFormatter.reset(m_dateFormatter ? m_dateFormatter->clone() : nullptr);
+    reload();
+}
+
+void APChartWindowController::reload()
+{
+    window();
+    updateDateFormat();
+    updateCurrentDateRange();
+    const quint64 request = ++m_request;
+    m_answered = false;
+    // Pages asked for and not started yet are outdated by this one.
+    m_snapshotCalculator->cancelRequests(this);
+    m_snapshotCalculator->calculateWithDateRange(m_currentDateRange, currentSnapshotInterval(), this,
+        [this, request](const QList<APChartItem> &items) {
+            if (request != m_request)
+                return;
+            m_answered = true;
+            processResults(items);
+        });
+    QTimer::singleShot(kLoadingIndicatorDelayMs, this, [this, request] {
+        if (request == m_request && !m_answered)
+            setLoading(true);
+    });
+}
+
+int APChartWindowController::currentSnapshotInterval() const
+{
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    return segment ? APHistoryPage::snapshotInterval(*segment)
+                   : APHistoryPage::snapshotInterval(APHistoryPage::Week);
+}
+
+void APChartWindowController::updateDateFormat()
+{
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    if (m_dateFormatter)
+        m_dateFormatter->applyPattern(
+            APIcu::toUnicode(APHistoryPage::barTitleFormat(segment.value_or(APHistoryPage::Week))));
+}
+
+void APChartWindowController::updateCurrentDateRange()
+{
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    m_currentDateRange = segment ? std::optional(APHistoryPage::dateRange(*segment, m_page)) : std::nullopt;
+}
+
+void APChartWindowController::processResults(const QList<APChartItem> &items)
+{
+    m_results = items;
+    if (m_chartPopover)
+        m_chartPopover->hide();
+    ui.graphView->reload();
+    setLoading(false);
+    updateChartLabels();
+    Q_EMIT resultsDidChange();
+}
+
+bool APChartWindowController::isLoading() const
+{
+    return isWindowLoaded() && !ui.loadingIndicator->isHidden();
+}
+
+void APChartWindowController::setLoading(bool loading)
+{
+    ui.graphView->setHidden(loading);
+    ui.loadingIndicator->setHidden(!loading);
+}
+
+void APChartWindowController::updateChartLabels()
+{
+    updateDateRangeLabel();
+    updateTotalLabels();
+}
+
+void APChartWindowController::updateDateRangeLabel()
+{
+    ui.dateRangeLabel->setText(APHistoryPage::dateRangeLabel(m_currentDateRange, selectedSegment()));
+}
+
+void APChartWindowController::updateTotalLabels()
+{
+    const std::array<QString, 3> texts = APHistoryPage::totalTexts(m_results);
+    ui.totalBatteryLabel->setText(texts[0]);
+    ui.totalChargingLabel->setText(texts[1]);
+    ui.totalChargedLabel->setText(texts[2]);
+    ui.totalBatteryLabel->setAccessibleDescription(detailCaption(0) + QStringLiteral(": ") + texts[0]);
+    ui.totalChargingLabel->setAccessibleDescription(detailCaption(1) + QStringLiteral(": ") + texts[1]);
+    ui.totalChargedLabel->setAccessibleDescription(detailCaption(2) + QStringLiteral(": ") + texts[2]);
+}
+
+int APChartWindowController::numberOfBarsInBarGraph(MWStackedBarGraph *)
+{
+    return int(m_results.size());
+}
+
+QList<double> APChartWindowController::valuesForBarAtIndex(MWStackedBarGraph *, int index)
+{
+    return index >= 0 && index < m_results.size() ? m_results.at(index).values() : QList<double>();
+}
+
+std::optional<QColor> APChartWindowController::backgroundColorForBarAtIndex(MWStackedBarGraph *, int)
+{
+    return barBackgroundColor(isDark());
+}
+
+std::optional<QColor> APChartWindowController::foregroundColorForBarAtIndex(
+    MWStackedBarGraph *, int, int item)
+{
+    if (item < 0 || item >= int(m_colorsArray.size()))
+        return std::nullopt;
+    return m_colorsArray.at(size_t(item));
+}
+
+std::optional<QString> APChartWindowController::titleForBarAtIndex(MWStackedBarGraph *, int index)
+{
+    if (index < 0 || index >= m_results.size() || !m_dateFormatter)
+        return std::nullopt;
+    return APIcu::format(*m_dateFormatter, m_results.at(index).date());
+}
+
+std::optional<double> APChartWindowController::animationDurationForBarAtIndex(
+    MWStackedBarGraph *graph, int index)
+{
+    return graph->animationDuration() * (double(index) * kGrowthStagger);
+}
+
+QString APChartWindowController::accessibleDescriptionForBarAtIndex(MWStackedBarGraph *, int index)
+{
+    if (index < 0 || index >= m_results.size())
+        return QString();
+    const APChartItem &item = m_results.at(index);
+    const QList<double> values = item.values();
+    QStringList parts;
+    for (int j = 0; j < 3; ++j)
+        parts << detailCaption(j) + QStringLiteral(": ")
+                + m_timeFormatter.stringFromTimeInterval(double(float(values.value(j))));
+    return parts.join(QStringLiteral(", "));
+}
+
+void APChartWindowController::didHoverOverBarAtIndex(
+    MWStackedBarGraph *, std::optional<int> barIndex, std::optional<int> valueIndex)
+{
+    QMetaObject::invokeMethod(
+        this, [this, barIndex, valueIndex] { showPopoverForBar(barIndex, valueIndex); },
+        Qt::QueuedConnection);
+}
+
+void APChartWindowController::showPopoverForBar(std::optional<int> barIndex, std::optional<int> valueIndex)
+{
+    if (!m_chartPopover)
+        return;
+    // The page may have changed since the pointer moved: an index past the
+    // bars on show is no bar.
+    if (!barIndex || *barIndex < 0 || *barIndex >= m_results.size() || ui.graphView->isHidden()) {
+        m_chartPopover->hide();
+        return;
+    }
+    const APChartItem &item = m_results.at(*barIndex);
+    highlightLabelWithIndex(valueIndex);
+    updateLabelValuesWithChartItem(item);
+    updatePopoverTitleLabelWithChartItem(item);
+    const QRectF rect = ui.graphView->rectForBarAtIndex(*barIndex);
+    Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
+    QWidget *content = item.total() > 0 ? popover.popoverDetailView : popover.popoverNoDataView;
+    if (popover.contentView->currentWidget() != content) {
+        for (QWidget *page : {popover.popoverDetailView, popover.popoverNoDataView})
+            page->setSizePolicy(page == content ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                page == content ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        popover.contentView->setCurrentWidget(content);
+        popover.contentView->adjustSize();
+    }
+    m_chartPopover->setPalette(window()->palette());
+    m_chartPopover->showRelativeToRect(rect, ui.graphView);
+}
+
+void APChartWindowController::highlightLabelWithIndex(std::optional<int> valueIndex)
+{
+    Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
+    QLabel *const labels[]
+        = {popover.batteryDetailLabel, popover.chargingDetailLabel, popover.fullychargedDetailLabel};
+    for (int j = 0; j < 3; ++j)
+        labels[j]->setFont(detailFont(valueIndex && *valueIndex == j));
+}
+
+void APChartWindowController::updateLabelValuesWithChartItem(const APChartItem &item)
+{
+    Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
+    QLabel *const labels[]
+        = {popover.batteryDetailLabel, popover.chargingDetailLabel, popover.fullychargedDetailLabel};
+    const QList<double> values = item.values();
+    for (int j = 0; j < 3; ++j)
+        labels[j]->setText(detailCaption(j) + QStringLiteral(": ")
+            + m_timeFormatter.stringFromTimeInterval(double(float(values.value(j)))));
+}
+
+void APChartWindowController::updatePopoverTitleLabelWithChartItem(const APChartItem &item)
+{
+    if (!m_popoverLabelDateFormatter)
+        return;
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    m_popoverLabelDateFormatter->applyPattern(
+        APIcu::toUnicode(APHistoryPage::popoverTitleFormat(segment.value_or(APHistoryPage::Week))));
+    const QString date = APIcu::format(*m_popoverLabelDateFormatter, item.date());
+    Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
+    if (item.total() > 0)
+        popover.detailTitleLabel->setText(date + QStringLiteral(" - ")
+            + m_timeFormatter.stringFromTimeInterval(item.total()) + QStringLiteral(" recorded"));
+    else
+        popover.nodataTitleLabel->setText(date);
+}
+
+bool APChartWindowController::isDark() const
+{
+    if (m_appearance)
+        return m_appearance->isDarkMode();
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void APChartWindowController::applyAppearance()
+{
+    if (!isWindowLoaded())
+        return;
+    const bool dark = isDark();
+    window()->setPalette(paletteFor(dark));
+    QLabel *const swatches[] = {ui.totalBatterySwatch, ui.totalChargingSwatch, ui.totalChargedSwatch};
+    for (int j = 0; j < 3; ++j)
+        swatches[j]->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px;")
+                                       .arg(m_colorsArray.at(size_t(j)).name()));
+    QPalette caption = window()->palette();
+    caption.setColor(QPalette::WindowText, caption.color(QPalette::PlaceholderText));
+    for (QLabel *label : {ui.totalBatteryCaption, ui.totalChargingCaption, ui.totalChargedCaption})
+        label->setPalette(caption);
+    if (m_chartPopover)
+        m_chartPopover->setPalette(window()->palette());
+    if (!m_results.isEmpty() && !ui.graphView->isHidden())
+        ui.graphView->reloadAnimated(false);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "APChartItem.h"
+#include "APDateRange.h"
+#include "APHistoryPage.h"
+#include "MWStackedBarGraphDataSource.h"
+#include "MWStackedBarGraphDelegate.h"
+#include "MWTimeFormatter.h"
+#include "MWWindowController.h"
+#include "ui_APChartWindowController.h"
+
+#include <QColor>
+#include <QList>
+#include <array>
+#include <memory>
+#include <optional>
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
+
+class APChartPopoverViewController;
+class APSnapshotCalculator;
+class MWPopover;
+class PLAppearance;
+
+// The power history window: how long the computer ran on battery, charged
+// and sat fully charged, by hour, day or month, one day, week, month or year
+// at a time, paging back through the store. Every date and text comes from
+// APHistoryPage, so the window shows what `Ampora --history` prints.
+class APChartWindowController : public MWWindowController,
+                                public MWStackedBarGraphDataSource,
+                                public MWStackedBarGraphDelegate
+{
+    Q_OBJECT
+
+public:
+    using Layout = Ui::APChartWindowController;
+    Layout ui;
+
+    APChartWindowController();
+    ~APChartWindowController() override;
+
+    // The calculator to ask; set before the window loads. It may be shared
+    // with (and outlive) the window, so that closing the window never waits
+    // for a calculation. Without one the window makes its own.
+    void setSnapshotCalculator(std::shared_ptr<APSnapshotCalculator> calculator);
+    // Whose light or dark scheme the window follows; the shared one unless set.
+    void setAppearance(PLAppearance *appearance);
+
+    // Actions.
+    void goBack();
+    void goNext();
+    void didChangeTimeControl();
+    void refresh();
+
+    // New date formatters in the current zone and locale, then reload.
+    void fullReload();
+    void reload();
+
+    int page() const { return m_page; }
+    std::optional<APHistoryPage::Segment> selectedSegment() const;
+    // Selects a segment (none clears the selection) the way a click does.
+    void selectSegment(std::optional<APHistoryPage::Segment> segment);
+    std::optional<APDateRange> currentDateRange() const { return m_currentDateRange; }
+    int currentSnapshotInterval() const;
+    QList<APChartItem> results() const { return m_results; }
+    // Whether the graph waits behind the loading indicator.
+    bool isLoading() const;
+    MWPopover *chartPopover() const { return m_chartPopover; }
+    APChartPopoverViewController *popoverViewController() const { return m_popoverViewController.get(); }
+
+    // Graph data source.
+    int numberOfBarsInBarGraph(MWStackedBarGraph *graph) override;
+    QList<double> valuesForBarAtIndex(MWStackedBarGraph *graph, int index) override;
+    std::optional<QColor> backgroundColorForBarAtIndex(MWStackedBarGraph *graph, int index) override;
+    std::optional<QColor> foregroundColorForBarAtIndex(
+        MWStackedBarGraph *graph, int index, int item) override;
+    std::optional<QString> titleForBarAtIndex(MWStackedBarGraph *graph, int index) override;
+    std::optional<double> animationDurationForBarAtIndex(MWStackedBarGraph *graph, int index) override;
+    QString accessibleDescriptionForBarAtIndex(MWStackedBarGraph *graph, int index) override;
+    // Graph delegate: handled one pass of the event loop later.
+    void didHoverOverBarAtIndex(
+        MWStackedBarGraph *graph, std::optional<int> barIndex, std::optional<int> valueIndex) override;
+
+    // Segment colours by value index, and the empty part of a bar.
+    static QColor colorForValueIndex(int index);
+    static QColor barBackgroundColor(bool dark);
+
+Q_SIGNALS:
+    // After a page's results are shown.
+    void resultsDidChange();
+    // The window is about to close; the controller may be deleted later.
+    void windowWillClose();
+
+protected:
+    void windowDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void processResults(const QList<APChartItem> &items);
+    void updateChartLabels();
+    void updateDateRangeLabel();
+    void updateTotalLabels();
+    void updateDateFormat();
+    void updateCurrentDateRange();
+    void highlightLabelWithIndex(std::optional<int> valueIndex);
+    void updateLabelValuesWithChartItem(const APChartItem &item);
+    void updatePopoverTitleLabelWithChartItem(const APChartItem &item);
+    void showPopoverForBar(std::optional<int> barIndex, std::optional<int> valueIndex);
+    void setLoading(bool loading);
+    void applyAppearance();
+    void installKeyboardShortcuts();
+    bool isDark() const;
+
+    std::shared_ptr<APSnapshotCalculator> m_snapshotCalculator;
+    PLAppearance *m_appearance = nullptr;
+    QList<APChartItem> m_results;
+    MWTimeFormatter m_timeFormatter;
+    std::unique_ptr<icu::SimpleDateFormat> m_dateFormatter;
+    std::unique_ptr<icu::SimpleDateFormat> m_popoverLabelDateFormatter;
+    int m_page = 0;
+    std::optional<APDateRange> m_currentDateRange;
+    std::array<QColor, 3> m_colorsArray;
+    // Only the newest request's results are shown; older ones are dropped.
+    quint64 m_request = 0;
+    bool m_answered = true;
+    MWPopover *m_chartPopover = nullptr; // owned by the window
+    std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PLPowerSources.h"
+#include "PLPowerSupplyDevice.h"
+#include "PLTimeRemainingEstimator.h"
+
+// One look at a power_supply folder, kept: every read() answers the same
+// reading. For print-and-exit commands, which must show one consistent
+// moment and never listen for kernel events or sleep.
+class PLPowerSourcesOnce : public PLPowerSources
+{
+    Q_OBJECT
+public:
+    explicit PLPowerSourcesOnce(const QString &root, QObject *parent = nullptr);
+
+    PLPowerSourceReading read() override { return m_reading; }
+    // How many supplies (adapters included) the folder held.
+    qsizetype supplyCount() const { return m_supplyCount; }
+
+    // The reading of these supplies, with the estimator's view of the time
+    // left; the same steps as PLSysfsPowerSources takes on every re-read.
+    static PLPowerSourceReading readingFrom(
+        const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator &estimator);
+
+private:
+    PLPowerSourceReading m_reading;
+    qsizetype m_supplyCount = 0;
+};

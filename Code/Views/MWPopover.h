@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// A small borderless window beside a rectangle of another widget, as a
+// hover popover: it never takes the focus or the pointer from the window
+// under it.
+class MWPopover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `parent` owns the popover; it is a window of its own all the same.
+    explicit MWPopover(QWidget *parent = nullptr);
+    ~MWPopover() override;
+
+    // Takes the content over; the previous content is deleted.
+    void setContentView(QWidget *content);
+    QWidget *contentView() const { return m_contentView; }
+
+    // Shows the popover above `rect` (in `anchor`'s coordinates), centred on
+    // it, or below when the screen has no room above; moves there when it is
+    // already shown.
+    void showRelativeToRect(const QRectF &rect, QWidget *anchor);
+    // The rectangle last shown against, in global coordinates.
+    QRect positioningRect() const { return m_positioningRect; }
+
+    // Where the popover goes for an anchor (global) and a size, on `screen`
+    // (available area).
+    static QPoint originFor(const QRect &anchor, const QSize &size, const QRect &screen);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<QWidget> m_contentView;
+    QRect m_positioningRect;
+};

@@ -1,0 +1,7 @@
+# The command line as people type it: runs the bundle's `Ampora`.
+ampora_add_test(CommandLineTests
+  SOURCES cli/CommandLineTests.cpp model/HistoryStoreFixtures.h
+  LIBS AmporaCommandLine AmporaHistory
+  ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)
+target_include_directories(CommandLineTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/model)
+add_dependencies(CommandLineTests Ampora)

@@ -1,0 +1,381 @@
+// The power history window on real stores, in Europe/Berlin: against the
+// command line, while paging fast, on hover, and across a time zone change.
+#include "APChartPopoverViewController.h"
+#include "APChartWindowController.h"
+#include "APIcu.h"
+#include "APSnapshotCalculator.h"
+#include "APSnapshotStore.h"
+#include "MWNotificationCenter.h"
+#include "MWPopover.h"
+#include "MWStackedBarGraph.h"
+#include "PLClock.h"
+#include "PLTimeZoneWatcher.h"
+#include "PollUntil.h"
+#include "TestEnvironment.h"
+
+#include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+APSnapshot snapshot(double date, bool connected, bool charging, bool full)
+{
+    APSnapshot s;
+    s.date = date;
+    s.chargeLevel = full ? 100.0 : 60.0;
+    s.isConnectedToPowerSource = connected;
+    s.isCharging = charging;
+    s.isFullyCharged = full;
+    s.osxHealth = QStringLiteral("Good");
+    return s;
+}
+
+// About fourteen months of one-minute snapshots up to now, so that the day,
+// week, month and year pages 0 and 3 all hold data and both clock changes of
+// this year lie inside: each day an on-battery morning, a charge, a full
+// hour on the adapter, a sleep, and an evening on battery; every fifth day
+// the machine stayed off.
+struct YearStore
+{
+    QString dataHome;
+    std::unique_ptr<APSnapshotStore> store;
+
+    YearStore()
+    {
+        dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-year"));
+        store = std::make_unique<APSnapshotStore>(
+            dataHome + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
+        const QDate today = QDate::currentDate();
+        for (QDate day = today.addDays(-430); day <= today; day = day.addDays(1)) {
+            if (day.toJulianDay() % 5 == 0)
+                continue;
+            const double midnight = double(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()) / 1000.0;
+            auto run = [&](int fromMinute, int minutes, bool connected, bool charging, bool full) {
+                for (int i = 0; i < minutes; ++i)
+                    store->save(
+                        snapshot(midnight + (fromMinute + i) * 60.0 + 1.5, connected, charging, full));
+            };
+            run(7 * 60, 150, false, false, false);
+            run(9 * 60 + 40, 55, true, true, false);
+            run(10 * 60 + 35, 70, true, false, true);
+            run(19 * 60, 45 + int(day.day() % 7) * 5, false, false, false);
+        }
+        store->waitForPendingSaves();
+    }
+};
+
+YearStore &yearStore()
+{
+    static YearStore store;
+    return store;
+}
+
+QJsonObject runHistory(const QString &dataHome, const QString &kind, int page)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(qgetenv("AMPORA_APP")),
+        {QStringLiteral("--history"), kind, QStringLiteral("--page"), QString::number(page),
+            QStringLiteral("--json")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+struct Window
+{
+    std::shared_ptr<APSnapshotCalculator> calculator;
+    std::unique_ptr<APChartWindowController> controller
+        = MWWindowController::controller<APChartWindowController>();
+    QSignalSpy results {controller.get(), &APChartWindowController::resultsDidChange};
+
+    explicit Window(const APSnapshotStore *store)
+        : calculator(std::make_shared<APSnapshotCalculator>(store))
+    {
+        controller->setSnapshotCalculator(calculator);
+        controller->window()->resize(660, 420);
+    }
+
+    // Waits for the page asked for last.
+    bool settle()
+    {
+        return pollUntil(
+                   [&] { return !results.isEmpty() && calculator->pendingRequestCount() == 0; }, kTimeoutMs)
+            && pollUntil([&] {
+                   const int before = int(results.size());
+                   QTest::qWait(30);
+                   return int(results.size()) == before;
+               });
+    }
+
+    MWStackedBarGraph *graph() const { return controller->ui.graphView; }
+};
+
+const char *const kKinds[] = {"day", "week", "month", "year"};
+
+} // namespace
+
+TEST(HistoryWindow, ShowsWhatTheCommandLinePrints)
+{
+    YearStore &year = yearStore();
+    Window window(year.store.get());
+    window.controller->window()->show();
+    for (int segment = 0; segment < 4; ++segment) {
+        for (int page : {0, 3}) {
+            const QString kind = QString::fromLatin1(kKinds[segment]);
+            SCOPED_TRACE((kind + QStringLiteral(" page ") + QString::number(page)).toStdString());
+            window.results.clear();
+            window.controller->selectSegment(APHistoryPage::Segment(segment));
+            for (int i = 0; i < page; ++i)
+                window.controller->goBack();
+            ASSERT_TRUE(window.settle());
+            ASSERT_EQ(window.controller->page(), page);
+            const QJsonObject json = runHistory(year.dataHome, kind, page);
+            ASSERT_FALSE(json.isEmpty());
+
+            EXPECT_EQ(window.controller->ui.dateRangeLabel->text(), json[QStringLiteral("label")].toString());
+            const QJsonArray totals = json[QStringLiteral("totals")].toArray();
+            EXPECT_EQ(window.controller->ui.totalBatteryLabel->text(), totals[0].toString());
+            EXPECT_EQ(window.controller->ui.totalChargingLabel->text(), totals[1].toString());
+            EXPECT_EQ(window.controller->ui.totalChargedLabel->text(), totals[2].toString());
+
+            // The bars as the graph reads them from its data source.
+            MWStackedBarGraph *graph = window.graph();
+            MWStackedBarGraphDataSource *source = graph->dataSource();
+            const QJsonArray bars = json[QStringLiteral("bars")].toArray();
+            ASSERT_EQ(source->numberOfBarsInBarGraph(graph), bars.size());
+            ASSERT_EQ(graph->numberOfBars(), bars.size());
+            for (int i = 0; i < bars.size(); ++i) {
+                const QJsonObject bar = bars[i].toObject();
+                EXPECT_EQ(source->titleForBarAtIndex(graph, i), bar[QStringLiteral("title")].toString()) << i;
+                EXPECT_EQ(APIcu::isoDateWithOffset(window.controller->results().at(i).date()),
+                    bar[QStringLiteral("date")].toString())
+                    << i;
+                const QList<double> values = source->valuesForBarAtIndex(graph, i);
+                const QJsonArray expected = bar[QStringLiteral("values")].toArray();
+                ASSERT_EQ(values.size(), expected.size());
+                for (int j = 0; j < values.size(); ++j)
+                    EXPECT_EQ(values[j], expected[j].toDouble()) << i << "/" << j;
+                EXPECT_EQ(graph->barAtIndex(i)->values(), values);
+            }
+            if (page == 0) {
+                EXPECT_NE(totals[0].toString(), QStringLiteral("0s")) << "the store covers this page";
+            }
+        }
+    }
+}
+
+TEST(HistoryWindow, HoldingPrevShowsTheLastPageAsked)
+{
+    YearStore &year = yearStore();
+    Window window(year.store.get());
+    window.controller->window()->show();
+    window.controller->selectSegment(APHistoryPage::Day);
+    ASSERT_TRUE(window.settle());
+    const QSignalSpy &shown = window.results;
+    window.results.clear();
+    for (int i = 0; i < 50; ++i) {
+        window.controller->goBack();
+        // Some presses land while a page is being calculated, some after.
+        if (i % 7 == 0)
+            QTest::qWait(1);
+        EXPECT_LE(window.calculator->pendingRequestCount(), 1) << "outdated pages are never queued";
+    }
+    ASSERT_TRUE(window.settle());
+    const APDateRange fiftieth = APHistoryPage::dateRange(APHistoryPage::Day, 50);
+    EXPECT_EQ(window.controller->page(), 50);
+    EXPECT_EQ(window.controller->ui.dateRangeLabel->text(),
+        APHistoryPage::dateRangeLabel(fiftieth, APHistoryPage::Day));
+    const QList<APChartItem> expected = APSnapshotCalculator::calculateData(
+        year.store.get(), fiftieth, APHistoryPage::snapshotInterval(APHistoryPage::Day));
+    EXPECT_EQ(window.controller->results(), expected);
+    EXPECT_LT(shown.size(), 50) << "older pages' results are dropped";
+    EXPECT_FALSE(window.controller->isLoading());
+    EXPECT_FALSE(window.graph()->isHidden());
+}
+
+TEST(HistoryWindow, PagingAndSegments)
+{
+    Window window(nullptr);
+    window.controller->window()->show();
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Month);
+    window.controller->goNext();
+    EXPECT_EQ(window.controller->page(), 0) << "no page after the present";
+    window.controller->goBack();
+    window.controller->goBack();
+    window.controller->goNext();
+    EXPECT_EQ(window.controller->page(), 1);
+    window.controller->selectSegment(APHistoryPage::Week);
+    EXPECT_EQ(window.controller->page(), 0) << "a new segment starts at the present";
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.graph()->numberOfBars(), 8);
+    // No segment: no range, no bars, and the label says so.
+    window.controller->selectSegment(std::nullopt);
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.controller->ui.dateRangeLabel->text(), QStringLiteral("---"));
+    EXPECT_EQ(window.graph()->numberOfBars(), 0);
+    EXPECT_EQ(window.controller->ui.totalBatteryLabel->text(), QStringLiteral("0s"));
+}
+
+TEST(HistoryWindow, KeyboardPagesPicksAndCloses)
+{
+    Window window(nullptr);
+    QWidget *w = window.controller->window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    QTest::keyClick(w, Qt::Key_Left);
+    QTest::keyClick(w, Qt::Key_Left);
+    EXPECT_EQ(window.controller->page(), 2);
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_EQ(window.controller->page(), 1);
+    const struct
+    {
+        Qt::Key key;
+        APHistoryPage::Segment segment;
+    } keys[] = {{Qt::Key_4, APHistoryPage::Year}, {Qt::Key_1, APHistoryPage::Day},
+        {Qt::Key_2, APHistoryPage::Week}, {Qt::Key_3, APHistoryPage::Month}};
+    for (const auto &k : keys) {
+        QTest::keyClick(w, k.key);
+        EXPECT_EQ(window.controller->selectedSegment(), k.segment);
+        EXPECT_EQ(window.controller->page(), 0);
+    }
+    QSignalSpy closing(window.controller.get(), &APChartWindowController::windowWillClose);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST(HistoryWindow, HoverShowsTheBarsDurations)
+{
+    auto store = std::make_unique<APSnapshotStore>(
+        TestEnvironment::makeFolder(QStringLiteral("hover")) + QStringLiteral("/Ampora.sqlite"),
+        APSnapshotStore::OpenMode::CreateIfMissing);
+    // This year's January: 30 minutes on battery, 10 charging.
+    const double start
+        = double(QDateTime(QDate(QDate::currentDate().year(), 1, 10), QTime(9, 0)).toMSecsSinceEpoch())
+        / 1000.0;
+    for (int i = 0; i <= 30; ++i)
+        store->save(snapshot(start + i * 60.0, false, false, false));
+    for (int i = 0; i <= 10; ++i)
+        store->save(snapshot(start + 3600 + i * 60.0, true, true, false));
+    store->waitForPendingSaves();
+    Window window(store.get());
+    window.controller->window()->show();
+    window.controller->selectSegment(APHistoryPage::Year);
+    ASSERT_TRUE(window.settle());
+    ASSERT_EQ(window.graph()->numberOfBars(), 12);
+    Ui::APChartPopoverViewController &popover = window.controller->popoverViewController()->ui;
+
+    window.controller->didHoverOverBarAtIndex(window.graph(), 0, 1);
+    EXPECT_FALSE(window.controller->chartPopover()->isVisible()) << "hover is handled one pass later";
+    ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+    EXPECT_EQ(popover.contentView->currentWidget(), popover.popoverDetailView);
+    const QString january = QStringLiteral("Jan %1").arg(QDate::currentDate().year());
+    EXPECT_EQ(popover.detailTitleLabel->text(), january + QStringLiteral(" - 40m recorded"));
+    EXPECT_EQ(popover.batteryDetailLabel->text(), QStringLiteral("On Battery: 30m"));
+    EXPECT_EQ(popover.chargingDetailLabel->text(), QStringLiteral("Charging: 10m"));
+    EXPECT_EQ(popover.fullychargedDetailLabel->text(), QStringLiteral("Fully Charged: 0s"));
+    EXPECT_FALSE(popover.batteryDetailLabel->font().bold());
+    EXPECT_TRUE(popover.chargingDetailLabel->font().bold());
+    const QRect bar = window.graph()->rectForBarAtIndex(0).toAlignedRect();
+    EXPECT_EQ(window.controller->chartPopover()->positioningRect(),
+        QRect(window.graph()->mapToGlobal(bar.topLeft()), bar.size()));
+
+    // Above the segments: no caption in bold.
+    window.controller->didHoverOverBarAtIndex(window.graph(), 0, std::nullopt);
+    QTest::qWait(1);
+    ASSERT_EVENTUALLY_TRUE(!popover.chargingDetailLabel->font().bold(), kTimeoutMs);
+    EXPECT_FALSE(popover.batteryDetailLabel->font().bold());
+
+    // February holds nothing: its date alone.
+    window.controller->didHoverOverBarAtIndex(window.graph(), 1, 0);
+    ASSERT_EVENTUALLY_EQ(popover.contentView->currentWidget(), popover.popoverNoDataView, kTimeoutMs);
+    EXPECT_EQ(popover.nodataTitleLabel->text(), QStringLiteral("Feb %1").arg(QDate::currentDate().year()));
+
+    // An index the page no longer has, and no bar at all, close the popover.
+    for (std::optional<int> index : {std::optional<int>(12), std::optional<int>()}) {
+        window.controller->didHoverOverBarAtIndex(window.graph(), 0, 0);
+        ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+        window.controller->didHoverOverBarAtIndex(window.graph(), index, std::nullopt);
+        ASSERT_EVENTUALLY_TRUE(!window.controller->chartPopover()->isVisible(), kTimeoutMs);
+    }
+
+    // Assistive technology reads each bar's title and durations.
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(window.graph());
+    ASSERT_EQ(chart->childCount(), 12);
+    EXPECT_EQ(chart->child(0)->text(QAccessible::Name), QStringLiteral("Jan"));
+    EXPECT_EQ(chart->child(0)->text(QAccessible::Description),
+        QStringLiteral("On Battery: 30m, Charging: 10m, Fully Charged: 0s"));
+}
+
+TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    PLTimeZoneWatcher watcher(
+        QStringLiteral("unix:path=/nonexistent"), TestEnvironment::home() + QStringLiteral("/localtime"));
+    QObject relay;
+    QObject::connect(&watcher, &PLTimeZoneWatcher::timeZoneDidChange, &relay, [] {
+        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
+            PLSystemTimeZoneDidChangeNotification);
+    });
+    Window window(nullptr);
+    window.controller->window()->show();
+    window.controller->selectSegment(APHistoryPage::Day);
+    ASSERT_TRUE(window.settle());
+    const QDateTime berlinMidnight = window.controller->currentDateRange()->startDate();
+    EXPECT_EQ(window.controller->results().first().date(), berlinMidnight);
+
+    window.results.clear();
+    qputenv("TZ", "America/New_York");
+    watcher.systemTimeZoneDidChange();
+    EXPECT_EQ(PLTimeZoneWatcher::currentTimeZoneID(), QStringLiteral("America/New_York"));
+    ASSERT_TRUE(window.settle());
+    const QDateTime newYorkMidnight = window.controller->currentDateRange()->startDate();
+    EXPECT_NE(newYorkMidnight, berlinMidnight);
+    EXPECT_EQ(newYorkMidnight.toTimeZone(QTimeZone("America/New_York")).time(), QTime(0, 0));
+    EXPECT_EQ(window.controller->ui.dateRangeLabel->text(),
+        window.controller->currentDateRange()->startDateStringWithFormat(QStringLiteral("EEE, MMM d, ''yy")));
+    EXPECT_EQ(window.controller->results().first().date(), newYorkMidnight);
+    EXPECT_EQ(window.controller->titleForBarAtIndex(window.graph(), 0), QStringLiteral("12AM"));
+
+    // The same zone again is no change.
+    window.results.clear();
+    watcher.systemTimeZoneDidChange();
+    QTest::qWait(50);
+    EXPECT_TRUE(window.results.isEmpty());
+
+    qputenv("TZ", savedZone);
+    PLTimeZoneWatcher::resetDefaultTimeZone();
+}
+
+TEST(HistoryWindow, DayPagesOnTheDaysTheClocksChange)
+{
+    const struct
+    {
+        QDate day;
+        int bars;
+    } cases[] = {{QDate(2026, 3, 29), 23}, {QDate(2026, 10, 25), 24}, {QDate(2026, 6, 1), 24}};
+    for (const auto &c : cases) {
+        PLClock::setFixedNow(double(QDateTime(c.day, QTime(15, 0)).toMSecsSinceEpoch()) / 1000.0);
+        Window window(nullptr);
+        window.controller->window()->show();
+        window.controller->selectSegment(APHistoryPage::Day);
+        ASSERT_TRUE(window.settle());
+        EXPECT_EQ(window.graph()->numberOfBars(), c.bars) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(window.graph()->visibleLabels().value(0), QStringLiteral("12AM"));
+    }
+    PLClock::setFixedNow(std::nullopt);
+}
