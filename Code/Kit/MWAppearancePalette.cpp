@@ -1,48 +1,67 @@
 #include "MWAppearancePalette.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QStyle>
 #include <QWidget>
 
-QPalette mw_darkPalette()
+QPalette mw_appearancePalette(bool dark)
 {
-    QPalette p;
-    const QColor text(0xee, 0xee, 0xee);
-    const QColor disabledText(0x7d, 0x7d, 0x7d);
-    p.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
-    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8a, 0x8a));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
-    p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
-    p.setColor(QPalette::Mid, QColor(0x2a, 0x2a, 0x2a));
-    p.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ToolTipText, text);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabledText);
-    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0x35, 0x35, 0x35));
-    return p;
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor &active, const QColor &disabled) {
+        palette.setColor(QPalette::Active, role, active);
+        palette.setColor(QPalette::Inactive, role, active);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    };
+    if (dark) {
+        set(QPalette::Window, QColor(0x2b, 0x2b, 0x2d), QColor(0x2b, 0x2b, 0x2d));
+        set(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea), QColor(0x80, 0x80, 0x84));
+        set(QPalette::Base, QColor(0x23, 0x23, 0x25), QColor(0x2b, 0x2b, 0x2d));
+        set(QPalette::AlternateBase, QColor(0x2f, 0x2f, 0x32), QColor(0x2f, 0x2f, 0x32));
+        set(QPalette::Text, QColor(0xe8, 0xe8, 0xea), QColor(0x80, 0x80, 0x84));
+        set(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9e), QColor(0x70, 0x70, 0x74));
+        set(QPalette::Button, QColor(0x3a, 0x3a, 0x3d), QColor(0x33, 0x33, 0x36));
+        set(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea), QColor(0x80, 0x80, 0x84));
+        set(QPalette::BrightText, QColor(0xff, 0x6b, 0x6b), QColor(0xff, 0x6b, 0x6b));
+        set(QPalette::Light, QColor(0x4a, 0x4a, 0x4e), QColor(0x4a, 0x4a, 0x4e));
+        set(QPalette::Midlight, QColor(0x42, 0x42, 0x45), QColor(0x42, 0x42, 0x45));
+        set(QPalette::Mid, QColor(0x33, 0x33, 0x36), QColor(0x33, 0x33, 0x36));
+        set(QPalette::Dark, QColor(0x1c, 0x1c, 0x1e), QColor(0x1c, 0x1c, 0x1e));
+        set(QPalette::Shadow, QColor(0x00, 0x00, 0x00), QColor(0x00, 0x00, 0x00));
+        set(QPalette::Highlight, QColor(0x3d, 0x8e, 0xf0), QColor(0x50, 0x50, 0x54));
+        set(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff), QColor(0xa0, 0xa0, 0xa4));
+        set(QPalette::Link, QColor(0x6c, 0xb2, 0xff), QColor(0x6c, 0x8a, 0xaa));
+        set(QPalette::LinkVisited, QColor(0xb0, 0x8c, 0xff), QColor(0x8a, 0x7a, 0xaa));
+        set(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d), QColor(0x3a, 0x3a, 0x3d));
+        set(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xea), QColor(0xe8, 0xe8, 0xea));
+    } else {
+        set(QPalette::Window, QColor(0xf4, 0xf4, 0xf4), QColor(0xf4, 0xf4, 0xf4));
+        set(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f), QColor(0x9a, 0x9a, 0x9a));
+        set(QPalette::Base, QColor(0xff, 0xff, 0xff), QColor(0xf4, 0xf4, 0xf4));
+        set(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf7), QColor(0xf5, 0xf5, 0xf7));
+        set(QPalette::Text, QColor(0x1d, 0x1d, 0x1f), QColor(0x9a, 0x9a, 0x9a));
+        set(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80), QColor(0xa0, 0xa0, 0xa0));
+        set(QPalette::Button, QColor(0xf0, 0xf0, 0xf0), QColor(0xf4, 0xf4, 0xf4));
+        set(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f), QColor(0x9a, 0x9a, 0x9a));
+        set(QPalette::BrightText, QColor(0xd0, 0x20, 0x20), QColor(0xd0, 0x20, 0x20));
+        set(QPalette::Light, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff));
+        set(QPalette::Midlight, QColor(0xe6, 0xe6, 0xe6), QColor(0xe6, 0xe6, 0xe6));
+        set(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8), QColor(0xb8, 0xb8, 0xb8));
+        set(QPalette::Dark, QColor(0x8a, 0x8a, 0x8a), QColor(0x8a, 0x8a, 0x8a));
+        set(QPalette::Shadow, QColor(0x40, 0x40, 0x40), QColor(0x40, 0x40, 0x40));
+        set(QPalette::Highlight, QColor(0x00, 0x7a, 0xff), QColor(0xc8, 0xc8, 0xc8));
+        set(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff), QColor(0x60, 0x60, 0x60));
+        set(QPalette::Link, QColor(0x00, 0x66, 0xcc), QColor(0x60, 0x80, 0xa0));
+        set(QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b), QColor(0x80, 0x70, 0x90));
+        set(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1), QColor(0xff, 0xff, 0xe1));
+        set(QPalette::ToolTipText, QColor(0x1d, 0x1d, 0x1f), QColor(0x1d, 0x1d, 0x1f));
+    }
+    return palette;
 }
 
-void mw_applyAppearancePalette(QWidget *window, bool dark)
+bool mw_isDark(const QPalette &palette)
 {
-    if (!window)
-        return;
-    const bool applicationIsDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-    if (dark == applicationIsDark) {
-        window->setPalette(QPalette());
-        return;
-    }
-    window->setPalette(dark ? mw_darkPalette() : QApplication::style()->standardPalette());
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+bool mw_isDark(const QWidget *widget)
+{
+    return widget && mw_isDark(widget->palette());
 }

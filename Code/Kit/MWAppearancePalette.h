@@ -1,11 +1,16 @@
 #pragma once
 
-class QPalette;
+#include <QPalette>
+
 class QWidget;
 
-// Dark or light colours for a window whose desktop prefers a scheme that
-// the widget style does not follow by itself (Qt's own styles draw light
-// unless told otherwise). Where the application's palette already matches,
-// the window keeps it.
-void mw_applyAppearancePalette(QWidget *window, bool dark);
-QPalette mw_darkPalette();
+// The palettes that Ampora's own windows use, so that they follow the
+// desktop's light or dark scheme even where Qt's platform theme does not
+// (plain window managers, Xvfb). Custom-drawn views decide their colours
+// from the palette they inherit (mw_isDark), so setting one of these on a
+// window repaints it in the other scheme.
+QPalette mw_appearancePalette(bool dark);
+
+// Whether the widget is shown on a dark palette.
+bool mw_isDark(const QWidget *widget);
+bool mw_isDark(const QPalette &palette);

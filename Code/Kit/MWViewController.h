@@ -22,8 +22,8 @@ public:
     explicit MWViewController(QObject *parent = nullptr);
     ~MWViewController() override;
 
-    // A new instance of T, built from T's layout when T has one; the
-    // arguments go to T's constructor.
+    // A new instance of T, built from T's layout when T has one. The
+    // arguments go to T's constructor (the objects it works with).
     template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
         auto instance = std::make_unique<T>(std::forward<Args>(args)...);

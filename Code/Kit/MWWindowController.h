@@ -20,6 +20,8 @@ public:
     explicit MWWindowController(QObject *parent = nullptr);
     ~MWWindowController() override;
 
+    // A new instance of T, built from T's layout when T has one. The
+    // arguments go to T's constructor (the objects it works with).
     template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
         auto instance = std::make_unique<T>(std::forward<Args>(args)...);

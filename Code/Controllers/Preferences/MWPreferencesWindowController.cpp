@@ -86,7 +86,7 @@ void MWPreferencesWindowController::windowDidLoad()
 void MWPreferencesWindowController::applyAppearance()
 {
     if (m_appearance)
-        mw_applyAppearancePalette(window(), m_appearance->isDarkMode());
+        window()->setPalette(mw_appearancePalette(m_appearance->isDarkMode()));
 }
 
 QAction *MWPreferencesWindowController::makeNotificationsItem()
