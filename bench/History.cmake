@@ -3,3 +3,7 @@ ampora_add_bench(HistoryBench
   SOURCES HistoryBench.cpp ${CMAKE_SOURCE_DIR}/tests/model/HistoryOracle.cpp
   LIBS AmporaHistory PkgConfig::SQLITE)
 target_include_directories(HistoryBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/model)
+
+ampora_add_bench(WearBench
+  SOURCES WearBench.cpp
+  LIBS AmporaHistory PkgConfig::SQLITE)

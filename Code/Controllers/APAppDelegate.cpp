@@ -127,21 +127,17 @@ void APAppDelegate::makeStatusItemIfNeeded()
     m_statusItem->setBadgeFont(badgeFont());
 }
 
-QString APAppDelegate::toolTipText()
+APStatusToolTip APAppDelegate::toolTip()
 {
     const APBattery *battery = APBattery::sharedInstance();
-    if (!battery->hasBatteryInstalled())
-        return QStringLiteral("No battery");
-    const QString charge = QStringLiteral("%1%").arg(qRound(battery->chargeLevel() * 100));
-    const double estimate = battery->timeRemainingEstimate();
-    QString time;
-    if (estimate == -2.0)
-        time = battery->isCharging() ? QStringLiteral("charging") : QStringLiteral("on power adapter");
-    else if (estimate == -1.0)
-        time = QStringLiteral("Calculating...");
-    else
-        time = QStringLiteral("%1 remaining").arg(ap_timeStringWithSeconds(estimate));
-    return charge + QStringLiteral(", ") + time;
+    APStatusToolTipInputs inputs;
+    inputs.hasBatteryInstalled = battery->hasBatteryInstalled();
+    inputs.chargeLevel = battery->chargeLevel();
+    inputs.timeRemainingEstimate = battery->timeRemainingEstimate();
+    inputs.isCharging = battery->isCharging();
+    inputs.isConnectedToPowerSource = battery->isConnectedToPowerSource();
+    inputs.isFullyCharged = battery->isFullyCharged();
+    return APStatusToolTip::fromInputs(inputs);
 }
 
 void APAppDelegate::updateStatusItem()
@@ -157,7 +153,11 @@ void APAppDelegate::updateStatusItem()
         m_statusItem->setBadgeColor(*title.color);
     if (title.darkColor)
         m_statusItem->setBadgeColorDark(*title.darkColor);
-    m_statusItem->setToolTip(QStringLiteral("Ampora"), toolTipText());
+    const APStatusToolTip tip = toolTip();
+    m_statusItem->setToolTip(tip.title, tip.text);
+    m_statusItem->setBatteryState(
+        battery->hasBatteryInstalled() ? std::optional(battery->chargeLevel()) : std::nullopt,
+        battery->isCharging(), title.isRed);
     m_statusItem->setBadge(title.text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "APStatusToolTip.h"
+
 #include <QFont>
 #include <QObject>
 #include <functional>
@@ -42,7 +44,7 @@ public:
     // width, else its fixed-width font, at 12 points.
     static QFont badgeFont();
     // "57%, 02:05 remaining" and the like.
-    static QString toolTipText();
+    static APStatusToolTip toolTip();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "APCommandLineFormat.h"
 
 #include "APIcu.h"
+#include "APStatusToolTip.h"
 
 #include <QLocale>
 #include <cmath>
@@ -15,22 +16,8 @@ QString APCommandLineFormat::number(double value, int decimals)
 
 QString APCommandLineFormat::duration(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return QStringLiteral("0 min");
-    if (seconds < 60)
-        return QStringLiteral("< 1 min");
-    const qint64 totalMinutes = qint64(std::llround(seconds / 60.0));
-    const qint64 days = totalMinutes / (24 * 60);
-    const qint64 hours = (totalMinutes / 60) % 24;
-    const qint64 minutes = totalMinutes % 60;
-    const QLocale locale;
-    QString text;
-    if (days > 0)
-        text += locale.toString(days) + QStringLiteral(" d ");
-    if (days > 0 || hours > 0)
-        text += locale.toString(hours) + QStringLiteral(" h ");
-    text += locale.toString(minutes) + QStringLiteral(" min");
-    return text;
+    // The status item's tooltip says it the same way.
+    return ap_durationText(seconds);
 }
 
 std::unique_ptr<icu::SimpleDateFormat> APCommandLineFormat::dateFormatter(const QString &skeleton)

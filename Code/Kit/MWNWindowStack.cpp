@@ -32,7 +32,9 @@ MWNWindowStack::~MWNWindowStack()
 
 MWNWindowStack *MWNWindowStack::installIn(MWUserNotificationCenter *center)
 {
-    if (!center || center->supportsNotificationCenter())
+    // Installed even where the desktop shows notifications: a call that its
+    // service fails is shown in our own window instead.
+    if (!center)
         return nullptr;
     auto stack = std::make_unique<MWNWindowStack>();
     MWNWindowStack *installed = stack.get();

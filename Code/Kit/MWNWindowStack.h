@@ -27,8 +27,9 @@ public:
     explicit MWNWindowStack(QObject *parent = nullptr);
     ~MWNWindowStack() override;
 
-    // Gives the centre a stack of its own when it has no notification
-    // service to deliver to; returns that stack, or none.
+    // Gives the centre a stack of its own, for when it has no notification
+    // service or its service fails a call; returns that stack (none without
+    // a centre).
     static MWNWindowStack *installIn(MWUserNotificationCenter *center);
 
     void setCenter(MWUserNotificationCenter *center) override;

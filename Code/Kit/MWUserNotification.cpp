@@ -1,6 +1,7 @@
 #include "MWUserNotification.h"
 
 #include "PLBundle.h"
+#include "PLIconTheme.h"
 
 namespace {
 // What the desktop's own notifications call their action button.
@@ -31,6 +32,11 @@ PLDesktopNotification MWUserNotification::desktopNotification() const
     notification.hints.insert(QStringLiteral("desktop-entry"), QLatin1String(PLBundle::appIdentifier));
     // We play the sound ourselves, from the user's choice of sounds.
     notification.hints.insert(QStringLiteral("suppress-sound"), true);
-    notification.hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
+    notification.hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(m_urgency)));
+    if (!m_iconName.isEmpty() && PLIconTheme::hasIcon(m_iconName))
+        notification.appIcon = m_iconName;
+    else
+        notification.appIcon
+            = PLBundle::pathForResource(QLatin1String(PLBundle::appIdentifier), QStringLiteral("svg"));
     return notification;
 }

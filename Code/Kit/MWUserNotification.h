@@ -18,6 +18,10 @@ public:
     static constexpr const char *defaultActionKey = "default";
     static constexpr const char *otherActionKey = "other";
 
+    // How insistently the desktop shows it: a critical one stays until the
+    // user dismisses it.
+    enum class Urgency : uchar { Low = 0, Normal = 1, Critical = 2 };
+
     MWUserNotification() = default;
 
     QString title() const { return m_title; }
@@ -38,6 +42,12 @@ public:
     void setContentImage(const QImage &value) { m_contentImage = value; }
     QVariantMap userInfo() const { return m_userInfo; }
     void setUserInfo(const QVariantMap &value) { m_userInfo = value; }
+    Urgency urgency() const { return m_urgency; }
+    void setUrgency(Urgency value) { m_urgency = value; }
+    // An icon of the desktop's icon theme; the application's own icon
+    // stands in where the theme has none of that name.
+    QString iconName() const { return m_iconName; }
+    void setIconName(const QString &value) { m_iconName = value; }
     // When to show it; null or past is now. Only the own windows wait for it.
     QDateTime deliveryDate() const { return m_deliveryDate; }
     void setDeliveryDate(const QDateTime &value) { m_deliveryDate = value; }
@@ -57,4 +67,6 @@ private:
     QImage m_contentImage;
     QVariantMap m_userInfo;
     QDateTime m_deliveryDate;
+    Urgency m_urgency = Urgency::Normal;
+    QString m_iconName;
 };

@@ -67,8 +67,13 @@ void MWUserNotificationCenter::deliverToService(const MWUserNotification &notifi
 {
     m_service->notify(
         notification.desktopNotification(), this, [this, notification](std::optional<quint32> id) {
-            if (id)
+            if (id) {
                 m_notificationDict.insert(*id, notification);
+                return;
+            }
+            // The service is listed but failed (it crashed, or could not
+            // start): a warning must still reach the user.
+            actuallyDeliverNotification(notification);
         });
     // The service is told to stay silent; the sound comes from our own list.
     if (!notification.soundName().isEmpty()) {

@@ -170,7 +170,11 @@ void MWUserNotificationWindowController::updateUI()
     window();
     const QString title = m_notification.title();
     const QString subtitle = m_notification.subtitle();
-    const QString informativeText = truncatedInformativeText(m_notification.informativeText());
+    // A critical warning is shown whole: cut short it could lose the very
+    // words that say what to do.
+    const QString informativeText = m_notification.urgency() == MWUserNotification::Urgency::Critical
+        ? m_notification.informativeText()
+        : truncatedInformativeText(m_notification.informativeText());
 
     if (!title.isEmpty())
         ui.titleLabel->setText(title);

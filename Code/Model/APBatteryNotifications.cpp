@@ -156,8 +156,9 @@ bool APBatteryNotifications::checkLowBattery()
         return false;
     checkNotificationNeededForNotification(APNotificationKindLowBattery, [this] {
         mw_log(QStringLiteral("Showing low battery notification"));
-        showNotificationWithTitle(
-            QString(), QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet."));
+        showNotificationWithTitle(QString(),
+            QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."),
+            QStringLiteral("battery-caution"), /*critical=*/true);
     });
     // While the warning is on, the level alerts stay quiet below 5 %.
     return true;
@@ -198,7 +199,7 @@ void APBatteryNotifications::checkBatteryLevel()
             // The reminder is another notification of the same kind.
             m_lastNotification = APNotificationKindNone;
         }
-        showNotificationWithTitle(subtitle, informativeText);
+        showNotificationWithTitle(subtitle, informativeText, QStringLiteral("battery-low"));
     });
 }
 
@@ -220,7 +221,8 @@ void APBatteryNotifications::showFullyChargedNotificationIfNeeded()
 {
     checkNotificationNeededForNotification(APNotificationKindFullyCharged, [this] {
         mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing fully charged notification")));
-        showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."), QString());
+        showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."), QString(),
+            QStringLiteral("battery-full-charged"));
     });
 }
 
@@ -229,7 +231,8 @@ void APBatteryNotifications::showChargingLevelNotificationWithLevelIfNeeded(doub
     checkNotificationNeededForNotification(APNotificationKindChargingLevel, [this, level] {
         mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing charging notification")));
         showNotificationWithTitle(
-            QStringLiteral("Your battery has reached %1%").arg(qint64(std::trunc(level))), QString());
+            QStringLiteral("Your battery has reached %1%").arg(qint64(std::trunc(level))), QString(),
+            QStringLiteral("battery-good-charging"));
     });
 }
 
@@ -248,9 +251,12 @@ void APBatteryNotifications::checkNotificationNeededForNotification(
 }
 
 void APBatteryNotifications::showNotificationWithTitle(
-    const QString &subtitle, const QString &informativeText)
+    const QString &subtitle, const QString &informativeText, const QString &iconName, bool critical)
 {
     MWUserNotification notification;
+    notification.setIconName(iconName);
+    notification.setUrgency(
+        critical ? MWUserNotification::Urgency::Critical : MWUserNotification::Urgency::Normal);
     notification.setTitle(QStringLiteral("Ampora"));
     notification.setSubtitle(subtitle);
     notification.setHasActionButton(false);

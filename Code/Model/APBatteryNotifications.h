@@ -70,7 +70,10 @@ public:
     void checkNotificationNeededForNotification(qint64 kind, const std::function<void()> &neededBlock);
     // Delivers a notification titled "Ampora" with the given subtitle and
     // informative text, after playing the chosen sound.
-    void showNotificationWithTitle(const QString &subtitle, const QString &informativeText);
+    // The desktop gets an icon of its theme for each kind, and the
+    // low-battery warning as critical, so it stays until dismissed.
+    void showNotificationWithTitle(const QString &subtitle, const QString &informativeText,
+        const QString &iconName = QString(), bool critical = false);
 
     // The levels the battery-level alerts and reminders fire at.
     static const std::vector<qint64> &alertLadder();

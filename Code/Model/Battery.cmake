@@ -1,3 +1,3 @@
 # The battery model reads the power supply layer and follows sleep and wake.
-target_sources(AmporaModel PRIVATE APBatteryDelegate.h)
+target_sources(AmporaModel PRIVATE APBatteryDelegate.h APStatusToolTip.cpp APStatusToolTip.h)
 target_link_libraries(AmporaModel PUBLIC AmporaPowerSupply AmporaSleepWake)

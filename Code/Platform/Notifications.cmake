@@ -2,6 +2,7 @@
 # and notification sounds (libcanberra, freedesktop sound themes).
 add_library(AmporaPlatformNotifications STATIC
   PLDesktopNotifications.cpp PLDesktopNotifications.h
+  PLIconTheme.cpp PLIconTheme.h
   PLNotificationsInterface.h
   PLSound.cpp PLSound.h
   PLSystemSounds.cpp PLSystemSounds.h

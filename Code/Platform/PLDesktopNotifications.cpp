@@ -62,7 +62,7 @@ void PLDesktopNotifications::notify(
         watcher->deleteLater();
         const QDBusPendingReply<uint> result = *watcher;
         if (result.isError())
-            mw_log(QStringLiteral("[DEBUG] Notification not delivered: ") + result.error().message());
+            mw_log(QStringLiteral("[DEBUG] The notification service failed: ") + result.error().message());
         if (!guard || !reply)
             return;
         reply(result.isError() ? std::nullopt : std::optional<quint32>(result.value()));

@@ -1,5 +1,6 @@
 #include "PLPowerSupplyMonitor.h"
 
+#include "PLSupplyFolderWatcher.h"
 #include "PLSystemLog.h"
 
 #include <QSocketNotifier>
@@ -47,6 +48,18 @@ void PLPowerSupplyMonitor::pause()
 void PLPowerSupplyMonitor::resume()
 {
     m_timer->start();
+}
+
+void PLPowerSupplyMonitor::watchFolder(const QString &root)
+{
+    if (m_folderWatcher)
+        return;
+    m_folderWatcher = new PLSupplyFolderWatcher(root, this);
+    // A test writes several attributes in a row: one re-read for all.
+    connect(m_folderWatcher, &PLSupplyFolderWatcher::changed, this, [this] {
+        if (m_timer->isActive() && !m_coalesce->isActive())
+            m_coalesce->start();
+    });
 }
 
 void PLPowerSupplyMonitor::listenToKernel()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+class PLSupplyFolderWatcher;
 class QSocketNotifier;
 class QTimer;
 
@@ -18,6 +19,10 @@ public:
 
     explicit PLPowerSupplyMonitor(bool listenToKernel, QObject *parent = nullptr);
     ~PLPowerSupplyMonitor() override;
+
+    // Follows the writes to an ordinary folder standing in for sysfs, as the
+    // kernel's uevents are followed.
+    void watchFolder(const QString &root);
 
     // No re-reads while the computer sleeps.
     void pause();
@@ -38,4 +43,5 @@ private:
     QTimer *m_timer = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_coalesce = nullptr;
+    PLSupplyFolderWatcher *m_folderWatcher = nullptr;
 };

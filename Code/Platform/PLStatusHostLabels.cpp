@@ -1,5 +1,7 @@
 #include "PLStatusHostLabels.h"
 
+#include "PLPanelThemes.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QFile>
@@ -41,5 +43,16 @@ std::optional<bool> PLStatusHostLabels::hostPanelIsDark(const QDBusConnection &b
 {
     if (ownerProcessName(bus, watcherService) == QLatin1String("gnome-shell"))
         return true;
+    if (!bus.isConnected() || !bus.interface())
+        return std::nullopt;
+    const QDBusReply<uint> pid = bus.interface()->servicePid(watcherService);
+    switch (PLPanelThemes::panelOfProcess(pid.isValid() ? pid.value() : 0)) {
+    case PLPanelThemes::Panel::Xfce:
+        return PLPanelThemes::xfcePanelIsDark(bus);
+    case PLPanelThemes::Panel::Lxqt:
+        return PLPanelThemes::lxqtPanelIsDark();
+    case PLPanelThemes::Panel::Unknown:
+        break;
+    }
     return std::nullopt;
 }

@@ -14,7 +14,8 @@ class PLStatusHostLabels
 public:
     static bool hostShowsLabels(const QDBusConnection &bus);
     // Whether the panel behind the items is known to be dark whatever the
-    // desktop's colour scheme: GNOME Shell's top bar is. Unknown otherwise.
+    // desktop's colour scheme: GNOME Shell's top bar is; Xfce's and LXQt's
+    // panels say so in their settings. Unknown otherwise.
     static std::optional<bool> hostPanelIsDark(const QDBusConnection &bus);
     // The command name of the process that owns a bus name, or a null string.
     static QString ownerProcessName(const QDBusConnection &bus, const QString &serviceName);

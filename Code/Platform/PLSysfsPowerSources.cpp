@@ -21,6 +21,8 @@ PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleep
 {
     m_lastReported = comparable(readFrom(m_scanner.scan()));
     connect(m_monitor, &PLPowerSupplyMonitor::recheckRequested, this, &PLSysfsPowerSources::recheck);
+    if (root != kSysfsRoot)
+        m_monitor->watchFolder(root);
     if (sleepWake) {
         connect(sleepWake, &PLSleepWake::willSleep, this, [this] { m_monitor->pause(); });
         connect(sleepWake, &PLSleepWake::didWake, this, [this] {

@@ -2,12 +2,16 @@
 
 #include "PLStatusItemHost.h"
 
+#include <QIcon>
+#include <QTimer>
 #include <memory>
 
 class QSystemTrayIcon;
 
 // The status item as an XEmbed tray icon, for panels without a
-// StatusNotifierWatcher. Such trays show no labels.
+// StatusNotifierWatcher. Such trays show no labels and do not say how dark
+// they are, so the tray's background is looked at where the icon leaves it
+// uncovered.
 class PLTrayIconItem : public PLStatusItemHost
 {
     Q_OBJECT
@@ -18,10 +22,26 @@ public:
 
     bool showsLabels() const override { return false; }
     QList<int> iconSizes() const override;
+    std::optional<bool> panelIsDark() const override { return m_panelIsDark; }
     void setContent(const PLStatusItemContent &content) override;
     void setMenu(QMenu *) override { }
     QRect geometry() const override;
 
+    // Times the tray was handed a new picture; unchanged pictures are not.
+    int iconUpdates() const { return m_iconUpdates; }
+
 private:
+    void lookAtTheTray();
+
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    // One icon for the whole run, its engine drawing whatever images are
+    // current: a new QIcon per change would leave its scaled copies behind
+    // in Qt's pixmap cache.
+    std::shared_ptr<QList<QImage>> m_images;
+    QIcon m_icon;
+    QString m_toolTip;
+    int m_iconUpdates = 0;
+    std::optional<bool> m_panelIsDark;
+    QSize m_lookedAtSize;
+    QTimer m_lookTimer;
 };

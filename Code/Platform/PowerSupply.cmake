@@ -9,6 +9,7 @@ add_library(AmporaPowerSupplyReading STATIC
   PLPowerSupplyDevice.h
   PLPowerSupplyScanner.cpp PLPowerSupplyScanner.h
   PLPowerSupplyUnits.cpp PLPowerSupplyUnits.h
+  PLSupplyFolderWatcher.cpp PLSupplyFolderWatcher.h
   PLSysfsAttributeReader.cpp PLSysfsAttributeReader.h
   PLTimeRemainingEstimator.cpp PLTimeRemainingEstimator.h
 )

@@ -6,6 +6,7 @@ add_library(AmporaPlatformStatusItem STATIC
   PLDBusMenuAdaptor.cpp PLDBusMenuAdaptor.h
   PLDBusMenuExporter.cpp PLDBusMenuExporter.h
   PLDBusTypes.cpp PLDBusTypes.h
+  PLPanelThemes.cpp PLPanelThemes.h
   PLPortalSettings.cpp PLPortalSettings.h
   PLSingleInstance.cpp PLSingleInstance.h
   PLSingleInstanceAdaptor.cpp PLSingleInstanceAdaptor.h

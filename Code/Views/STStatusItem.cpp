@@ -4,6 +4,7 @@
 #include "PLAppearance.h"
 #include "PLStatusItemHost.h"
 #include "PLSystemLog.h"
+#include "STContrast.h"
 #include "STStatusItemDelegate.h"
 
 #include <QCursor>
@@ -46,6 +47,24 @@ QRect drawnBounds(const QImage &image)
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
+
+// Panels cannot tell an item their colour, only whether they are dark. The
+// panel image is made to read on the least contrasting panel of each kind
+// seen among the stock themes (the lower end of a light gradient, a
+// grey-brown dark one), at a little above the 3 : 1 that large text needs.
+const QColor lightPanelGuard(0xc8, 0xc8, 0xc8);
+const QColor darkPanelGuard(0x48, 0x48, 0x48);
+constexpr double panelContrast = 3.5;
+const QColor lowColor = QColor::fromRgbF(0.92f, 0.15f, 0.14f);
+
+// Large enough for every badge, colour and size a session goes through,
+// small enough to stay a few hundred kilobytes.
+constexpr qsizetype panelImageCacheLimit = 96;
+
+QString colorKey(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
 } // namespace
 
 STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageName,
@@ -75,7 +94,11 @@ STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageN
         });
         connect(m_host.get(), &PLStatusItemHost::menuOpened, this, [this] { setHighlighted(true); });
         connect(m_host.get(), &PLStatusItemHost::menuClosed, this, &STStatusItem::menuDidClose);
-        connect(m_host.get(), &PLStatusItemHost::presentationChanged, this, &STStatusItem::scheduleContent);
+        connect(m_host.get(), &PLStatusItemHost::presentationChanged, this, [this] {
+            // A new host, or one that now says how dark it is, gets everything afresh.
+            m_published.reset();
+            scheduleContent();
+        });
     }
     recalculateLength();
 }
@@ -113,6 +136,16 @@ void STStatusItem::setBadgeFont(const QFont &font)
 void STStatusItem::setImage(const STImage &image)
 {
     m_image = image;
+    changed();
+}
+
+void STStatusItem::setBatteryState(std::optional<double> chargeLevel, bool charging, bool low)
+{
+    if (chargeLevel == m_chargeLevel && charging == m_charging && low == m_low)
+        return;
+    m_chargeLevel = chargeLevel;
+    m_charging = charging;
+    m_low = low;
     changed();
 }
 
@@ -276,47 +309,95 @@ void STStatusItem::draw(QPainter &painter) const
     painter.restore();
 }
 
+QColor STStatusItem::panelInk() const
+{
+    return isDarkMode() ? QColor(Qt::white) : QColor(0x1e, 0x1e, 0x1e);
+}
+
+QColor STStatusItem::panelBadgeColor() const
+{
+    // The panel draws no highlighted background, so an active item keeps the
+    // panel's colours here; only the widget itself turns white.
+    const bool dark = isDarkMode();
+    const QColor wanted = dark && m_badgeColorDark.isValid() ? m_badgeColorDark : m_badgeColor;
+    return STContrast::legibleOn(wanted, dark ? darkPanelGuard : lightPanelGuard, panelContrast);
+}
+
 QImage STStatusItem::panelImage(int size, bool withBadge) const
 {
     QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
-    const STImage icon = iconImage();
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!withBadge || m_badge.isEmpty()) {
-        if (!icon.isNull())
-            painter.drawImage(QPoint(0, 0), icon.render(QSize(size, size)));
-        return canvas;
-    }
+    painter.setRenderHint(QPainter::TextAntialiasing);
 
+    const bool dark = isDarkMode();
+    const bool drawBadge = withBadge && !m_badge.isEmpty();
+    const PanelBadge badge = drawBadge ? panelBadge(m_badge, m_badgeFont, size) : PanelBadge();
+    const QFontMetricsF metrics(badge.font);
+    const double textHeight = drawBadge ? std::ceil(metrics.ascent() + metrics.descent()) : 0;
+    const QRectF textRect(0, size - textHeight, size, textHeight);
     // Panels without labels give the item one square: the battery above,
     // the badge below it.
-    const PanelBadge badge = panelBadge(m_badge, m_badgeFont, size);
-    const QFontMetricsF metrics(badge.font);
-    const double textHeight = metrics.ascent() + metrics.descent();
-    const QRectF textRect(0, size - textHeight, size, textHeight);
+    const QRectF room = drawBadge ? QRectF(size * 0.04, 0, size * 0.92, std::max(3.0, textRect.top() - 1))
+                                  : QRectF(0, 0, size, size);
 
-    if (!icon.isNull()) {
+    if (m_showIcon && m_chargeLevel) {
+        STBatteryGlyph glyph;
+        glyph.level = m_chargeLevel;
+        glyph.charging = m_charging;
+        glyph.ink = m_low
+            ? STContrast::legibleOn(lowColor, dark ? darkPanelGuard : lightPanelGuard, panelContrast)
+            : panelInk();
+        glyph.halo = dark ? QColor(Qt::black) : QColor(Qt::white);
+        glyph.draw(painter, STBatteryGlyph::fit(room));
+    } else if (const STImage icon = iconImage(); !icon.isNull()) {
         const QImage full = icon.render(QSize(size, size) * 2);
         const QRect drawn = drawnBounds(full);
         if (!drawn.isNull()) {
-            const QRectF room(size * 0.1, 0, size * 0.8, std::max(1.0, textRect.top() - 1));
-            QSizeF glyph = QSizeF(drawn.size()).scaled(room.size(), Qt::KeepAspectRatio);
+            const QSizeF glyph = QSizeF(drawn.size()).scaled(room.size(), Qt::KeepAspectRatio);
             const QRectF target(room.x() + (room.width() - glyph.width()) / 2,
                 room.y() + (room.height() - glyph.height()) / 2, glyph.width(), glyph.height());
             painter.drawImage(target, full, QRectF(drawn));
         }
     }
-    painter.setFont(badge.font);
-    painter.setPen(currentBadgeColor());
+    if (!drawBadge)
+        return canvas;
+
     // Squeezed about the square's centre line.
     painter.translate(size / 2.0, 0);
     painter.scale(badge.squeeze, 1);
     painter.translate(-size / 2.0, 0);
     const QRectF wide(textRect.center().x() - size / (2 * badge.squeeze), textRect.top(),
         size / badge.squeeze, textRect.height());
-    painter.drawText(wide, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, badge.text);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+
+    // A faint halo of the opposite lightness keeps the text legible where a
+    // panel is not what it says it is (a wallpaper through a translucent
+    // panel, a theme with its own colours).
+    QImage halo(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    halo.fill(Qt::transparent);
+    {
+        QPainter haloPainter(&halo);
+        haloPainter.setRenderHints(painter.renderHints());
+        haloPainter.setTransform(painter.transform());
+        haloPainter.setFont(badge.font);
+        haloPainter.setPen(dark ? QColor(Qt::black) : QColor(Qt::white));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx || dy)
+                    haloPainter.drawText(wide.translated(dx / badge.squeeze, dy), flags, badge.text);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(0.45);
+    painter.drawImage(QPoint(0, 0), halo);
+    painter.restore();
+
+    painter.setFont(badge.font);
+    painter.setPen(panelBadgeColor());
+    painter.drawText(wide, flags, badge.text);
     return canvas;
 }
 
@@ -329,7 +410,7 @@ STStatusItem::PanelBadge STStatusItem::panelBadge(const QString &badge, const QF
     // narrowest squeeze (such as "Calculating..." in a tiny square) loses its end.
     constexpr int smallestPixels = 6;
     constexpr double preferredSqueeze = 0.75;
-    constexpr double narrowestSqueeze = 0.5;
+    constexpr double narrowestSqueeze = 0.6;
     PanelBadge fit;
     fit.font = badgeFont;
     fit.font.setBold(true);
@@ -388,20 +469,58 @@ QString STStatusItem::labelGuide(const QString &badge)
     return guide;
 }
 
+QString STStatusItem::panelImageKey(bool withBadge) const
+{
+    const bool drawBadge = withBadge && !m_badge.isEmpty();
+    QStringList parts {drawBadge ? m_badge : QString(), colorKey(panelInk())};
+    if (drawBadge)
+        parts << colorKey(panelBadgeColor()) << m_badgeFont.key();
+    if (m_showIcon && m_chargeLevel)
+        parts << QString::number(*m_chargeLevel, 'f', 3) << QString::number(int(m_charging))
+              << QString::number(int(m_low));
+    else
+        parts << QString::number(int(m_showIcon)) << QString::number(int(m_active))
+              << QString::number(int(m_noConnection));
+    return parts.join(QLatin1Char('|'));
+}
+
 void STStatusItem::pushContent()
 {
     if (!m_host)
         return;
-    PLStatusItemContent content;
     const bool labels = m_host->showsLabels();
-    for (int size : m_host->iconSizes())
-        content.icons << panelImage(size, !labels);
+    Published next;
+    next.imageKey = panelImageKey(!labels);
+    next.sizes = m_host->iconSizes();
+    next.labels = labels;
+    if (labels)
+        next.label = m_badge;
+    next.toolTipTitle = m_toolTipTitle;
+    next.toolTipText = m_toolTipText;
+    // Readings that change nothing shown (the current jittering, a redraw
+    // request) cost neither drawing nor a message to the panel.
+    if (m_published == next)
+        return;
+
+    PLStatusItemContent content;
+    for (int size : next.sizes) {
+        const QString key = next.imageKey + QLatin1Char('@') + QString::number(size);
+        auto cached = m_panelImageCache.constFind(key);
+        if (cached == m_panelImageCache.constEnd()) {
+            if (m_panelImageCache.size() >= panelImageCacheLimit)
+                m_panelImageCache.clear();
+            cached = m_panelImageCache.insert(key, panelImage(size, !labels));
+            ++m_panelImagesDrawn;
+        }
+        content.icons << cached.value();
+    }
     if (labels && !m_badge.isEmpty()) {
         content.label = m_badge;
         content.labelGuide = labelGuide(m_badge);
     }
     content.toolTipTitle = m_toolTipTitle;
     content.toolTipText = m_toolTipText;
+    m_published = next;
     m_host->setContent(content);
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "STBatteryGlyph.h"
 #include "STImage.h"
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PLStatusItemHost;
 class STStatusItemDelegate;
@@ -55,6 +58,12 @@ public:
     STImage activeImage() const { return m_activeImage; }
     STImage noConnectionImage() const { return m_noConnectionImage; }
 
+    // What the battery glyph in the panel shows: the charge as a fraction
+    // (none without a battery, then the packaged icon stands in), a bolt
+    // while charging, red while low.
+    void setBatteryState(std::optional<double> chargeLevel, bool charging, bool low);
+    std::optional<double> chargeLevel() const { return m_chargeLevel; }
+
     bool showIcon() const { return m_showIcon; }
     void setShowIcon(bool show);
     bool isActive() const { return m_active; }
@@ -94,6 +103,12 @@ public:
     // The item as the panel shows it, `size` pixels square: the icon alone,
     // or with the badge drawn in when the panel shows no labels.
     QImage panelImage(int size, bool withBadge) const;
+    // The colours the panel image is drawn in: readable on the panel's
+    // light or dark background whatever the badge colour asks for.
+    QColor panelInk() const;
+    QColor panelBadgeColor() const;
+    // Images handed to the panel so far; unchanged content is drawn once.
+    int panelImagesDrawn() const { return m_panelImagesDrawn; }
 
     // How the badge fits under the icon in a square of `size` pixels: the
     // font, the text as drawn and the horizontal squeeze applied to it.
@@ -123,6 +138,19 @@ private:
     void scheduleContent();
     void pushContent();
     static QString labelGuide(const QString &badge);
+    QString panelImageKey(bool withBadge) const;
+
+    // Everything that decides what the panel shows; pushed only on a change.
+    struct Published
+    {
+        QString imageKey;
+        QList<int> sizes;
+        bool labels = false;
+        QString label;
+        QString toolTipTitle;
+        QString toolTipText;
+        bool operator==(const Published &) const = default;
+    };
 
     std::unique_ptr<PLStatusItemHost> m_host;
     STImage m_image;
@@ -146,4 +174,10 @@ private:
     QPoint m_clickPoint;
     bool m_hasClickPoint = false;
     bool m_contentQueued = false;
+    std::optional<double> m_chargeLevel;
+    bool m_charging = false;
+    bool m_low = false;
+    std::optional<Published> m_published;
+    QHash<QString, QImage> m_panelImageCache;
+    int m_panelImagesDrawn = 0;
 };

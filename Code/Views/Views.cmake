@@ -1,5 +1,7 @@
 # Custom views: the status item.
 add_library(AmporaViews STATIC
+  Views/STBatteryGlyph.cpp Views/STBatteryGlyph.h
+  Views/STContrast.cpp Views/STContrast.h
   Views/STImage.cpp Views/STImage.h
   Views/STStatusItem.cpp Views/STStatusItem.h
   Views/STStatusItemDelegate.h

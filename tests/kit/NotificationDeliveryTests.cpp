@@ -3,9 +3,12 @@
 #include "MWUserNotificationCenter.h"
 #include "NotificationDaemon.h"
 #include "NotificationTestSupport.h"
+#include "PLBundle.h"
 #include "PLClock.h"
 #include "PLDesktopNotifications.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,43 @@ TEST(DesktopNotificationMapping, CarriesTextsActionsAndHints)
         const QVariant urgency = mapped.hints.value(QStringLiteral("urgency"));
         EXPECT_EQ(urgency.typeId(), QMetaType::UChar);
         EXPECT_EQ(urgency.value<uchar>(), 1);
+    }
+}
+
+TEST(DesktopNotificationMapping, UrgencyAndAnIconTheDesktopCanFind)
+{
+    // An icon theme of the user's own, as the desktop would search it.
+    const QString themed = QStringLiteral("ampora-test-battery");
+    const QString folder
+        = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"))
+        + QStringLiteral("/icons/hicolor/48x48/status");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage(48, 48, QImage::Format_ARGB32).save(folder + QLatin1Char('/') + themed + QStringLiteral(".png"));
+
+    const QString ownIcon
+        = PLBundle::pathForResource(QStringLiteral("org.ampora.Ampora"), QStringLiteral("svg"));
+    ASSERT_FALSE(ownIcon.isEmpty());
+    struct Case
+    {
+        MWUserNotification::Urgency urgency;
+        QString iconName;
+        uchar hint;
+        QString appIcon;
+    };
+    const Case cases[] = {
+        {MWUserNotification::Urgency::Critical, themed, 2, themed},
+        {MWUserNotification::Urgency::Normal, themed, 1, themed},
+        {MWUserNotification::Urgency::Low, QStringLiteral("no-such-icon-anywhere"), 0, ownIcon},
+        {MWUserNotification::Urgency::Normal, QString(), 1, ownIcon},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.iconName.toStdString());
+        MWUserNotification notification = batteryLevelNotification();
+        notification.setUrgency(c.urgency);
+        notification.setIconName(c.iconName);
+        const PLDesktopNotification mapped = notification.desktopNotification();
+        EXPECT_EQ(mapped.hints.value(QStringLiteral("urgency")).value<uchar>(), c.hint);
+        EXPECT_EQ(mapped.appIcon, c.appIcon);
     }
 }
 
@@ -225,6 +265,30 @@ TEST(OwnWindowDelivery, ReportsGoToTheDelegate)
     recorder->center->notificationWindowDidDismiss(batteryLevelNotification());
     EXPECT_EQ(delegate.activated.size(), 1);
     EXPECT_EQ(delegate.dismissed.size(), 1);
+}
+
+TEST(DesktopNotificationDelivery, AServiceThatFailsTheCallLeavesItToOurOwnWindow)
+{
+    // Listed as activatable, but its program exits at once.
+    CenterOnDaemon setup(NotificationDaemon::Service::ActivatableOnly);
+    ASSERT_TRUE(setup.daemon.error().isEmpty()) << qPrintable(setup.daemon.error());
+    ASSERT_TRUE(setup.center->supportsNotificationCenter());
+    auto presenter = std::make_unique<RecordingPresenter>();
+    RecordingPresenter *windows = presenter.get();
+    setup.center->setWindowPresenter(std::move(presenter));
+    LogCapture log;
+
+    MWUserNotification warning = batteryLevelNotification();
+    warning.setUrgency(MWUserNotification::Urgency::Critical);
+    setup.center->deliverNotification(warning);
+    ASSERT_TRUE(pollUntil([&] { return windows->presented.size() == 1; }, 20000));
+    EXPECT_EQ(windows->presented[0].subtitle(), warning.subtitle());
+    EXPECT_EQ(windows->presented[0].urgency(), MWUserNotification::Urgency::Critical);
+    EXPECT_EQ(log.count(QStringLiteral("The notification service failed")), 1);
+    EXPECT_TRUE(setup.center->notificationDict().isEmpty());
+
+    QTest::qWait(300);
+    EXPECT_EQ(windows->presented.size(), 1) << "shown once";
 }
 
 TEST(OwnWindowDelivery, WithoutWindowsItSaysSo)

@@ -396,7 +396,7 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
     ASSERT_TRUE(pollUntil([&] { return controllers[2]->window()->geometry() == slotOf(controllers[2], 0); }));
 }
 
-TEST(NotificationWindowStack, NotInstalledWhereTheDesktopShowsNotifications)
+TEST(NotificationWindowStack, NothingToInstallIntoWithoutACentre)
 {
     EXPECT_EQ(MWNWindowStack::installIn(nullptr), nullptr);
 }

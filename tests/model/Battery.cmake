@@ -1,5 +1,5 @@
 ampora_add_test(BatteryTests
-  SOURCES model/APBatteryTests.cpp
+  SOURCES model/APBatteryTests.cpp model/StatusToolTipTests.cpp
   LIBS AmporaModel)
 
 # `Ampora --status` end to end: runs the built app.

@@ -40,7 +40,7 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     EXPECT_EQ(history[0].value(QStringLiteral("appname")).toString(), QStringLiteral("Ampora"));
     EXPECT_EQ(history[0].value(QStringLiteral("summary")).toString(), QStringLiteral("Ampora"));
     EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
-        QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet."));
+        QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."));
 
     // The next poll finds the warning already given. A Notify it sent would
     // travel on the same connection ahead of this call, so once the daemon

@@ -19,7 +19,7 @@
 
 namespace {
 const QString kLowBatteryText
-    = QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet.");
+    = QStringLiteral("Your computer will sleep soon unless plugged into a power outlet.");
 const QString kFullyChargedText = QStringLiteral("Your battery is now fully charged.");
 
 struct Settings

@@ -10,8 +10,11 @@
 #include "PowerSupplyFixtures.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "PollUntil.h"
 
 namespace Keys = PLPowerSourceKeys;
 namespace Units = PLPowerSupplyUnits;
@@ -573,4 +576,31 @@ TEST(PowerSupplyChanges, RereadsEveryFifteenSecondsExceptAsleep)
     fake.setCapacity(40);
     Q_EMIT sources.monitor()->recheckRequested();
     EXPECT_EQ(reports.count(), 2);
+}
+
+TEST(PowerSupplyChanges, AFolderOfOurOwnIsFollowedAsItIsWritten)
+{
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(false));
+    PLSleepWake *sleepWake = PLSleepWake::shared();
+    PLSysfsPowerSources sources(fake.root(), sleepWake);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+
+    // Well inside the fifteen seconds of the re-read, which stays for sysfs.
+    fake.addSupply(BAT0, FakePowerSupply::chargeBattery());
+    ASSERT_TRUE(pollUntil([&] { return reports.count() == 1; }, 3000));
+    EXPECT_EQ(sources.read().powerSources.size(), 1);
+
+    // The new supply's files are followed too.
+    fake.setCapacity(40);
+    ASSERT_TRUE(pollUntil([&] { return reports.count() == 2; }, 3000));
+    EXPECT_EQ(sources.monitor()->rereadTimer()->interval(), 15000);
+
+    // Asleep, nothing is read; waking reads what changed meanwhile.
+    sleepWake->simulateSleep();
+    fake.setCapacity(39);
+    QTest::qWait(500);
+    EXPECT_EQ(reports.count(), 2);
+    sleepWake->simulateWake();
+    EXPECT_EQ(reports.count(), 3);
 }

@@ -64,7 +64,7 @@ TEST_F(AppDelegateTest, LaunchShowsTheChargeInTheStatusItem)
     EXPECT_EQ(item->badgeColorDark(), QColor(Qt::white));
     EXPECT_EQ(item->badgeFont().pointSizeF(), 12.0);
     EXPECT_GT(item->length(), STStatusItem::minimumLength);
-    EXPECT_EQ(APAppDelegate::toolTipText().left(4), QStringLiteral("57%,"));
+    EXPECT_EQ(APAppDelegate::toolTip().title.left(4), QStringLiteral("57% "));
 
     delegate->makeStatusItemIfNeeded();
     EXPECT_EQ(delegate->statusItem(), item); // made once

@@ -6,6 +6,7 @@
 #include "STStatusItem.h"
 #include "STStatusItemDelegate.h"
 
+#include <QDBusAbstractInterface>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QMenu>
@@ -16,6 +17,26 @@
 
 namespace {
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+// The item's change signals as a panel receives them.
+class ItemSignals : public QDBusAbstractInterface
+{
+    Q_OBJECT
+public:
+    ItemSignals(const QString &service, const QDBusConnection &bus)
+        : QDBusAbstractInterface(service, QLatin1String(PLStatusNotifierItem::objectPath),
+            "org.kde.StatusNotifierItem", bus, nullptr)
+    {
+        connect(this, &ItemSignals::NewIcon, this, [this] { ++icons; });
+        connect(this, &ItemSignals::NewToolTip, this, [this] { ++toolTips; });
+    }
+    int icons = 0;
+    int toolTips = 0;
+
+Q_SIGNALS:
+    void NewIcon();
+    void NewToolTip();
+};
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 class ClickRecorder : public STStatusItemDelegate
@@ -141,6 +162,36 @@ TEST_P(StatusNotifierItemTest, BadgeIsShownExactlyOnce)
     EXPECT_EQ(tip.text, QStringLiteral("57%, 02:05 remaining"));
     EXPECT_EQ(itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
         QLatin1String(PLStatusNotifierItem::menuPath));
+}
+
+TEST_P(StatusNotifierItemTest, NothingIsRepublishedWhenNothingShownChanged)
+{
+    ItemSignals heard(service, *client);
+    auto show = [this](const QString &tipTitle) {
+        item->setBadgeColor(Qt::black);
+        item->setBadgeColorDark(Qt::white);
+        item->setToolTip(tipTitle, QStringLiteral("Discharging"));
+        item->setBatteryState(0.57, false, false);
+        item->setBadge(QStringLiteral("57%"));
+    };
+    show(QStringLiteral("57% \u2014 2 h 22 min left"));
+    POLL_EXPECT_EQ(heard.icons, 1, 10000);
+    POLL_EXPECT_EQ(heard.toolTips, 1, 10000);
+
+    // Readings that leave the badge, the colours and the tooltip as they were.
+    for (int i = 0; i < 10; ++i) {
+        show(QStringLiteral("57% \u2014 2 h 22 min left"));
+        QTest::qWait(30);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(heard.icons, 1);
+    EXPECT_EQ(heard.toolTips, 1);
+
+    // A new remaining time: the tooltip alone.
+    show(QStringLiteral("57% \u2014 2 h 21 min left"));
+    POLL_EXPECT_EQ(heard.toolTips, 2, 10000);
+    QTest::qWait(300);
+    EXPECT_EQ(heard.icons, 1);
 }
 
 TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
@@ -288,3 +339,5 @@ INSTANTIATE_TEST_SUITE_P(Panels, StatusNotifierItemTest, ::testing::Values(false
     [](const ::testing::TestParamInfo<bool> &info) {
         return info.param ? std::string("ShowsLabels") : std::string("IconOnly");
     });
+
+#include "PLStatusNotifierItemTests.moc"

@@ -1,5 +1,6 @@
 #include "MWNotificationCenter.h"
 #include "PLStatusItemHost.h"
+#include "STContrast.h"
 #include "STStatusItem.h"
 #include "STStatusItemDelegate.h"
 
@@ -273,4 +274,159 @@ TEST(STStatusItemTest, BadgeDrawnIntoTheIconKeepsEveryDigitAtEveryPanelSize)
     EXPECT_EQ(STStatusItem::panelBadge(QStringLiteral("5%"), font, 48).squeeze, 1.0);
     EXPECT_GT(STStatusItem::panelBadge(QStringLiteral("57%"), font, 48).font.pixelSize(),
         STStatusItem::panelBadge(QStringLiteral("57%"), font, 22).font.pixelSize());
+}
+
+namespace {
+// Ink pixels along the glyph's middle row, in an image drawn without a badge.
+int inkAcrossTheMiddle(const QImage &image)
+{
+    const int y = image.height() / 2;
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        n += (qAlpha(p) > 200 && qGray(p) < 80) ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+TEST(STStatusItemTest, GlyphFillFollowsTheChargeAtEveryPanelSize)
+{
+    auto item = makeItem();
+    for (int size : {16, 22, 24, 32, 48}) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        auto fillAt = [&](double level) {
+            item->setBatteryState(level, false, false);
+            return inkAcrossTheMiddle(item->panelImage(size, false));
+        };
+        const int empty = fillAt(0);
+        const int full = fillAt(1) - empty;
+        ASSERT_GT(full, 8);
+        EXPECT_GE(fillAt(0.01) - empty, 1) << "one percent still shows";
+        EXPECT_NEAR(fillAt(0.57) - empty, 0.57 * full, 1.0);
+        EXPECT_NEAR(fillAt(0.05) - empty, std::max(1.0, 0.05 * full), 1.0);
+    }
+}
+
+TEST(STStatusItemTest, GlyphTurnsRedWhenLowAndCarriesABoltWhileCharging)
+{
+    auto item = makeItem();
+    auto red = [](QRgb p) { return qAlpha(p) > 200 && qRed(p) > 150 && qGreen(p) < 80; };
+    const QRect all(0, 0, 48, 48);
+
+    item->setBatteryState(0.05, false, true);
+    EXPECT_GT(countPixels(item->panelImage(48, false), red, all), 40);
+    item->setBatteryState(0.05, false, false);
+    EXPECT_EQ(countPixels(item->panelImage(48, false), red, all), 0);
+
+    // Across a full battery the bolt is cut out in the panel's light colour.
+    auto light = [](QRgb p) { return qAlpha(p) > 200 && qGray(p) > 200; };
+    item->setBatteryState(1.0, false, false);
+    const int plain = countPixels(item->panelImage(48, false), light, all);
+    item->setBatteryState(1.0, true, false);
+    EXPECT_GT(countPixels(item->panelImage(48, false), light, all), plain + 10);
+}
+
+TEST(STStatusItemTest, PanelColoursReadOnLightAndDarkPanels)
+{
+    auto item = makeItem();
+    bool dark = false;
+    item->setDarkModeSource([&dark] { return dark; });
+    struct Case
+    {
+        QColor light;
+        QColor darkColor;
+    };
+    // As the application sets them: black and white, or red in both.
+    const Case cases[]
+        = {{Qt::black, Qt::white}, {QColor(235, 38, 36), QColor(235, 38, 36)}, {Qt::black, QColor()}};
+    for (const Case &c : cases) {
+        item->setBadgeColor(c.light);
+        item->setBadgeColorDark(c.darkColor);
+        for (bool isDark : {false, true}) {
+            dark = isDark;
+            SCOPED_TRACE(c.light.name().toStdString() + (isDark ? " on a dark panel" : " on a light panel"));
+            // The darkest light panel and the lightest dark one among the stock themes.
+            const QColor panel = isDark ? QColor(0x51, 0x50, 0x48) : QColor(0xc0, 0xc0, 0xc0);
+            EXPECT_GE(STContrast::ratio(item->panelBadgeColor(), panel), 3.0);
+            EXPECT_GE(STContrast::ratio(item->panelInk(), panel), 3.0);
+        }
+    }
+    // Red stays red.
+    item->setBadgeColor(QColor(235, 38, 36));
+    item->setBadgeColorDark(QColor(235, 38, 36));
+    for (bool isDark : {false, true}) {
+        dark = isDark;
+        const QColor shown = item->panelBadgeColor();
+        EXPECT_GT(shown.red(), shown.green() + 60);
+        EXPECT_GT(shown.red(), shown.blue() + 60);
+    }
+    // While the window is open the widget's badge is white, but the panel
+    // draws no highlight behind its image.
+    dark = false;
+    item->setActive(true);
+    EXPECT_GE(STContrast::ratio(item->panelBadgeColor(), QColor(0xc0, 0xc0, 0xc0)), 3.0);
+}
+
+TEST(STStatusItemTest, UnchangedContentIsNeitherDrawnNorPushedAgain)
+{
+    auto host = std::make_unique<RecordingHost>();
+    RecordingHost *panel = host.get();
+    auto item = makeItem(std::move(host));
+    bool dark = false;
+    item->setDarkModeSource([&dark] { return dark; });
+    auto show = [&](const QString &badge, const QString &tip) {
+        item->setBadgeColor(Qt::black);
+        item->setBadgeColorDark(Qt::white);
+        item->setToolTip(tip, QStringLiteral("Discharging"));
+        item->setBatteryState(0.57, false, false);
+        item->setBadge(badge);
+    };
+    show(QStringLiteral("57%"), QStringLiteral("57% \u2014 2 h 22 min left"));
+    POLL_EXPECT_EQ(panel->contentUpdates, 1, 10000);
+    const int drawn = item->panelImagesDrawn();
+    EXPECT_EQ(drawn, 2);
+
+    // The same reading again, as a jittering current brings it.
+    for (int i = 0; i < 5; ++i) {
+        show(QStringLiteral("57%"), QStringLiteral("57% \u2014 2 h 22 min left"));
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(panel->contentUpdates, 1);
+    EXPECT_EQ(item->panelImagesDrawn(), drawn);
+
+    // Only the tooltip moved: pushed, not drawn.
+    show(QStringLiteral("57%"), QStringLiteral("57% \u2014 2 h 21 min left"));
+    POLL_EXPECT_EQ(panel->contentUpdates, 2, 10000);
+    EXPECT_EQ(item->panelImagesDrawn(), drawn);
+
+    // Dark and back: the light images come from the cache.
+    dark = true;
+    item->update();
+    item->setBadge(QStringLiteral("56%"));
+    POLL_EXPECT_EQ(panel->contentUpdates, 3, 10000);
+    dark = false;
+    item->setBadge(QStringLiteral("57%"));
+    POLL_EXPECT_EQ(panel->contentUpdates, 4, 10000);
+    EXPECT_EQ(item->panelImagesDrawn(), drawn + 2);
+}
+
+TEST(STContrastTest, NudgesAColourUntilItReads)
+{
+    struct Case
+    {
+        QColor color;
+        QColor background;
+    };
+    const Case cases[] = {{Qt::black, QColor(0x30, 0x30, 0x30)}, {Qt::white, QColor(0xdd, 0xdd, 0xdd)},
+        {QColor(235, 38, 36), QColor(0x48, 0x48, 0x48)}, {QColor(235, 38, 36), QColor(0xc8, 0xc8, 0xc8)},
+        {QColor(0x30, 0x30, 0x30), QColor(0x40, 0x40, 0x40)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.color.name().toStdString() + " on " + c.background.name().toStdString());
+        const QColor nudged = STContrast::legibleOn(c.color, c.background, 4.5);
+        EXPECT_GE(STContrast::ratio(nudged, c.background), 4.5);
+    }
+    // A colour that reads already is left alone.
+    EXPECT_EQ(STContrast::legibleOn(Qt::black, Qt::white, 4.5), QColor(Qt::black));
+    EXPECT_NEAR(STContrast::ratio(Qt::black, Qt::white), 21.0, 0.01);
 }

@@ -1,0 +1,56 @@
+#include "APStatusToolTip.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
+{
+    APStatusToolTip tip;
+    if (!in.hasBatteryInstalled) {
+        tip.title = QStringLiteral("No battery");
+        return tip;
+    }
+    const QString charge
+        = QString::number(std::lround(std::clamp(in.chargeLevel, 0.0, 1.0) * 100)) + QLatin1Char('%');
+    const QString dash = QStringLiteral(" \u2014 ");
+    const double t = in.timeRemainingEstimate;
+    if (t == -2.0)
+        tip.title = charge + dash + QStringLiteral("on power adapter");
+    else if (t < 0 || !std::isfinite(t))
+        tip.title = charge + dash + QStringLiteral("Calculating\u2026");
+    else
+        tip.title = charge + dash + ap_durationText(t) + QStringLiteral(" left");
+
+    if (in.isFullyCharged)
+        tip.text = QStringLiteral("Fully charged");
+    else if (in.isCharging)
+        tip.text = QStringLiteral("Charging");
+    else if (in.isConnectedToPowerSource)
+        tip.text = QStringLiteral("Not charging");
+    else
+        tip.text = QStringLiteral("Discharging");
+    return tip;
+}
+
+QString ap_durationText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return QStringLiteral("0 min");
+    if (seconds < 60)
+        return QStringLiteral("< 1 min");
+    // Beyond a year an estimate says nothing; capped, it cannot overflow.
+    const qint64 totalMinutes = qint64(std::llround(std::min(seconds, 366.0 * 86400) / 60.0));
+    const qint64 days = totalMinutes / (24 * 60);
+    const qint64 hours = (totalMinutes / 60) % 24;
+    const qint64 minutes = totalMinutes % 60;
+    const QLocale locale;
+    QString text;
+    if (days > 0)
+        text += locale.toString(days) + QStringLiteral(" d ");
+    if (days > 0 || hours > 0)
+        text += locale.toString(hours) + QStringLiteral(" h ");
+    text += locale.toString(minutes) + QStringLiteral(" min");
+    return text;
+}

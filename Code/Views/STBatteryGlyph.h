@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <optional>
+
+class QPainter;
+
+// The battery on its side that the panel shows: its fill follows the
+// charge, with a bolt across it while charging. Edges fall on whole pixels
+// so it stays sharp from 16 to 48 px.
+struct STBatteryGlyph
+{
+    // Fraction 0…1; none draws the empty outline.
+    std::optional<double> level;
+    bool charging = false;
+    QColor ink = Qt::black;
+    // Drawn faintly around the glyph so that it still shows on a panel of
+    // about the ink's own lightness.
+    QColor halo = Qt::white;
+
+    // The largest battery of the glyph's proportions that fits `room`,
+    // centred in it on whole pixels.
+    static QRect fit(const QRectF &room);
+    // Width of the fill inside an interior `inner` pixels wide: at least one
+    // pixel for any charge above zero, all of it at 100 %.
+    static int fillWidth(double level, int inner);
+
+    void draw(QPainter &painter, const QRect &box) const;
+};
