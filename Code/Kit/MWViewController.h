@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <utility>
 
 class MWView;
 
@@ -22,8 +21,8 @@ public:
     explicit MWViewController(QObject *parent = nullptr);
     ~MWViewController() override;
 
-    // A new instance of T, built from T's layout when T has one. The
-    // arguments go to T's constructor (the objects it works with).
+    // A new instance of T, built from T's layout when T has one; `args`
+    // go to T's constructor.
     template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
         auto instance = std::make_unique<T>(std::forward<Args>(args)...);

@@ -1,0 +1,9 @@
+# The details table, the live power graph and the sampler they share, over
+# canned readings and a fake power_supply folder, under the offscreen platform.
+ampora_add_test(DetailsTests
+  SOURCES
+    modules/APDetailsRowsTests.cpp
+    modules/APPowerUsageSamplesTests.cpp
+    modules/APDetailsModulesTests.cpp
+    modules/CannedPowerSources.h
+  LIBS AmporaDetailsModules)
