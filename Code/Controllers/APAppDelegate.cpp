@@ -4,6 +4,7 @@
 #include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
 #include "APNotificationNames.h"
+#include "APPreferencesWindowCommands.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "MWNWindowStack.h"
@@ -276,7 +277,25 @@ bool APAppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void APAppDelegate::openPreferences()
 {
-    // LEAD: open the preferences window here once its controller exists.
+    openPreferences(true);
+}
+
+APPreferencesWindowCommands *APAppDelegate::preferencesWindowCommands()
+{
+    if (!m_preferencesWindowCommands)
+        m_preferencesWindowCommands
+            = std::make_unique<APPreferencesWindowCommands>(m_preferences.get(), m_appearance.get());
+    return m_preferencesWindowCommands.get();
+}
+
+void APAppDelegate::openPreferences(bool showGeneral)
+{
+    preferencesWindowCommands()->openPreferences(showGeneral);
+}
+
+void APAppDelegate::openAbout()
+{
+    preferencesWindowCommands()->openAbout();
 }
 
 void APAppDelegate::reopen()

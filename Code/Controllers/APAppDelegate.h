@@ -14,6 +14,7 @@ class APSnapshotRecorder;
 class MWPreferences;
 class MWUserNotificationCenter;
 class PLAppearance;
+class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLSleepWake;
 class PLStatusItemHost;
@@ -53,6 +54,12 @@ public:
     APSnapshotRecorder *snapshotRecorder() const { return m_snapshotRecorder.get(); }
     STStatusItem *statusItem() const { return m_statusItem.get(); }
 
+    // The Preferences and About commands; the preferences window is made on
+    // first use.
+    void openPreferences(bool showGeneral);
+    void openAbout();
+    APPreferencesWindowCommands *preferencesWindowCommands();
+
     void setupCoreData();
     void makeStatusItemIfNeeded();
     void updateStatusItem();
@@ -91,4 +98,5 @@ private:
     std::vector<std::shared_ptr<void>> m_publications;
     bool m_hasLaunched = false;
     bool m_observersAdded = false;
+    std::unique_ptr<APPreferencesWindowCommands> m_preferencesWindowCommands;
 };

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Base of every window controller. The window is built lazily, the first
 // time it is asked for: from the layout named after the class when there is

@@ -379,3 +379,29 @@ TEST(HistoryWindow, DayPagesOnTheDaysTheClocksChange)
     }
     PLClock::setFixedNow(std::nullopt);
 }
+
+TEST(HistoryWindow, ASlowPageShowsTheLoadingIndicator)
+{
+    Window window(nullptr);
+    window.controller->window()->show();
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(window.controller->isLoading()) << "a fast page never shows the indicator";
+
+    // The calculator is busy with someone else's long walk (three years hour
+    // by hour): the window's next page waits behind it.
+    QObject someoneElse;
+    bool longWalkDone = false;
+    window.calculator->calculateWithDateRange(
+        APDateRange(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2023, 1, 1), QTime(0, 0))),
+        APChartIntervalHour, &someoneElse, [&](const QList<APChartItem> &) { longWalkDone = true; });
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Year);
+    ASSERT_EVENTUALLY_TRUE(window.controller->isLoading() || longWalkDone, kTimeoutMs);
+    ASSERT_FALSE(longWalkDone) << "the walk ended before the indicator was due";
+    EXPECT_TRUE(window.graph()->isHidden());
+    EXPECT_TRUE(window.results.isEmpty());
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(window.controller->isLoading());
+    EXPECT_FALSE(window.graph()->isHidden());
+    EXPECT_EQ(window.graph()->numberOfBars(), 12);
+}
