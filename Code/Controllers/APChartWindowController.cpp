@@ -5,6 +5,7 @@
 #include "APSnapshotCalculator.h"
 #include "MWNotificationCenter.h"
 #include "MWPopover.h"
+#include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
 #include "PLTimeZoneWatcher.h"
 
@@ -428,7 +429,11 @@ void APChartWindowController::showPopoverForBar(std::optional<int> barIndex, std
     highlightLabelWithIndex(valueIndex);
     updateLabelValuesWithChartItem(item);
     updatePopoverTitleLabelWithChartItem(item);
-    const QRectF rect = ui.graphView->rectForBarAtIndex(*barIndex);
+    // The popover points at the top of the bar as drawn, the top of its
+    // segments, rather than at the top of the bar's frame.
+    QRectF rect = ui.graphView->rectForBarAtIndex(*barIndex);
+    if (const MWStackedBar *bar = ui.graphView->barAtIndex(*barIndex); bar && !bar->segmentTops().isEmpty())
+        rect.setTop(rect.bottom() - bar->segmentTops().last());
     Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
     QWidget *content = item.total() > 0 ? popover.popoverDetailView : popover.popoverNoDataView;
     if (popover.contentView->currentWidget() != content) {
@@ -495,6 +500,20 @@ void APChartWindowController::applyAppearance()
     for (int j = 0; j < 3; ++j)
         swatches[j]->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px;")
                                        .arg(m_colorsArray.at(size_t(j)).name()));
+    // The selected span in the highlight colour, readable in both schemes.
+    // The colours are written out: a style sheet reads palette() only when
+    // its text changes.
+    const QPalette palette = window()->palette();
+    auto color = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    ui.timeControl->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
+            "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+            "QToolButton:focus { border-style: dotted; border-color: %4; }"
+            "QToolButton#daySegment { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+            "QToolButton#yearSegment { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(color(QPalette::Mid), color(QPalette::Button), color(QPalette::ButtonText),
+                color(QPalette::Highlight), color(QPalette::HighlightedText)));
     QPalette caption = window()->palette();
     caption.setColor(QPalette::WindowText, caption.color(QPalette::PlaceholderText));
     for (QLabel *label : {ui.totalBatteryCaption, ui.totalChargingCaption, ui.totalChargedCaption})
