@@ -2,6 +2,7 @@
 # Installs the Debian packages that Ampora needs and that are missing.
 #   deps.sh build   – what building and running needs
 #   deps.sh test    – that, plus what the test suite runs against
+#   deps.sh package – what building the Debian package needs
 set -euo pipefail
 
 build_packages=(
@@ -14,12 +15,17 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   dbus dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
+  appstream desktop-file-utils bash-completion
+)
+package_packages=(
+  dpkg-dev debhelper fakeroot lintian
 )
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = "test" ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+  test) wanted+=("${test_packages[@]}") ;;
+  package) wanted+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do
