@@ -3,6 +3,8 @@
 #include "APChartPopoverViewController.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
+#include "MWButton.h"
+#include "MWMavericksButtonCell.h"
 #include "MWNotificationCenter.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
@@ -138,6 +140,15 @@ void APChartWindowController::windowDidLoad()
     segments->addButton(ui.monthSegment, APHistoryPage::Month);
     segments->addButton(ui.yearSegment, APHistoryPage::Year);
     connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
+    ui.prevButton->setTag(0);
+    ui.nextButton->setTag(1);
+    for (MWButton *button : {ui.prevButton, ui.nextButton}) {
+        button->setBordered(true);
+        button->setShowsCursor(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setCell(
+            std::make_unique<MWMavericksButtonCell>(MWMavericksButtonCell::TexturedRoundedBezelStyle));
+    }
     connect(ui.prevButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(ui.nextButton, &QAbstractButton::clicked, this, [this] { goNext(); });
     installKeyboardShortcuts();

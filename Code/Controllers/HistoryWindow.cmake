@@ -9,4 +9,4 @@ target_include_directories(AmporaHistoryWindow PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/Controllers
   ${CMAKE_CURRENT_BINARY_DIR}/AmporaHistoryWindow_autogen/include)
 target_link_libraries(AmporaHistoryWindow PUBLIC ampora_common_cfg Qt6::Widgets
-  AmporaGraph AmporaKitWidgets AmporaHistory AmporaKit AmporaPlatform AmporaPlatformTimeZone AmporaPlatformStatusItem)
+  AmporaGraph AmporaKitButtons AmporaKitWidgets AmporaHistory AmporaKit AmporaPlatform AmporaPlatformTimeZone AmporaPlatformStatusItem)

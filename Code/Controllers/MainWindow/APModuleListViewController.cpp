@@ -3,6 +3,7 @@
 #include "APBattery.h"
 #include "APCurrentChargeModule.h"
 #include "APHealthModule.h"
+#include "APHistoryModule.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
 #include "MWTimer.h"
@@ -22,8 +23,11 @@ template <class T> APModuleListViewController::ModuleFactory make()
 std::vector<APModuleListViewController::ModuleFactory> APModuleListViewController::moduleFactories()
 {
     return {
-        make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
+        make<APCurrentChargeModule>(),
+        make<APHealthModule>(),
+        make<APTimeRemainingModule>(),
         // Then the details, the power usage chart and the history module.
+        make<APHistoryModule>(),
     };
 }
 
