@@ -1,7 +1,9 @@
 #include "APModuleListViewController.h"
 
 #include "APBattery.h"
+#include "APChartModule.h"
 #include "APCurrentChargeModule.h"
+#include "APDetailsModule.h"
 #include "APHealthModule.h"
 #include "APHistoryModule.h"
 #include "APTimeRemainingModule.h"
@@ -23,11 +25,8 @@ template <class T> APModuleListViewController::ModuleFactory make()
 std::vector<APModuleListViewController::ModuleFactory> APModuleListViewController::moduleFactories()
 {
     return {
-        make<APCurrentChargeModule>(),
-        make<APHealthModule>(),
-        make<APTimeRemainingModule>(),
-        // Then the details, the power usage chart and the history module.
-        make<APHistoryModule>(),
+        make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
+        make<APDetailsModule>(), make<APChartModule>(), make<APHistoryModule>(),
     };
 }
 
