@@ -2,11 +2,12 @@
 # Installs the Debian packages that Ampora needs and that are missing.
 #   deps.sh build   – what building and running needs
 #   deps.sh test    – that, plus what the test suite runs against
+#   deps.sh package – what building the Debian package needs
 set -euo pipefail
 
 build_packages=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libplist-dev libudev-dev libcanberra-dev libsqlite3-dev libicu-dev libgl-dev
   sound-theme-freedesktop sox
 )
@@ -15,12 +16,17 @@ test_packages=(
   dbus dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
+  appstream desktop-file-utils bash-completion
+)
+package_packages=(
+  dpkg-dev debhelper fakeroot lintian
 )
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = "test" ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+  test) wanted+=("${test_packages[@]}") ;;
+  package) wanted+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

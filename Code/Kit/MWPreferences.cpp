@@ -254,6 +254,22 @@ QVariant MWPreferences::objectForKey(const QString &key) const
     return m_registeredDefaults.value(key);
 }
 
+double MWPreferences::wearThresholdPercent() const
+{
+    static const QString key = QStringLiteral("WearThresholdPercent");
+    constexpr double fallback = 80.0;
+    if (!m_settings->contains(key))
+        return fallback;
+    bool ok = false;
+    const double value = m_settings->value(key).toDouble(&ok);
+    if (!ok || !(value > 0.0 && value <= 100.0)) {
+        mw_log(QStringLiteral("DEBUG: Ignoring %1=%2: not a percentage above 0 and up to 100")
+                   .arg(key, m_settings->value(key).toString()));
+        return fallback;
+    }
+    return value;
+}
+
 void MWPreferences::populateProperties()
 {
     auto text = [this](const QString &key) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class MWView;
 
@@ -21,10 +22,11 @@ public:
     explicit MWViewController(QObject *parent = nullptr);
     ~MWViewController() override;
 
-    // A new instance of T, built from T's layout when T has one.
-    template <class T> static std::unique_ptr<T> controller()
+    // A new instance of T, built from T's layout when T has one; `args`
+    // go to T's constructor.
+    template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
-        auto instance = std::make_unique<T>();
+        auto instance = std::make_unique<T>(std::forward<Args>(args)...);
         if constexpr (MWHasLayout<T>) {
             using Target = mw_layoutWidget<typename T::Layout>;
             T *raw = instance.get();

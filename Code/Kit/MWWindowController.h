@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Base of every window controller. The window is built lazily, the first
 // time it is asked for: from the layout named after the class when there is
@@ -19,9 +20,11 @@ public:
     explicit MWWindowController(QObject *parent = nullptr);
     ~MWWindowController() override;
 
-    template <class T> static std::unique_ptr<T> controller()
+    // A new instance of T, built from T's layout when T has one. The
+    // arguments go to T's constructor (the objects it works with).
+    template <class T, class... Args> static std::unique_ptr<T> controller(Args &&...args)
     {
-        auto instance = std::make_unique<T>();
+        auto instance = std::make_unique<T>(std::forward<Args>(args)...);
         if constexpr (MWHasLayout<T>) {
             using Target = mw_layoutWidget<typename T::Layout>;
             T *raw = instance.get();

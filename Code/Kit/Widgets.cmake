@@ -3,6 +3,7 @@
 add_library(AmporaKitWidgets STATIC
   APModule.cpp APModule.h
   APSectionHeaderView.cpp APSectionHeaderView.h
+  MWAppearancePalette.cpp MWAppearancePalette.h
   MWLayout.h
   MWNoScrollView.cpp MWNoScrollView.h
   MWNShadowTextFieldCell.cpp MWNShadowTextFieldCell.h

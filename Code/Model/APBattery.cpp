@@ -97,7 +97,8 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_maxCharge = unsignedValue(d, Keys::registryMaxCapacity);
     m_currentCharge = unsignedValue(d, Keys::registryCurrentCapacity);
 
-    if (d.contains(Keys::registryTemperature)) {
+    m_hasTemperature = d.contains(Keys::registryTemperature);
+    if (m_hasTemperature) {
         const double t = d.value(Keys::registryTemperature).toDouble() / 100.0;
         m_temperatureCelsius = t;
         m_temperatureFahrenheit = t * kFahrenheitFactor + 32.0;
@@ -150,7 +151,13 @@ double APBattery::health() const
 
 double APBattery::powerUsageRealtime()
 {
-    const std::optional<QVariantMap> data = getBatteryData();
+    // Asked every second: only the current is read again, not the whole
+    // battery.
+    const PLPowerSourceReading reading = m_powerSources->readRealtime();
+    if (reading.powerSources.isEmpty())
+        return 0;
+    storeBatteryInfoDict(reading);
+    const std::optional<QVariantMap> &data = reading.batteryProperties;
     if (!data || !data->contains(Keys::registryInstantAmperage))
         return 0;
     const qint64 a = integerValue(*data, Keys::registryInstantAmperage);

@@ -42,7 +42,7 @@ public:
     bool hasBatteryInstalled() const;
     double chargeLevel() const; // fraction 0…1
     double health() const; // full-charge capacity over design capacity
-    double powerUsageRealtime(); // mA; reads the battery afresh
+    double powerUsageRealtime(); // mA; reads the battery's current afresh
 
     // The battery controller's property table, or none.
     std::optional<QVariantMap> getBatteryData();
@@ -83,6 +83,10 @@ public:
     void setTemperatureCelsius(double value) { m_temperatureCelsius = value; }
     double temperatureFahrenheit() const { return m_temperatureFahrenheit; }
     void setTemperatureFahrenheit(double value) { m_temperatureFahrenheit = value; }
+    // Most batteries have no sensor the kernel shows; the two temperatures
+    // then read 0, which is not a temperature.
+    bool hasTemperature() const { return m_hasTemperature; }
+    void setHasTemperature(bool value) { m_hasTemperature = value; }
     // Null when unknown.
     QDateTime manufactureDate() const { return m_manufactureDate; }
     void setManufactureDate(const QDateTime &value) { m_manufactureDate = value; }
@@ -121,6 +125,7 @@ private:
     quint64 m_currentCharge = 0;
     double m_temperatureCelsius = 0;
     double m_temperatureFahrenheit = 0;
+    bool m_hasTemperature = false;
     QDateTime m_manufactureDate;
     QString m_ageTimeString;
     double m_powerUsageWatts = 0;

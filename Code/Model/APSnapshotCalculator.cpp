@@ -257,13 +257,33 @@ APSnapshotCalculator::~APSnapshotCalculator()
 void APSnapshotCalculator::calculateWithDateRange(
     const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler)
 {
+    enqueue(
+        context, [store = m_store, range, interval, handler = std::move(handler)]() -> std::function<void()> {
+            if (!handler)
+                return {};
+            return [handler, items = calculateData(store, range, interval)] { handler(items); };
+        });
+}
+
+void APSnapshotCalculator::calculateWear(
+    double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler)
+{
+    enqueue(context,
+        [store = m_store, thresholdPercent, handler = std::move(handler)]() -> std::function<void()> {
+            if (!handler)
+                return {};
+            return
+                [handler, report = APWearCalculator::calculate(store, thresholdPercent)] { handler(report); };
+        });
+}
+
+void APSnapshotCalculator::enqueue(QObject *context, std::function<std::function<void()>()> work)
+{
     auto request = std::make_shared<Request>();
-    request->range = range;
-    request->interval = interval;
     request->hasContext = context != nullptr;
     request->context = context;
     request->contextAddress = context;
-    request->handler = std::move(handler);
+    request->work = std::move(work);
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(std::move(request));
@@ -295,12 +315,12 @@ void APSnapshotCalculator::run()
         std::shared_ptr<Request> request = std::move(m_requests.front());
         m_requests.pop_front();
         lock.unlock();
-        QList<APChartItem> items = calculateData(m_store, request->range, request->interval);
+        std::function<void()> deliver = request->work();
         QMetaObject::invokeMethod(
             m_receiver.get(),
-            [request, items = std::move(items)] {
-                if ((!request->hasContext || request->context) && request->handler)
-                    request->handler(items);
+            [request, deliver = std::move(deliver)] {
+                if ((!request->hasContext || request->context) && deliver)
+                    deliver();
             },
             Qt::QueuedConnection);
         lock.lock();

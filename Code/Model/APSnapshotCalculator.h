@@ -2,6 +2,7 @@
 
 #include "APChartItem.h"
 #include "APDateRange.h"
+#include "APWearCalculator.h"
 
 #include <QList>
 #include <QObject>
@@ -50,6 +51,10 @@ public:
     // the handler is always called.
     void calculateWithDateRange(
         const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler);
+    // The current battery's wear report (see APWearCalculator), queued with
+    // the history pages and handed back the same way.
+    void calculateWear(
+        double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler);
     // Drops the requests of `context` that have not started, so that a
     // window paging quickly never queues more than its latest page. The
     // running one finishes; its handler is still called.
@@ -75,13 +80,13 @@ public:
 private:
     struct Request
     {
-        std::optional<APDateRange> range;
-        int interval = 0;
         bool hasContext = false;
         QPointer<QObject> context;
         const QObject *contextAddress = nullptr;
-        CompletionHandler handler;
+        // Runs on the worker and gives back what to run on the main thread.
+        std::function<std::function<void()>()> work;
     };
+    void enqueue(QObject *context, std::function<std::function<void()>()> work);
     void run();
 
     const APSnapshotStore *m_store = nullptr;

@@ -714,12 +714,21 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
     sqlite3 *db = threadConnection();
     if (!db)
         return;
-    const QString select = columns == Columns::All
-        ? QStringLiteral("date, chargeLevel, isCharging, isConnectedToPowerSource, "
-                         "isFullyCharged, currentCharge, maxCharge, maxCapacity, cycles, "
-                         "osxHealth, powerUsageWatts, temperature, timeRemainingEstimate")
-        : QStringLiteral("date, chargeLevel, isCharging, isConnectedToPowerSource, "
-                         "isFullyCharged");
+    QString select;
+    switch (columns) {
+    case Columns::All:
+        select = QStringLiteral("date, chargeLevel, isCharging, isConnectedToPowerSource, "
+                                "isFullyCharged, currentCharge, maxCharge, maxCapacity, cycles, "
+                                "osxHealth, powerUsageWatts, temperature, timeRemainingEstimate");
+        break;
+    case Columns::PowerState:
+        select = QStringLiteral("date, chargeLevel, isCharging, isConnectedToPowerSource, "
+                                "isFullyCharged");
+        break;
+    case Columns::Capacity:
+        select = QStringLiteral("date, maxCharge, maxCapacity, cycles");
+        break;
+    }
     const QByteArray sql = (QStringLiteral("SELECT ") + select + QStringLiteral(" FROM APSnapshot WHERE ")
         + predicate.sql() + QStringLiteral(" ORDER BY date"))
                                .toUtf8();
@@ -737,6 +746,13 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         snapshot.date = sqlite3_column_double(statement, 0);
+        if (columns == Columns::Capacity) {
+            snapshot.maxCharge = readUnsigned(statement, 1);
+            snapshot.maxCapacity = readUnsigned(statement, 2);
+            snapshot.cycles = readUnsigned(statement, 3);
+            visit(snapshot);
+            continue;
+        }
         snapshot.chargeLevel = readDouble(statement, 1);
         snapshot.isCharging = readFlag(statement, 2);
         snapshot.isConnectedToPowerSource = readFlag(statement, 3);

@@ -42,7 +42,11 @@ public:
         ExistingOnly = ReadOnly,
     };
     // Which fields a find fills; the others stay missing.
-    enum class Columns { All, PowerState /* date, chargeLevel and the three flags */ };
+    enum class Columns {
+        All,
+        PowerState, // date, chargeLevel and the three flags
+        Capacity, // date, maxCharge, maxCapacity and cycles
+    };
 
     static QString storeFileName() { return QStringLiteral("Ampora.sqlite"); }
     // Documents/Ampora.sqlite when that file exists, else

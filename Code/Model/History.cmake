@@ -2,6 +2,7 @@
 # calculator. Needs no display.
 add_library(AmporaHistory STATIC
   APChartItem.cpp APChartItem.h
+  APCsv.cpp APCsv.h
   APChartValue.cpp APChartValue.h
   APDateEnumerator.cpp APDateEnumerator.h
   APDateRange.cpp APDateRange.h
@@ -12,6 +13,7 @@ add_library(AmporaHistory STATIC
   APSnapshotPredicate.cpp APSnapshotPredicate.h
   APSnapshotRecorder.cpp APSnapshotRecorder.h
   APSnapshotStore.cpp APSnapshotStore.h
+  APWearCalculator.cpp APWearCalculator.h
   MWDateUtilities.cpp MWDateUtilities.h
 )
 target_include_directories(AmporaHistory PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -62,6 +62,10 @@ public:
 
     // Reads everything afresh.
     virtual PLPowerSourceReading read() = 0;
+    // A reading in which only the battery's current is fresh; asked every
+    // second for the live amperage, so it must stay cheap. Sources that
+    // cannot tell the current apart read everything.
+    virtual PLPowerSourceReading readRealtime() { return read(); }
 
 Q_SIGNALS:
     // A power source changed. Emitted on the main thread, once per report.

@@ -106,6 +106,19 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::refresh()
     return devices;
 }
 
+QList<PLPowerSupplyDevice> PLPowerSupplyScanner::refreshCurrent()
+{
+    if (!m_scanned)
+        return scan();
+    QList<PLPowerSupplyDevice> devices;
+    devices.reserve(qsizetype(m_entries.size()));
+    for (Entry &entry : m_entries) {
+        readCurrent(entry);
+        devices.append(entry.device);
+    }
+    return devices;
+}
+
 PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &name)
 {
     Entry entry;
@@ -147,4 +160,21 @@ void PLPowerSupplyScanner::readMoving(Entry &entry)
         d.status = m_reader.text(entry.folder, "status");
     for (const Attribute *a : entry.moving)
         d.*a->field = m_reader.integer(entry.folder, a->name, a->min, a->max);
+}
+
+void PLPowerSupplyScanner::readCurrent(Entry &entry)
+{
+    const auto isMoving = [&entry](std::optional<qint64> PLPowerSupplyDevice::*field) {
+        return std::any_of(entry.moving.begin(), entry.moving.end(),
+            [field](const Attribute *a) { return a->field == field; });
+    };
+    // The power becomes a current only through the voltage, so both move
+    // together; a battery with its own current needs neither.
+    const bool hasCurrent = isMoving(&D::currentNow);
+    for (const Attribute *a : entry.moving) {
+        const bool wanted = hasCurrent ? a->field == &D::currentNow
+                                       : (a->field == &D::powerNow || a->field == &D::voltageNow);
+        if (wanted)
+            entry.device.*a->field = m_reader.integer(entry.folder, a->name, a->min, a->max);
+    }
 }

@@ -28,6 +28,10 @@ public:
     // The supplies of the last scan with their moving values read afresh
     // (a scan when there was none).
     QList<PLPowerSupplyDevice> refresh();
+    // The supplies of the last scan with only the current read afresh: the
+    // current itself, or the power and voltage where the battery reports
+    // no current (a scan when there was none). One file a battery, mostly.
+    QList<PLPowerSupplyDevice> refreshCurrent();
 
     const PLSysfsAttributeReader &reader() const { return m_reader; }
 
@@ -44,6 +48,7 @@ private:
 
     Entry readEntry(const QByteArray &name);
     void readMoving(Entry &entry);
+    void readCurrent(Entry &entry);
 
     QByteArray m_root;
     PLSysfsAttributeReader m_reader;

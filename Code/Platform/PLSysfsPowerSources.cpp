@@ -40,6 +40,16 @@ PLPowerSourceReading PLSysfsPowerSources::read()
     return readFrom(m_scanner.refresh());
 }
 
+PLPowerSourceReading PLSysfsPowerSources::readRealtime()
+{
+    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(m_scanner.refreshCurrent());
+    PLPowerSourceReading reading;
+    reading.powerSources = mapped.powerSources;
+    reading.batteryProperties = mapped.batteryProperties;
+    reading.timeRemainingEstimate = PLTimeRemainingEstimator::kUnknown;
+    return reading;
+}
+
 PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
 {
     const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(devices);

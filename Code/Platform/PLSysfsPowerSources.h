@@ -23,6 +23,10 @@ public:
 
     // The moving values of the supplies found by the last re-read.
     PLPowerSourceReading read() override;
+    // The supplies of the last re-read with only their current (or power
+    // and voltage) read afresh. Carries no time-remaining estimate: that
+    // needs the charge, which this does not re-read.
+    PLPowerSourceReading readRealtime() override;
 
     // One re-read of everything (supplies that came or went, fixed values);
     // emits powerSourcesChanged when something changed since the last report.

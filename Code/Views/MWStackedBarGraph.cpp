@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -344,9 +345,11 @@ void MWStackedBarGraph::paintEvent(QPaintEvent *)
         return;
     painter.setFont(labelFont());
     painter.setPen(palette().color(QPalette::WindowText));
-    for (const Label &label : std::as_const(m_labels))
-        painter.drawText(label.frame,
-            (label.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, label.text);
+    for (const Label &label : std::as_const(m_labels)) {
+        QTextOption option((label.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(label.frame, label.text, option);
+    }
 }
 
 void MWStackedBarGraph::resizeEvent(QResizeEvent *event)

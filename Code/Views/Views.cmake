@@ -9,3 +9,11 @@ add_library(AmporaViews STATIC
 target_include_directories(AmporaViews PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Views)
 target_link_libraries(AmporaViews PUBLIC ampora_common_cfg Qt6::Widgets AmporaKit AmporaPlatform
   AmporaPlatformStatusItem)
+
+# The live power graph's line plot.
+add_library(AmporaGraphViews STATIC
+  Views/MWLineGraphDataSource.h
+  Views/MWLineGraphView.cpp Views/MWLineGraphView.h
+)
+target_include_directories(AmporaGraphViews PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Views)
+target_link_libraries(AmporaGraphViews PUBLIC ampora_common_cfg Qt6::Widgets)

@@ -29,3 +29,8 @@ ampora_add_test(HistoryRecorderTests
           platform/SleepWakeFakeLogind.cpp platform/SleepWakeFakeLogind.h
   LIBS AmporaHistory AmporaPowerSupply Qt6::DBus
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
+
+ampora_add_test(WearTests
+  SOURCES model/WearTests.cpp model/HistoryStoreFixtures.h
+  LIBS AmporaHistory
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})

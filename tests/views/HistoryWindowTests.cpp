@@ -67,7 +67,7 @@ struct YearStore
             run(7 * 60, 150, false, false, false);
             run(9 * 60 + 40, 55, true, true, false);
             run(10 * 60 + 35, 70, true, false, true);
-            run(19 * 60, 45 + int(day.day() % 7) * 5, false, false, false);
+            run(19 * 60, 45 + day.day() % 7 * 5, false, false, false);
         }
         store->waitForPendingSaves();
     }
@@ -134,7 +134,7 @@ TEST(HistoryWindow, ShowsWhatTheCommandLinePrints)
     for (int segment = 0; segment < 4; ++segment) {
         for (int page : {0, 3}) {
             const QString kind = QString::fromLatin1(kKinds[segment]);
-            SCOPED_TRACE((kind + QStringLiteral(" page ") + QString::number(page)).toStdString());
+            SCOPED_TRACE(QString(kind + QStringLiteral(" page ") + QString::number(page)).toStdString());
             window.results.clear();
             window.controller->selectSegment(APHistoryPage::Segment(segment));
             for (int i = 0; i < page; ++i)
@@ -378,4 +378,30 @@ TEST(HistoryWindow, DayPagesOnTheDaysTheClocksChange)
         EXPECT_EQ(window.graph()->visibleLabels().value(0), QStringLiteral("12AM"));
     }
     PLClock::setFixedNow(std::nullopt);
+}
+
+TEST(HistoryWindow, ASlowPageShowsTheLoadingIndicator)
+{
+    Window window(nullptr);
+    window.controller->window()->show();
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(window.controller->isLoading()) << "a fast page never shows the indicator";
+
+    // The calculator is busy with someone else's long walk (three years hour
+    // by hour): the window's next page waits behind it.
+    QObject someoneElse;
+    bool longWalkDone = false;
+    window.calculator->calculateWithDateRange(
+        APDateRange(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2023, 1, 1), QTime(0, 0))),
+        APChartIntervalHour, &someoneElse, [&](const QList<APChartItem> &) { longWalkDone = true; });
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Year);
+    ASSERT_EVENTUALLY_TRUE(window.controller->isLoading() || longWalkDone, kTimeoutMs);
+    ASSERT_FALSE(longWalkDone) << "the walk ended before the indicator was due";
+    EXPECT_TRUE(window.graph()->isHidden());
+    EXPECT_TRUE(window.results.isEmpty());
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(window.controller->isLoading());
+    EXPECT_FALSE(window.graph()->isHidden());
+    EXPECT_EQ(window.graph()->numberOfBars(), 12);
 }

@@ -1,0 +1,47 @@
+#include "APCurrentChargeModule.h"
+
+#include "APBattery.h"
+
+#include <cmath>
+
+APCurrentChargeModule::APCurrentChargeModule(const APModuleContext &context, QObject *parent)
+    : APModule(parent)
+    , m_context(context)
+{ }
+
+APCurrentChargeModule::~APCurrentChargeModule() = default;
+
+APProgressView::FillColors APCurrentChargeModule::fillColors()
+{
+    return {
+        {0.0f, QColor::fromRgbF(0.99f, 0.32f, 0.32f)},
+        {0.4f, QColor::fromRgbF(0.0f, 0.48f, 1.0f)},
+        {0.7f, QColor::fromRgbF(0.3f, 0.85f, 0.39f)},
+    };
+}
+
+QString APCurrentChargeModule::chargeText(quint64 currentCharge, quint64 maxCharge)
+{
+    return QStringLiteral("(%1 / %2 mAh)").arg(currentCharge).arg(maxCharge);
+}
+
+QString APCurrentChargeModule::levelText(double chargeLevel)
+{
+    return QStringLiteral("%1%").arg(std::lround(chargeLevel * 100));
+}
+
+void APCurrentChargeModule::mw_viewDidLoad()
+{
+    ui.progressView->setFillColors(fillColors());
+    update();
+}
+
+void APCurrentChargeModule::update()
+{
+    if (!isViewLoaded() || !m_context.battery)
+        return;
+    const APBattery &battery = *m_context.battery;
+    ui.chargeLabel->setText(chargeText(battery.currentCharge(), battery.maxCharge()));
+    ui.levelLabel->setText(levelText(battery.chargeLevel()));
+    ui.progressView->setDoubleValue(battery.chargeLevel());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "APProgressView.h"
+#include "APTableModule.h"
+#include "ui_APHealthModule.h"
+
+#include <optional>
+
+// The battery's health: full-charge capacity over design capacity, as a
+// bar and a table.
+class APHealthModule : public APTableModule
+{
+    Q_OBJECT
+
+public:
+    using Layout = Ui::APHealthModule;
+    Layout ui;
+
+    explicit APHealthModule(const APModuleContext &context, QObject *parent = nullptr);
+    ~APHealthModule() override;
+
+    static APProgressView::FillColors fillColors();
+    // "87%", or none when the design capacity is unknown (then the health
+    // cannot be known either).
+    static std::optional<QString> healthText(double health, quint64 designCapacity);
+    static QStringList rowLabels();
+
+    void mw_viewDidLoad() override;
+    void update() override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class APBattery;
+class MWNotificationCenter;
+class MWPreferences;
+
+// What the main window's modules work with, handed to each module's
+// constructor by the module list. Owned by the app delegate; a module that
+// needs one more long-lived object gets a field here.
+struct APModuleContext
+{
+    APBattery *battery = nullptr;
+    MWPreferences *preferences = nullptr;
+    MWNotificationCenter *notificationCenter = nullptr;
+};

@@ -1,0 +1,148 @@
+#include "APModuleListViewController.h"
+
+#include "APBattery.h"
+#include "APCurrentChargeModule.h"
+#include "APHealthModule.h"
+#include "APTimeRemainingModule.h"
+#include "MWNotificationCenter.h"
+#include "MWTimer.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+namespace {
+template <class T> APModuleListViewController::ModuleFactory make()
+{
+    return [](const APModuleContext &context) -> std::unique_ptr<APModule> {
+        return MWViewController::controller<T>(context);
+    };
+}
+} // namespace
+
+std::vector<APModuleListViewController::ModuleFactory> APModuleListViewController::moduleFactories()
+{
+    return {
+        make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
+        // Then the details, the power usage chart and the history module.
+    };
+}
+
+APModuleListViewController::APModuleListViewController(const APModuleContext &context, QObject *parent)
+    : MWViewController(parent)
+    , m_context(context)
+{ }
+
+APModuleListViewController::~APModuleListViewController()
+{
+    if (m_updateTimer)
+        m_updateTimer->invalidate();
+    if (m_context.battery && m_context.battery->delegate() == this)
+        m_context.battery->setDelegate(nullptr);
+}
+
+void APModuleListViewController::mw_viewDidLoad()
+{
+    view()->installEventFilter(this);
+    // Always the battery's delegate and always on the timer, battery or
+    // not: the panel text follows every refresh, and a battery that
+    // appears later brings the modules.
+    QPointer<APModuleListViewController> self(this);
+    m_updateTimer = MWTimer::timerWithInterval(refreshInterval, true, [self](MWTimer *) {
+        if (self)
+            self->batteryValuesDidChange(nullptr);
+    });
+    m_updateTimer->run();
+    if (m_context.battery)
+        m_context.battery->setDelegate(this);
+
+    const bool hasBattery = m_context.battery && m_context.battery->hasBatteryInstalled();
+    showNoBatteryView(!hasBattery);
+    if (hasBattery)
+        updateModules();
+}
+
+void APModuleListViewController::showNoBatteryView(bool show)
+{
+    m_showsNoBattery = show;
+    ui.noBatteryView->setVisible(show);
+    ui.tableView->setVisible(!show);
+    if (show) {
+        QWidget *list = view();
+        ui.noBatteryView->setGeometry(0, 0, list->width(), ui.noBatteryView->height());
+        list->resize(list->width(), ui.noBatteryView->height());
+    } else {
+        recalculateHeight();
+    }
+}
+
+void APModuleListViewController::updateModules()
+{
+    if (!m_context.battery || !m_context.battery->hasBatteryInstalled())
+        return;
+    if (m_modules.empty()) {
+        for (const ModuleFactory &factory : moduleFactories()) {
+            std::unique_ptr<APModule> module = factory(m_context);
+            module->view()->setParent(ui.tableView);
+            module->view()->show();
+            m_modules.push_back(std::move(module));
+        }
+    }
+    recalculateHeight();
+}
+
+void APModuleListViewController::layoutModuleWidths()
+{
+    const int width = view()->width();
+    ui.tableView->resize(width, ui.tableView->height());
+    ui.noBatteryView->resize(width, ui.noBatteryView->height());
+    for (const auto &module : m_modules) {
+        QWidget *moduleView = module->view();
+        moduleView->resize(width, moduleView->height());
+    }
+}
+
+void APModuleListViewController::recalculateHeight()
+{
+    if (m_showsNoBattery)
+        return;
+    QWidget *list = view();
+    const int width = list->width();
+    int total = 0;
+    for (const auto &module : m_modules) {
+        // The first look at a module's view loads it, and the module sets
+        // its own height then.
+        QWidget *moduleView = module->view();
+        moduleView->setGeometry(0, total, width, moduleView->height());
+        total += moduleView->height();
+    }
+    ui.tableView->setGeometry(0, 0, width, total);
+    // Grows or shrinks at the bottom; the top edge stays.
+    list->resize(width, total);
+}
+
+void APModuleListViewController::batteryValuesDidChange(APBattery *)
+{
+    const bool hasBattery = m_context.battery && m_context.battery->hasBatteryInstalled();
+    if (hasBattery == m_showsNoBattery) {
+        if (hasBattery)
+            updateModules();
+        showNoBatteryView(!hasBattery);
+    }
+    if (hasBattery)
+        for (const auto &module : m_modules)
+            module->update();
+    MWNotificationCenter *center = m_context.notificationCenter
+        ? m_context.notificationCenter
+        : MWNotificationCenter::defaultNotificationCenter();
+    center->postNotificationName(APNotificationValuesDidChange);
+}
+
+bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            layoutModuleWidths();
+    }
+    return MWViewController::eventFilter(watched, event);
+}

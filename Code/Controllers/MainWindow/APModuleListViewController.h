@@ -1,0 +1,73 @@
+#pragma once
+
+#include "APBatteryDelegate.h"
+#include "APModule.h"
+#include "APModuleContext.h"
+#include "MWViewController.h"
+#include "ui_APModuleListViewController.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MWTimer;
+
+// Posted after every refresh of the modules, with no object.
+inline const QString APNotificationValuesDidChange = QStringLiteral("APNotification.valuesDidChange");
+
+// The main window's content: the modules stacked top to bottom, each as
+// wide as the list, the list as tall as all of them. It refreshes them
+// whenever the battery model reads new values and every 30 seconds, and
+// announces each refresh. Without a battery it shows a notice instead, and
+// builds the modules once a battery appears.
+class APModuleListViewController : public MWViewController, public APBatteryDelegate
+{
+    Q_OBJECT
+
+public:
+    using Layout = Ui::APModuleListViewController;
+    Layout ui;
+
+    using ModuleFactory = std::function<std::unique_ptr<APModule>(const APModuleContext &)>;
+    // The modules in display order. A new module is one more entry, at its
+    // place in the list.
+    static std::vector<ModuleFactory> moduleFactories();
+
+    static constexpr double refreshInterval = 30.0;
+
+    explicit APModuleListViewController(const APModuleContext &context, QObject *parent = nullptr);
+    ~APModuleListViewController() override;
+
+    void mw_viewDidLoad() override;
+    // Builds the modules when there are none yet, then sizes and places them.
+    void updateModules();
+    // Gives every module the list's width and the list the modules' height.
+    void recalculateHeight();
+    // Refreshes every module, then posts APNotificationValuesDidChange.
+    // `battery` is none when the timer asks.
+    void batteryValuesDidChange(APBattery *battery) override;
+
+    int numberOfRows() const { return int(m_modules.size()); }
+    const std::vector<std::unique_ptr<APModule>> &modulesArray() const { return m_modules; }
+    // A module of the given class, or none.
+    template <class T> T *module() const
+    {
+        for (const auto &module : m_modules)
+            if (auto *match = qobject_cast<T *>(module.get()))
+                return match;
+        return nullptr;
+    }
+    bool showsNoBatteryView() const { return m_showsNoBattery; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showNoBatteryView(bool show);
+    void layoutModuleWidths();
+
+    APModuleContext m_context;
+    std::vector<std::unique_ptr<APModule>> m_modules;
+    std::shared_ptr<MWTimer> m_updateTimer;
+    bool m_showsNoBattery = false;
+};

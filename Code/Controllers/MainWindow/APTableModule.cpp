@@ -1,0 +1,89 @@
+#include "APTableModule.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+APTableModule::APTableModule(const APModuleContext &context, QObject *parent)
+    : APModule(parent)
+    , m_context(context)
+{ }
+
+APTableModule::~APTableModule() = default;
+
+void APTableModule::setTableViews(QWidget *headerView, QTableView *tableView)
+{
+    m_headerView = headerView;
+    m_tableView = tableView;
+    if (!m_tableView)
+        return;
+    m_tableView->setModel(&m_model);
+    m_tableView->horizontalHeader()->hide();
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_tableView->horizontalHeader()->setSectionResizeMode(
+        APValuesTableModel::labelColumn, QHeaderView::Stretch);
+    m_tableView->horizontalHeader()->setSectionResizeMode(
+        APValuesTableModel::valueColumn, QHeaderView::ResizeToContents);
+    m_tableView->setShowGrid(false);
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setFocusPolicy(Qt::NoFocus);
+    m_tableView->setAlternatingRowColors(true);
+    m_tableView->setWordWrap(false);
+    m_tableView->setTextElideMode(Qt::ElideMiddle);
+}
+
+void APTableModule::setRowLabels(const QStringList &labels)
+{
+    QList<APValuesTableModel::Row> rows;
+    for (const QString &label : labels)
+        rows.append({label, QStringLiteral("---")});
+    setValuesArray(rows);
+}
+
+void APTableModule::setValuesArray(const QList<APValuesTableModel::Row> &rows)
+{
+    m_model.setValuesArray(rows);
+    if (m_tableView)
+        m_tableView->setFixedHeight(int(rows.size()) * rowHeight);
+}
+
+int APTableModule::height() const
+{
+    const int table = m_tableView ? m_tableView->height() : 0;
+    const int header = m_headerView ? m_headerView->height() : 0;
+    return table + header;
+}
+
+void APTableModule::fitViewToTable()
+{
+    if (m_tableView)
+        m_tableView->resize(m_tableView->width(), m_model.rowCount() * rowHeight);
+    QWidget *moduleView = view();
+    moduleView->resize(moduleView->width(), height());
+}
+
+void APTableModule::setHelp(QAbstractButton *button, const QString &html)
+{
+    auto *label = new QLabel(html);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    label->setMargin(10);
+    label->setFixedWidth(260);
+    label->setAccessibleName(QStringLiteral("Help"));
+    setPopover(label);
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+        // A popup is a window of its own; it takes the scheme of the window
+        // it explains.
+        if (popover())
+            popover()->setPalette(button->palette());
+        showHelp(button);
+    });
+}

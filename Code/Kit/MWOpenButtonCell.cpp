@@ -1,0 +1,7 @@
+#include "MWOpenButtonCell.h"
+
+#include "MWOpenButtonTheme.h"
+
+MWOpenButtonCell::MWOpenButtonCell()
+    : MWMavericksButtonCell(std::make_unique<MWOpenButtonTheme>())
+{ }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class APBattery;
+
+// The battery details table: seven label/value rows built from the battery
+// model and the current reading of this second. Dates and numbers follow the
+// current locale, read afresh on every call.
+class APDetailsRows
+{
+public:
+    static constexpr int rowCount = 7;
+
+    // Each row is {label, value}.
+    static QList<QStringList> rows(const APBattery &battery, double realtimeAmperage);
+    // The labels with "---" for every value: the table before the first reading.
+    static QList<QStringList> placeholderRows();
+
+    // The live current as the table shows it: on battery a positive reading
+    // is drawn current, so it becomes negative unless the battery says it is
+    // charging. A null string on external power (the row shows "---").
+    static QString amperageText(const APBattery &battery, double realtimeAmperage);
+    static QString temperatureText(const APBattery &battery);
+
+    // The medium date style of the current locale, in the local time zone.
+    static QString dateText(const QDateTime &date);
+    // At least one integer digit and at most one fraction digit, rounding
+    // half to even, in the current locale.
+    static QString numberText(double value);
+};

@@ -1,0 +1,121 @@
+// `Ampora --status --json` against an empty Qt Core program, run in turns
+// (interleaved, so that both see the same machine load), each run a fresh
+// process as a status bar starts it.
+//
+//   CommandLineBench [rounds]       default 300 rounds of each
+//
+// Runs on a fake laptop battery and a private settings folder; prints the
+// median and mean wall time of each and the ratio of the medians.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <numeric>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+double now()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Seconds one run of the program took, output to /dev/null.
+double timeOneRun(const QByteArray &program, const std::vector<QByteArray> &arguments)
+{
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.constData()));
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double start = now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror(program.constData());
+        std::exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double elapsed = now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", program.constData());
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        std::exit(1);
+}
+
+struct Summary
+{
+    double median = 0;
+    double mean = 0;
+};
+
+Summary summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], std::accumulate(times.begin(), times.end(), 0.0) / double(times.size())};
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    QTemporaryDir home;
+    const QString supply = home.filePath(QStringLiteral("power_supply"));
+    const QList<std::pair<const char *, const char *>> battery {{"type", "Battery"}, {"present", "1"},
+        {"status", "Discharging"}, {"capacity", "57"}, {"charge_now", "2565000"}, {"charge_full", "4500000"},
+        {"charge_full_design", "5000000"}, {"current_now", "1200000"}, {"voltage_now", "11400000"},
+        {"cycle_count", "312"}, {"manufacture_year", "2022"}};
+    for (const auto &[name, value] : battery)
+        writeFile(supply + QStringLiteral("/BAT0/") + QLatin1String(name), QByteArray(value) + '\n');
+    writeFile(supply + QStringLiteral("/AC/type"), "Mains\n");
+    writeFile(supply + QStringLiteral("/AC/online"), "0\n");
+    qputenv("AMPORA_POWER_SUPPLY_DIR", QFile::encodeName(supply));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+
+    const QByteArray ampora = AMPORA_COMMAND;
+    const QByteArray empty = EMPTY_QT_CORE_PROGRAM;
+    const std::vector<QByteArray> statusArguments {"--status", "--json"};
+    // Warm the page cache and the dynamic loader's caches first.
+    for (int i = 0; i < 10; ++i) {
+        timeOneRun(ampora, statusArguments);
+        timeOneRun(empty, {});
+    }
+    std::vector<double> status, baseline;
+    for (int i = 0; i < rounds; ++i) {
+        status.push_back(timeOneRun(ampora, statusArguments));
+        baseline.push_back(timeOneRun(empty, {}));
+    }
+    const Summary s = summarise(status);
+    const Summary b = summarise(baseline);
+    std::printf("rounds: %d of each, interleaved\n", rounds);
+    std::printf("Ampora --status --json   median %.2f ms   mean %.2f ms\n", s.median * 1e3, s.mean * 1e3);
+    std::printf("empty Qt Core program    median %.2f ms   mean %.2f ms\n", b.median * 1e3, b.mean * 1e3);
+    std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", s.median / b.median);
+    return 0;
+}

@@ -1,0 +1,207 @@
+#include "APBattery.h"
+#include "APCurrentChargeModule.h"
+#include "APHealthModule.h"
+#include "APModuleListViewController.h"
+#include "APTimeRemainingModule.h"
+#include "FakePowerSupply.h"
+#include "MWNotificationCenter.h"
+#include "PLSysfsPowerSources.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "PollUntil.h"
+
+namespace {
+using Rows = QList<APValuesTableModel::Row>;
+
+QStringList values(const Rows &rows)
+{
+    QStringList result;
+    for (const auto &row : rows)
+        result << row.second;
+    return result;
+}
+
+// A battery model over a fake power_supply folder, with a private
+// notification centre for what the list announces.
+class ModuleListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { power.addLaptop(); }
+    std::unique_ptr<APBattery> makeBattery()
+    {
+        return std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>());
+    }
+    APModuleContext context(APBattery *battery) { return {battery, nullptr, &center}; }
+
+    FakePowerSupply power;
+    MWNotificationCenter center;
+};
+} // namespace
+
+TEST_F(ModuleListTest, StacksTheModulesAsWideAsTheListAndAsTallAsAllOfThem)
+{
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view()->resize(320, 10);
+    list->updateModules();
+    ASSERT_EQ(list->numberOfRows(), 3);
+    int total = 0;
+    for (const auto &module : list->modulesArray()) {
+        EXPECT_EQ(module->view()->width(), 320);
+        EXPECT_EQ(module->view()->y(), total);
+        total += module->view()->height();
+    }
+    EXPECT_EQ(list->view()->height(), total);
+    EXPECT_FALSE(list->showsNoBatteryView());
+    EXPECT_EQ(battery->delegate(), list.get());
+
+    list->updateModules(); // made once
+    EXPECT_EQ(list->numberOfRows(), 3);
+}
+
+TEST_F(ModuleListTest, EveryRefreshUpdatesTheModulesThenPostsOnce)
+{
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view();
+    int posts = 0;
+    QString levelAtPost;
+    center.addObserver(APNotificationValuesDidChange, nullptr, [&](const MWNotification &) {
+        ++posts;
+        levelAtPost = list->module<APCurrentChargeModule>()->ui.levelLabel->text();
+    });
+    power.setCapacity(81);
+    battery->update(); // the model calls its delegate
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(levelAtPost, QStringLiteral("81%"));
+}
+
+TEST_F(ModuleListTest, WithoutABatteryShowsTheNoticeAndBuildsTheModulesWhenOneAppears)
+{
+    power.removeSupply(QStringLiteral("BAT0"));
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view()->resize(320, list->view()->height());
+    int posts = 0;
+    center.addObserver(APNotificationValuesDidChange, nullptr, [&](const MWNotification &) { ++posts; });
+    EXPECT_TRUE(list->showsNoBatteryView());
+    EXPECT_EQ(list->numberOfRows(), 0);
+    EXPECT_EQ(list->view()->height(), list->ui.noBatteryView->height());
+    // Still the delegate: the panel text must not freeze.
+    EXPECT_EQ(battery->delegate(), list.get());
+    list->batteryValuesDidChange(nullptr); // the 30-second timer
+    EXPECT_EQ(posts, 1);
+
+    // The power supply watcher finds the new battery and the model re-reads.
+    power.addSupply(QStringLiteral("BAT0"), FakePowerSupply::chargeBattery());
+    ASSERT_EVENTUALLY_TRUE(!list->showsNoBatteryView(), 20000);
+    ASSERT_EQ(list->numberOfRows(), 3);
+    EXPECT_EQ(list->module<APCurrentChargeModule>()->ui.levelLabel->text(), QStringLiteral("57%"));
+    EXPECT_GT(list->view()->height(), list->ui.noBatteryView->height());
+    EXPECT_GE(posts, 2);
+}
+
+TEST_F(ModuleListTest, TheBatteryForgetsTheListWhenItGoes)
+{
+    auto battery = makeBattery();
+    {
+        auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+        list->view();
+        EXPECT_EQ(battery->delegate(), list.get());
+    }
+    EXPECT_EQ(battery->delegate(), nullptr);
+    battery->update(); // must not reach the list
+}
+
+TEST_F(ModuleListTest, ChargeModuleShowsLevelAndCharge)
+{
+    auto battery = makeBattery();
+    auto module = MWViewController::controller<APCurrentChargeModule>(context(battery.get()));
+    module->view();
+    EXPECT_EQ(module->ui.levelLabel->text(), QStringLiteral("57%"));
+    EXPECT_EQ(module->ui.chargeLabel->text(), QStringLiteral("(2565 / 4500 mAh)"));
+    EXPECT_DOUBLE_EQ(module->ui.progressView->doubleValue(), battery->chargeLevel());
+    EXPECT_EQ(module->ui.progressView->currentFillColor(), QColor::fromRgbF(0.0f, 0.48f, 1.0f));
+}
+
+TEST_F(ModuleListTest, HealthModuleRows)
+{
+    auto battery = makeBattery();
+    auto module = MWViewController::controller<APHealthModule>(context(battery.get()));
+    module->view();
+    const Rows expected {{QStringLiteral("Current Max"), QStringLiteral("4500 mAh")},
+        {QStringLiteral("Original Max"), QStringLiteral("5000 mAh")},
+        {QStringLiteral("Health"), QStringLiteral("90%")},
+        {QStringLiteral("Health Status"), QStringLiteral("Good")}};
+    EXPECT_EQ(module->valuesArray(), expected);
+    EXPECT_EQ(module->ui.healthPercentLabel->text(), QStringLiteral("90%"));
+    EXPECT_EQ(module->view()->height(), module->height());
+    EXPECT_EQ(module->height(), module->ui.headerView->height() + 4 * APTableModule::rowHeight);
+
+    // A supply without a health text.
+    power.removeAttribute(QStringLiteral("BAT0"), QStringLiteral("health"));
+    auto silent = makeBattery();
+    auto other = MWViewController::controller<APHealthModule>(context(silent.get()));
+    other->view();
+    EXPECT_EQ(other->valuesArray().at(3).second, QStringLiteral("Unknown"));
+}
+
+TEST_F(ModuleListTest, HealthWithoutADesignCapacityIsUnknownAndUncoloured)
+{
+    power.removeAttribute(QStringLiteral("BAT0"), QStringLiteral("charge_full_design"));
+    auto battery = makeBattery();
+    auto module = MWViewController::controller<APHealthModule>(context(battery.get()));
+    module->view();
+    EXPECT_EQ(module->ui.healthPercentLabel->text(), QStringLiteral("---"));
+    EXPECT_EQ(module->valuesArray().at(2).second, QStringLiteral("---"));
+    EXPECT_EQ(module->ui.progressView->currentFillColor(), std::nullopt);
+}
+
+TEST(HealthModuleTest, PercentAndColourThresholds)
+{
+    EXPECT_EQ(APHealthModule::healthText(0.875, 5000), QStringLiteral("88%"));
+    EXPECT_EQ(APHealthModule::healthText(0.125, 5000), QStringLiteral("12%")); // halves to even
+    EXPECT_EQ(APHealthModule::healthText(0, 0), std::nullopt);
+    APProgressView view;
+    view.setFillColors(APHealthModule::fillColors());
+    view.setDoubleValue(0.5);
+    EXPECT_EQ(view.currentFillColor(), QColor::fromRgbF(0.3f, 0.85f, 0.39f));
+    view.setDoubleValue(0.49);
+    EXPECT_EQ(view.currentFillColor(), QColor::fromRgbF(0.99f, 0.32f, 0.32f));
+}
+
+TEST(TimeRemainingModuleTest, TimeStrings)
+{
+    const struct
+    {
+        double minutes;
+        const char *text;
+    } cases[] = {{0, "0"}, {0.5, "0h 0m"}, {90, "1h 30m"}, {1440, "1d 0h 0m"}, {1500, "1d 1h 0m"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(APTimeRemainingModule::timeStringWithMinutes(c.minutes), QLatin1String(c.text))
+            << c.minutes;
+}
+
+TEST(TimeRemainingModuleTest, RowsForACharge)
+{
+    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, 7200)),
+        (QStringList {QStringLiteral("2h 0m"), QStringLiteral("5h 20m"), QStringLiteral("4h 47m"),
+            QStringLiteral("2h 18m"), QStringLiteral("29d 12h 37m")}));
+    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -1)).first(), QStringLiteral("Calculating..."));
+    const QStringList dashes(5, QStringLiteral("---"));
+    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, true, 7200)), dashes); // charging
+    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -2)), dashes); // on the adapter
+    EXPECT_EQ(values(APTimeRemainingModule::rows(0, false, 7200)), dashes);
+    EXPECT_EQ(APTimeRemainingModule::rows(0, false, 0).at(4).first, QStringLiteral("Standby"));
+}
+
+TEST(ValuesTableModelTest, MissingTextsAndOtherColumnsShowDashes)
+{
+    APValuesTableModel model;
+    model.setValuesArray({{QStringLiteral("Cycles"), QString()}});
+    EXPECT_EQ(model.text(0, 0), QStringLiteral("Cycles"));
+    EXPECT_EQ(model.text(0, 1), QStringLiteral("---"));
+    EXPECT_EQ(model.text(0, 2), QStringLiteral("---"));
+}

@@ -1,0 +1,317 @@
+#include "APChartModule.h"
+#include "APDetailsModule.h"
+#include "APPowerUsageSampler.h"
+#include "CannedPowerSources.h"
+#include "FakePowerSupply.h"
+#include "MWLineGraphView.h"
+#include "PLClock.h"
+#include "PLSysfsPowerSources.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+namespace {
+using Values = CannedBattery::Values;
+constexpr int kLast = APPowerUsageSamples::count - 1;
+constexpr int kAmperageRow = 6;
+constexpr int kDateRow = 2;
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The two modules on one battery and one sampler, in a shown window, as
+// the main window holds them.
+struct Modules
+{
+    CannedBattery canned;
+    APPowerUsageSampler sampler;
+    std::unique_ptr<APDetailsModule> details;
+    std::unique_ptr<APChartModule> chart;
+    QWidget window;
+
+    explicit Modules(const Values &values = {})
+        : canned(values)
+        , sampler(canned.battery.get())
+    {
+        details = MWViewController::controller<APDetailsModule>(canned.battery.get(), &sampler);
+        chart = MWViewController::controller<APChartModule>(canned.battery.get(), &sampler);
+        sampler.stop(); // the tests tick by hand
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(details->view());
+        layout->addWidget(chart->view());
+        window.resize(300, 400);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QString amperageShown() const { return details->tableView(1, kAmperageRow); }
+    void tickWith(qint64 instantAmperage, Values values = {})
+    {
+        values.instantAmperage = instantAmperage;
+        canned.sources->next = CannedBattery::reading(values);
+        sampler.tick();
+    }
+};
+} // namespace
+
+TEST(APDetailsModule, ShowsTheSevenRowsAndAHeightThatFitsThem)
+{
+    Modules m;
+    EXPECT_EQ(m.details->numberOfRowsInTableView(), 7);
+    EXPECT_EQ(m.details->tableView(0, 0), QStringLiteral("Cycles"));
+    EXPECT_EQ(m.details->tableView(1, 0), QStringLiteral("312"));
+    EXPECT_EQ(m.details->tableView(2, 0), QStringLiteral("---")) << "a column the table does not have";
+    EXPECT_EQ(m.details->height(), 30 + 7 * 20);
+    EXPECT_EQ(m.details->view()->height(), m.details->height());
+}
+
+TEST(APDetailsModule, OneReadingATickServesBothModules)
+{
+    Modules m;
+    const int before = m.canned.sources->realtimeReads;
+    m.tickWith(-900);
+    EXPECT_EQ(m.canned.sources->realtimeReads - before, 1);
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA"));
+    EXPECT_EQ(m.chart->samples().at(kLast), 900);
+    EXPECT_EQ(m.canned.sources->reads, 1) << "only the model's own first reading rescans";
+}
+
+TEST(APDetailsModule, AHiddenTableWaitsForTheWindow)
+{
+    Modules m;
+    m.tickWith(-900);
+    m.window.hide();
+    m.tickWith(-1700);
+    m.tickWith(-1800);
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA")) << "nothing rebuilt while hidden";
+    m.window.show();
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-1800 mA")) << "the latest reading, as soon as it shows";
+}
+
+TEST(APDetailsModule, ALocaleChangeReformatsTheDateAtOnce)
+{
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    Modules m;
+    m.details->update();
+    EXPECT_EQ(m.details->tableView(1, kDateRow), QStringLiteral("Mar 14, 2022"));
+
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(qApp, &change);
+    EXPECT_EQ(m.details->tableView(1, kDateRow), QStringLiteral("14.03.2022"));
+    icu::Locale::setDefault(previous, status);
+}
+
+TEST(APChartModule, SamplesLandAtTheRightEdge)
+{
+    Modules m;
+    for (int i = 1; i <= 5; ++i)
+        m.tickWith(-100 * i);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m.chart->samples().at(kLast - i), 500 - 100 * i);
+    EXPECT_EQ(m.chart->samples().at(kLast - 5), APPowerUsageSamples::placeholder);
+    EXPECT_EQ(m.chart->ui.maxLabel->text(), QStringLiteral("550"));
+
+    const MWLineGraphView *graph = m.chart->graphView();
+    EXPECT_EQ(graph->yRange().length, m.chart->samples().top());
+    const QPointF newest = graph->pointFor(kLast, 500);
+    EXPECT_NEAR(newest.x(), graph->width() * 299.0 / 300.0, 0.01);
+    EXPECT_NEAR(newest.y(), graph->plotArea().bottom() - graph->plotArea().height() / 1.1, 0.01);
+}
+
+TEST(APChartModule, PausesOnExternalPowerAndResumesWithoutAGap)
+{
+    Modules m;
+    m.tickWith(-400);
+    m.tickWith(-500);
+
+    Values plugged;
+    plugged.external = true;
+    plugged.charging = true;
+    m.canned.set(plugged);
+    m.tickWith(1900, plugged);
+    m.tickWith(1900, plugged);
+    EXPECT_TRUE(m.chart->isPaused());
+    EXPECT_TRUE(m.chart->ui.pausedLabel->isVisible());
+    EXPECT_FALSE(m.chart->graphView()->isVisible());
+    EXPECT_FALSE(m.chart->ui.maxLabel->isVisible());
+    EXPECT_EQ(m.chart->samples().at(kLast), 500) << "no sample while paused, the old ones kept";
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("---"));
+
+    Values unplugged;
+    m.canned.set(unplugged);
+    m.tickWith(-600);
+    EXPECT_FALSE(m.chart->isPaused());
+    EXPECT_FALSE(m.chart->ui.pausedLabel->isVisible());
+    EXPECT_TRUE(m.chart->graphView()->isVisible());
+    EXPECT_EQ(m.chart->samples().at(kLast), 600);
+    EXPECT_EQ(m.chart->samples().at(kLast - 1), 500);
+    EXPECT_EQ(m.chart->samples().taken(), 3);
+}
+
+TEST(APChartModule, AHiddenGraphSamplesButNeitherPaintsNorLaysOut)
+{
+    Modules m;
+    m.tickWith(-400);
+    QApplication::processEvents();
+    PaintCounter counter(m.chart->graphView());
+    m.window.hide();
+    for (int i = 0; i < 3; ++i)
+        m.tickWith(-1000);
+    Values plugged;
+    plugged.external = true;
+    m.canned.set(plugged);
+    m.tickWith(0, plugged);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(m.chart->samples().taken(), 4) << "sampling goes on";
+    EXPECT_FALSE(m.chart->ui.pausedLabel->isVisibleTo(m.chart->view())) << "the paused state waits too";
+
+    m.window.show();
+    EXPECT_TRUE(m.chart->ui.pausedLabel->isVisible());
+    EXPECT_EQ(m.chart->ui.maxLabel->text(), QStringLiteral("1100"));
+}
+
+TEST(APChartModule, TheModuleListRefreshLeavesTheGraphAlone)
+{
+    Modules m;
+    m.tickWith(-400);
+    m.chart->update();
+    EXPECT_EQ(m.chart->samples().taken(), 1);
+    EXPECT_EQ(m.chart->numberOfRecords(), 300);
+    EXPECT_EQ(m.chart->numberForPlot(MWLineGraphDataSource::X, 17), 17);
+    EXPECT_EQ(m.chart->numberForPlot(MWLineGraphDataSource::Y, kLast), 400);
+}
+
+TEST(APPowerUsageSampler, TicksOnItsOwnOnceStarted)
+{
+    CannedBattery canned;
+    APPowerUsageSampler sampler(canned.battery.get());
+    EXPECT_FALSE(sampler.isRunning());
+    sampler.start();
+    sampler.start();
+    EXPECT_TRUE(sampler.isRunning());
+    int ticks = 0;
+    QObject::connect(&sampler, &APPowerUsageSampler::didSample, &sampler, [&] { ++ticks; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 1; }, 3000));
+    EXPECT_EQ(canned.sources->realtimeReads, 1);
+    sampler.stop();
+    EXPECT_FALSE(sampler.isRunning());
+}
+
+// On the kernel's files the live current is read alone: the charge, status
+// and everything else wait for the battery's next full re-read.
+TEST(APBatteryRealtime, ReadsOnlyTheCurrent)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+    EXPECT_EQ(battery.powerUsageRealtime(), -1200);
+
+    fake.setAttribute(QStringLiteral("BAT0"), QStringLiteral("current_now"), QStringLiteral("2345000"));
+    fake.setCapacity(12);
+    EXPECT_EQ(battery.powerUsageRealtime(), -2345);
+    EXPECT_DOUBLE_EQ(battery.chargeLevel(), 0.57) << "the charge was not read again";
+
+    battery.update();
+    EXPECT_DOUBLE_EQ(battery.chargeLevel(), 0.12);
+}
+
+TEST(APBatteryRealtime, APowerReportingBatteryReadsPowerAndVoltage)
+{
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("BAT0"), FakePowerSupply::energyBattery());
+    fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(false));
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+    EXPECT_EQ(battery.powerUsageRealtime(), -731); // 8.55 W at 11.7 V
+
+    fake.setAttribute(QStringLiteral("BAT0"), QStringLiteral("power_now"), QStringLiteral("11700000"));
+    EXPECT_EQ(battery.powerUsageRealtime(), -1000);
+    fake.setAttribute(QStringLiteral("BAT0"), QStringLiteral("voltage_now"), QStringLiteral("11000000"));
+    EXPECT_EQ(battery.powerUsageRealtime(), -1064);
+}
+
+namespace {
+// A ring of values as the live graph holds them.
+struct Ring : MWLineGraphDataSource
+{
+    APPowerUsageSamples samples;
+    int numberOfRecords() const override { return APPowerUsageSamples::count; }
+    double numberForPlot(int field, int index) const override
+    {
+        return field == X ? double(index) : samples.at(index);
+    }
+};
+
+QImage drawn(MWLineGraphView &graph, qreal ratio)
+{
+    QImage image((QSizeF(graph.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+}
+
+void styleLikeTheChart(MWLineGraphView &graph, const Ring &ring, QSize size)
+{
+    graph.resize(size);
+    graph.setPadding(QMarginsF(0, 0, 0, -1));
+    graph.setXRange({0, 300});
+    graph.setYRange({0, 2000});
+    graph.setLineWidth(2);
+    graph.setLineColor(QColor::fromRgbF(0, 0.48f, 1, 1));
+    graph.setAreaFillColor(QColor::fromRgbF(0, 0.48f, 1, 0.1f));
+    graph.setDataSource(&ring);
+}
+} // namespace
+
+// Moving the picture on by a sample draws what a full drawing draws, and
+// where the shift would not land on whole pixels it draws it all.
+TEST(MWLineGraphView, ScrollingDrawsWhatAFullDrawingDraws)
+{
+    struct Case
+    {
+        QSize size;
+        qreal ratio;
+        bool scrolls;
+    };
+    for (const Case c :
+        {Case {{300, 100}, 1, true}, Case {{300, 100}, 2, true}, Case {{290, 100}, 1, false}}) {
+        Ring live;
+        MWLineGraphView graph;
+        styleLikeTheChart(graph, live, c.size);
+        for (int i = 0; i < 40; ++i)
+            live.samples.append(800 + (i * 37) % 500);
+        drawn(graph, c.ratio);
+        for (int i = 0; i < 3; ++i) {
+            live.samples.append(900 + 300 * (i % 2));
+            graph.reloadDataScrolled();
+        }
+        const QImage scrolled = drawn(graph, c.ratio);
+        EXPECT_EQ(graph.lastDrawWasScrolled(), c.scrolls) << c.size.width() << "@" << c.ratio;
+
+        MWLineGraphView fresh;
+        styleLikeTheChart(fresh, live, c.size);
+        EXPECT_TRUE(drawn(fresh, c.ratio) == scrolled) << c.size.width() << "@" << c.ratio;
+    }
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the built Debian package on this machine, runs it, removes it and
+# checks that nothing of it is left. Changes the machine, so it runs only
+# when asked: AMPORA_TEST_PACKAGE=1 (after tools/package.sh), as root.
+set -uo pipefail
+source=$1
+if [ "${AMPORA_TEST_PACKAGE:-0}" != "1" ]; then
+  echo "skipped: set AMPORA_TEST_PACKAGE=1 to install the package built by tools/package.sh"
+  exit 77
+fi
+deb=$(ls -t "$source"/build/package/ampora_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "FAIL: no package; run tools/package.sh first"; exit 1; }
+if dpkg-query -W ampora >/dev/null 2>&1; then
+  echo "FAIL: ampora is already installed here; this test would remove it"
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"; dpkg -r ampora >/dev/null 2>&1' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+dpkg -i "$deb" || { echo "FAIL: dpkg -i"; exit 1; }
+dpkg -L ampora | sort >"$work/files"
+supply=$work/power_supply
+mkdir -p "$supply/BAT0"
+printf 'Battery\n' >"$supply/BAT0/type"; printf '1\n' >"$supply/BAT0/present"; printf '42\n' >"$supply/BAT0/capacity"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data AMPORA_POWER_SUPPLY_DIR=$supply
+unset AMPORA_RESOURCES_DIR
+ampora --version | grep -q '^Ampora ' || fail "ampora --version"
+ampora --status | grep -q '^Charge  *42%' || fail "ampora --status"
+ampora --status --json | grep -q '"chargeLevel": 0.42' || fail "ampora --status --json"
+[ -x /usr/lib/ampora/Ampora.app/Contents/Library/LoginItems/AmporaHelper ] || fail "the login helper in the bundle"
+
+dpkg -r ampora || fail "dpkg -r"
+dpkg --purge ampora >/dev/null 2>&1
+left=0
+while read -r path; do
+  # Folders the system shares (/usr/bin, the icon theme) stay.
+  if [ -e "$path" ] && [ ! -d "$path" ]; then echo "left behind: $path"; left=1; fi
+done <"$work/files"
+[ -e /usr/lib/ampora ] && { echo "left behind: /usr/lib/ampora"; left=1; }
+[ "$left" -eq 0 ] || fail "removing the package leaves files"
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,7 @@
+# The installed tree and the Debian package.
+add_test(NAME InstallTests
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/InstallTests.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(InstallTests PROPERTIES TIMEOUT 120)
+add_test(NAME PackageInstallTests
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/PackageInstallTests.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(PackageInstallTests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
