@@ -6,6 +6,7 @@ set(AMPORA_TWITTER_URL "" CACHE STRING "https address of the project's Twitter p
 
 add_library(AmporaPreferences STATIC
   Controllers/Preferences/APNotificationSettingsWriter.cpp Controllers/Preferences/APNotificationSettingsWriter.h
+  Controllers/Preferences/APPreferencesWindowCommands.cpp Controllers/Preferences/APPreferencesWindowCommands.h
   Controllers/Preferences/APNotificationsPreferencesViewController.cpp
   Controllers/Preferences/APNotificationsPreferencesViewController.h
   Controllers/Preferences/APNotificationsPreferencesViewController.ui

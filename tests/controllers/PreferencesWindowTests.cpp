@@ -1,4 +1,5 @@
 #include "APNotificationsPreferencesViewController.h"
+#include "APPreferencesWindowCommands.h"
 #include "DMGeneralPreferencesViewController.h"
 #include "LogCapture.h"
 #include "MWAboutViewController.h"
@@ -204,4 +205,36 @@ TEST(AboutPaneTest, OnlyHttpsAddressesAreOpened)
              "https://", "/usr/bin/xterm", ""})
         EXPECT_FALSE(MWAboutViewController::openURL(QLatin1String(address))) << address;
     EXPECT_EQ(log.count(QStringLiteral("only https pages are opened")), 6);
+}
+
+TEST(PreferencesCommandsTest, AboutFromAHiddenWindowOpensThereWithoutAnimationAndPreferencesGoesBackToGeneral)
+{
+    MWPreferences preferences(
+        TestEnvironment::makeFolder(QStringLiteral("commands")) + QStringLiteral("/A.conf"));
+    APPreferencesWindowCommands commands(&preferences, nullptr);
+    QList<MWPreferencesWindowController *> created;
+    QObject::connect(&commands, &APPreferencesWindowCommands::preferencesWindowControllerCreated, &commands,
+        [&created](MWPreferencesWindowController *controller) { created << controller; });
+    EXPECT_EQ(commands.preferencesWindowController(), nullptr) << "made on first need";
+
+    commands.openAbout();
+    MWPreferencesWindowController *controller = commands.preferencesWindowController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("About"));
+    EXPECT_FALSE(controller->isFading());
+    EXPECT_TRUE(controller->isWindowVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+
+    commands.openPreferences();
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("General"));
+    controller->openNotifications();
+    commands.openPreferences(false);
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("Notifications")) << "left where it was";
+
+    // A minimised window comes back.
+    controller->window()->showMinimized();
+    commands.openPreferences();
+    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_EQ(commands.preferencesWindowController(), controller);
+    EXPECT_EQ(created, QList<MWPreferencesWindowController *> {controller});
 }

@@ -36,7 +36,6 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
         if (caption)
             control->setAccessibleDescription(caption->text());
     }
-    ui.redIconSwitch->setAccessibleDescription(QString());
     connect(ui.menubarDropdown, &QComboBox::activated, this,
         &DMGeneralPreferencesViewController::menuBarDropdownDidChange);
 
