@@ -3,12 +3,14 @@
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
+#include "APPreferencesWindowCommands.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "MWUserNotificationCenter.h"
+#include "PLAppearance.h"
 #include "PLSingleInstance.h"
 #include "PLStatusItemHost.h"
 #include "PLSystemLog.h"
@@ -242,7 +244,25 @@ bool APAppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void APAppDelegate::openPreferences()
 {
-    // LEAD: open the preferences window here once its controller exists.
+    openPreferences(true);
+}
+
+APPreferencesWindowCommands *APAppDelegate::preferencesWindowCommands()
+{
+    if (!m_preferencesWindowCommands)
+        m_preferencesWindowCommands = std::make_unique<APPreferencesWindowCommands>(
+            MWPreferences::sharedPreferences(), PLAppearance::sharedInstance());
+    return m_preferencesWindowCommands.get();
+}
+
+void APAppDelegate::openPreferences(bool showGeneral)
+{
+    preferencesWindowCommands()->openPreferences(showGeneral);
+}
+
+void APAppDelegate::openAbout()
+{
+    preferencesWindowCommands()->openAbout();
 }
 
 void APAppDelegate::reopen()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLStatusItemHost;
 class STStatusItem;
@@ -34,6 +35,12 @@ public:
 
     STStatusItem *statusItem() const { return m_statusItem.get(); }
 
+    // The Preferences and About commands; the preferences window is made on
+    // first use.
+    void openPreferences(bool showGeneral);
+    void openAbout();
+    APPreferencesWindowCommands *preferencesWindowCommands();
+
     void setupCoreData();
     void makeStatusItemIfNeeded();
     void updateStatusItem();
@@ -59,4 +66,5 @@ private:
     std::unique_ptr<PLSingleInstance> m_singleInstance;
     bool m_hasLaunched = false;
     bool m_observersAdded = false;
+    std::unique_ptr<APPreferencesWindowCommands> m_preferencesWindowCommands;
 };

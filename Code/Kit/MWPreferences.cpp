@@ -42,6 +42,9 @@ const QString kDefaultsResource = QStringLiteral("defaults-notifications");
 // booleans their types again so that readers see what was stored.
 QVariant typedFromText(const QVariant &value)
 {
+    // Text that would read as a number or a boolean was written marked.
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
     if (value.typeId() != QMetaType::QString)
         return value;
     const QString text = value.toString();
@@ -77,6 +80,10 @@ void writeGroup(QSettings &settings, const QString &group, const QVariantMap &ma
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (it.value().typeId() == QMetaType::QVariantMap)
             writeGroup(settings, it.key(), it.value().toMap());
+        else if (it.value().typeId() == QMetaType::QString
+            && typedFromText(it.value()).typeId() != QMetaType::QString)
+            // "07" must come back as text, not as the number 7.
+            settings.setValue(it.key(), it.value().toString().toUtf8());
         else
             settings.setValue(it.key(), it.value());
     }
