@@ -3,6 +3,8 @@
 #include "APChartPopoverViewController.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
+#include "APWearGraphView.h"
+#include "APWearPage.h"
 #include "MWNotificationCenter.h"
 #include "MWPopover.h"
 #include "PLAppearance.h"
@@ -136,6 +138,7 @@ void APChartWindowController::windowDidLoad()
     segments->addButton(ui.weekSegment, APHistoryPage::Week);
     segments->addButton(ui.monthSegment, APHistoryPage::Month);
     segments->addButton(ui.yearSegment, APHistoryPage::Year);
+    segments->addButton(ui.wearSegment);
     connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
     connect(ui.prevButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(ui.nextButton, &QAbstractButton::clicked, this, [this] { goNext(); });
@@ -151,6 +154,7 @@ void APChartWindowController::windowDidLoad()
         total->setFont(font);
     }
 
+    m_wearPage = new APWearPage(ui.wearPage, m_snapshotCalculator, this);
     m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
     m_chartPopover = new MWPopover(window);
     m_chartPopover->setContentView(m_popoverViewController->view());
@@ -178,8 +182,19 @@ void APChartWindowController::installKeyboardShortcuts()
         auto *item = new QShortcut(keys, window);
         connect(item, &QShortcut::activated, this, std::move(action));
     };
-    shortcut(QKeySequence(Qt::Key_Left), [this] { goBack(); });
-    shortcut(QKeySequence(Qt::Key_Right), [this] { goNext(); });
+    // The wear page has no pages: there the arrows move between months.
+    shortcut(QKeySequence(Qt::Key_Left), [this] {
+        if (isShowingWear())
+            m_wearPage->graphView()->moveHighlight(-1);
+        else
+            goBack();
+    });
+    shortcut(QKeySequence(Qt::Key_Right), [this] {
+        if (isShowingWear())
+            m_wearPage->graphView()->moveHighlight(1);
+        else
+            goNext();
+    });
     shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
     const APHistoryPage::Segment segments[]
         = {APHistoryPage::Day, APHistoryPage::Week, APHistoryPage::Month, APHistoryPage::Year};
@@ -187,6 +202,7 @@ void APChartWindowController::installKeyboardShortcuts()
         const APHistoryPage::Segment segment = segments[i];
         shortcut(QKeySequence(Qt::Key_1 + i), [this, segment] { selectSegment(segment); });
     }
+    shortcut(QKeySequence(Qt::Key_5), [this] { showWear(); });
 }
 
 bool APChartWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -234,6 +250,7 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
     group->setExclusive(false);
     for (int i = 0; i < 4; ++i)
         buttons[i]->setChecked(segment && int(*segment) == i);
+    ui.wearSegment->setChecked(false);
     group->setExclusive(true);
     didChangeTimeControl();
 }
@@ -255,7 +272,49 @@ void APChartWindowController::goNext()
 void APChartWindowController::didChangeTimeControl()
 {
     m_page = 0;
+    updateWearVisibility();
     reload();
+}
+
+bool APChartWindowController::isShowingWear() const
+{
+    return isWindowLoaded() && ui.wearSegment->isChecked();
+}
+
+void APChartWindowController::showWear()
+{
+    window();
+    ui.wearSegment->setChecked(true);
+    didChangeTimeControl();
+}
+
+void APChartWindowController::updateWearVisibility()
+{
+    const bool wear = isShowingWear();
+    // The bars, their paging and their totals make way for the wear page.
+    for (QLayout *layout :
+        {static_cast<QLayout *>(ui.navigationLayout), static_cast<QLayout *>(ui.totalsLayout)}) {
+        QList<QLayout *> pending {layout};
+        while (!pending.isEmpty()) {
+            QLayout *current = pending.takeFirst();
+            for (int i = 0; i < current->count(); ++i) {
+                QLayoutItem *item = current->itemAt(i);
+                if (QWidget *widget = item->widget())
+                    widget->setVisible(!wear);
+                else if (QLayout *inner = item->layout())
+                    pending.append(inner);
+            }
+        }
+    }
+    ui.chartArea->setVisible(!wear);
+    ui.wearPage->setVisible(wear);
+    if (wear) {
+        if (m_chartPopover)
+            m_chartPopover->hide();
+        m_wearPage->reload();
+    } else if (m_wearPage) {
+        m_wearPage->popover()->hide();
+    }
 }
 
 void APChartWindowController::refresh()
