@@ -11,8 +11,9 @@ add_library(AmporaMainWindow STATIC
   Controllers/MainWindow/APTimeRemainingModule.cpp Controllers/MainWindow/APTimeRemainingModule.h
   Controllers/MainWindow/APTimeRemainingModule.ui
   Controllers/MainWindow/APValuesTableModel.cpp Controllers/MainWindow/APValuesTableModel.h
+  Controllers/APHistoryModule.cpp Controllers/APHistoryModule.h Controllers/APHistoryModule.ui
 )
 target_include_directories(AmporaMainWindow PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers/MainWindow
   ${CMAKE_CURRENT_BINARY_DIR}/AmporaMainWindow_autogen/include)
 target_link_libraries(AmporaMainWindow PUBLIC ampora_common_cfg Qt6::Widgets
-  AmporaMainWindowViews AmporaKitWidgets AmporaKit AmporaModel)
+  AmporaMainWindowViews AmporaKitWidgets AmporaKit AmporaModel AmporaHistoryWindow)

@@ -309,9 +309,21 @@ void MWPreferences::populateProperties()
         case QMetaType::QString:
             property.write(this, stored.typeId() == QMetaType::QString ? stored.toString() : QString());
             break;
-        default:
-            property.write(this, stored.toMap());
+        default: {
+            // The notification settings are a group of sections; a plain
+            // value in its place would read as no sections at all and
+            // silence every notification.
+            QVariant group = stored;
+            if (group.typeId() != QMetaType::QVariantMap && m_settings->contains(name.key)) {
+                mw_log(
+                    QStringLiteral("DEBUG: Ignoring the setting %1=%2: not a group of notification settings; "
+                                   "using the defaults")
+                        .arg(QString(name.key), group.toString()));
+                group = m_registeredDefaults.value(name.key);
+            }
+            property.write(this, group.toMap());
             break;
+        }
         }
     }
 }

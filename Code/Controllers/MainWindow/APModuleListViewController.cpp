@@ -5,6 +5,8 @@
 #include "APCurrentChargeModule.h"
 #include "APDetailsModule.h"
 #include "APHealthModule.h"
+#include "APHistoryModule.h"
+#include "APPowerUsageSampler.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
 #include "MWTimer.h"
@@ -24,16 +26,26 @@ template <class T> APModuleListViewController::ModuleFactory make()
 std::vector<APModuleListViewController::ModuleFactory> APModuleListViewController::moduleFactories()
 {
     return {
-        make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
-        make<APDetailsModule>(), make<APChartModule>(),
-        // Then the history module.
+        make<APCurrentChargeModule>(),
+        make<APHealthModule>(),
+        make<APTimeRemainingModule>(),
+        make<APDetailsModule>(),
+        make<APChartModule>(),
+        make<APHistoryModule>(),
     };
 }
 
 APModuleListViewController::APModuleListViewController(const APModuleContext &context, QObject *parent)
     : MWViewController(parent)
     , m_context(context)
-{ }
+{
+    // The details table and the live graph share one reading a second;
+    // without one from the owner, the list keeps it for its modules.
+    if (!m_context.powerUsageSampler && m_context.battery) {
+        m_ownPowerUsageSampler = std::make_unique<APPowerUsageSampler>(m_context.battery);
+        m_context.powerUsageSampler = m_ownPowerUsageSampler.get();
+    }
+}
 
 APModuleListViewController::~APModuleListViewController()
 {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class APPowerUsageSampler;
 class MWTimer;
 
 // The main window's content: the modules stacked top to bottom, each as
@@ -66,6 +67,8 @@ private:
     void layoutModuleWidths();
 
     APModuleContext m_context;
+    // The live modules' one-second reading, when the context brings none.
+    std::unique_ptr<APPowerUsageSampler> m_ownPowerUsageSampler;
     std::vector<std::unique_ptr<APModule>> m_modules;
     std::shared_ptr<MWTimer> m_updateTimer;
     bool m_showsNoBattery = false;
