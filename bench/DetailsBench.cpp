@@ -1,9 +1,11 @@
 #include "APChartModule.h"
 #include "APDetailsModule.h"
 #include "APDetailsRows.h"
+#include "APModuleListViewController.h"
 #include "APPowerUsageSampler.h"
 #include "CannedPowerSources.h"
 #include "MWLineGraphView.h"
+#include "MWNotificationCenter.h"
 
 #include <QApplication>
 #include <QAreaSeries>
@@ -13,7 +15,6 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QValueAxis>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -41,20 +42,23 @@ struct Shown
 {
     CannedBattery canned;
     APPowerUsageSampler sampler {canned.battery.get()};
-    std::unique_ptr<APDetailsModule> details
-        = MWViewController::controller<APDetailsModule>(canned.battery.get(), &sampler);
-    std::unique_ptr<APChartModule> chart
-        = MWViewController::controller<APChartModule>(canned.battery.get(), &sampler);
+    MWNotificationCenter center;
+    std::unique_ptr<APModuleListViewController> list
+        = MWViewController::controller<APModuleListViewController>(
+            APModuleContext {canned.battery.get(), nullptr, &center, &sampler});
+    APDetailsModule *details = nullptr;
+    APChartModule *chart = nullptr;
     QWidget window;
 
     Shown()
     {
+        list->view()->setParent(&window);
+        list->view()->resize(300, 10);
+        list->updateModules();
         sampler.stop();
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(details->view());
-        layout->addWidget(chart->view());
-        window.resize(300, details->height() + chart->view()->height());
+        details = list->module<APDetailsModule>();
+        chart = list->module<APChartModule>();
+        window.resize(300, list->view()->height());
         window.show();
         QApplication::processEvents();
     }

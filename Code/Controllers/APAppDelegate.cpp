@@ -5,6 +5,7 @@
 #include "APMainWindowController.h"
 #include "APMenuBarTitle.h"
 #include "APModuleListViewController.h"
+#include "APPreferencesWindowCommands.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "MWCConfig.h"
@@ -261,7 +262,25 @@ bool APAppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void APAppDelegate::openPreferences()
 {
-    // LEAD: open the preferences window here once its controller exists.
+    openPreferences(true);
+}
+
+APPreferencesWindowCommands *APAppDelegate::preferencesWindowCommands()
+{
+    if (!m_preferencesWindowCommands)
+        m_preferencesWindowCommands = std::make_unique<APPreferencesWindowCommands>(
+            MWPreferences::sharedPreferences(), PLAppearance::sharedInstance());
+    return m_preferencesWindowCommands.get();
+}
+
+void APAppDelegate::openPreferences(bool showGeneral)
+{
+    preferencesWindowCommands()->openPreferences(showGeneral);
+}
+
+void APAppDelegate::openAbout()
+{
+    preferencesWindowCommands()->openAbout();
 }
 
 void APAppDelegate::makeMainWindowControllerIfNeeded()

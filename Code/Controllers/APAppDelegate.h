@@ -10,6 +10,7 @@
 class APMainWindowController;
 class MWCore;
 class MWNotification;
+class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLStatusItemHost;
 class STStatusItem;
@@ -39,6 +40,12 @@ public:
     APMainWindowController *mainWindowController() const { return m_mainWindowController.get(); }
     MWCore *core() const { return m_core.get(); }
     bool hasLaunched() const { return m_hasLaunched; }
+
+    // The Preferences and About commands; the preferences window is made on
+    // first use.
+    void openPreferences(bool showGeneral);
+    void openAbout();
+    APPreferencesWindowCommands *preferencesWindowCommands();
 
     void setupCoreData();
     void makeStatusItemIfNeeded();
@@ -81,4 +88,5 @@ private:
     std::unique_ptr<PLSingleInstance> m_singleInstance;
     bool m_hasLaunched = false;
     bool m_observersAdded = false;
+    std::unique_ptr<APPreferencesWindowCommands> m_preferencesWindowCommands;
 };

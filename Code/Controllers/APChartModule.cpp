@@ -17,10 +17,10 @@ constexpr double kLineWidth = 2;
 constexpr MWLineGraphView::Range kFirstYRange {100, 2000};
 } // namespace
 
-APChartModule::APChartModule(APBattery *battery, APPowerUsageSampler *sampler, QObject *parent)
+APChartModule::APChartModule(const APModuleContext &context, QObject *parent)
     : APModule(parent)
-    , m_battery(battery)
-    , m_sampler(sampler)
+    , m_battery(context.battery)
+    , m_sampler(context.powerUsageSampler)
 { }
 
 APChartModule::~APChartModule() = default;

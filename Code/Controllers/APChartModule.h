@@ -1,12 +1,10 @@
 #pragma once
 
 #include "APModule.h"
+#include "APModuleContext.h"
 #include "APPowerUsageSamples.h"
 #include "MWLineGraphDataSource.h"
 #include "ui_APChartModule.h"
-
-class APBattery;
-class APPowerUsageSampler;
 
 // The live power graph: the battery's current over the last five minutes,
 // one sample a second on battery. On external power it pauses and says so,
@@ -20,7 +18,7 @@ public:
     using Layout = Ui::APChartModule;
     Layout ui;
 
-    APChartModule(APBattery *battery, APPowerUsageSampler *sampler, QObject *parent = nullptr);
+    explicit APChartModule(const APModuleContext &context, QObject *parent = nullptr);
     ~APChartModule() override;
 
     void mw_viewDidLoad() override;

@@ -2,6 +2,7 @@
 
 #include "APHistoryCommand.h"
 #include "APStatusCommand.h"
+#include "APWearCommand.h"
 #include "PLSystemLog.h"
 
 #include <QFileInfo>
@@ -22,7 +23,8 @@ const QStringList &ownOptions()
 {
     static const QStringList options {QStringLiteral("--help"), QStringLiteral("--version"),
         QStringLiteral("--status"), QStringLiteral("--history"), QStringLiteral("--page"),
-        QStringLiteral("--json"), QStringLiteral("--verbose")};
+        QStringLiteral("--json"), QStringLiteral("--csv"), QStringLiteral("--wear"),
+        QStringLiteral("--verbose")};
     return options;
 }
 
@@ -86,8 +88,8 @@ QString programNameFrom(const QStringList &arguments)
 
 QString APCommandLine::shortUsage(const QString &programName)
 {
-    return QStringLiteral("Usage: %1 [--status | --history day|week|month|year [--page N]] [--json] "
-                          "[--verbose]\n"
+    return QStringLiteral("Usage: %1 [--status | --history day|week|month|year [--page N] | --wear] "
+                          "[--json | --csv] [--verbose]\n"
                           "Try \"%1 --help\" for more.\n")
         .arg(programName);
 }
@@ -102,7 +104,11 @@ QString APCommandLine::usage(const QString &programName)
         "  --history day|week|month|year [--page N] [--json]\n"
         "                             print a page of the power history, then exit;\n"
         "                             page 0 is the current one, 1 the one before\n"
-        "  --verbose                  with --status or --history: also print the log\n"
+        "  --wear [--json]            print the battery's health month by month and when\n"
+        "                             it is expected to reach the replacement threshold\n"
+        "  --csv                      with --history or --wear: comma-separated values\n"
+        "                             for spreadsheets instead of text\n"
+        "  --verbose                  with --status, --history or --wear: also print the log\n"
         "                             lines (otherwise only in the system log)\n"
         "  --version                  show the version and exit\n"
         "  --help                     show this text and exit\n"
@@ -130,6 +136,11 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             return false;
         options.command = command;
         return true;
+    };
+    auto conflict = [&options]() {
+        return options.command == Command::Wear
+            ? QStringLiteral("--wear cannot be used with --status or --history")
+            : QStringLiteral("--status and --history cannot be used together");
     };
     bool wantsHelp = false;
     bool wantsVersion = false;
@@ -164,6 +175,15 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             if (inlineValue)
                 return refuseValue();
             options.json = true;
+        } else if (name == QLatin1String("--csv")) {
+            if (inlineValue)
+                return refuseValue();
+            options.csv = true;
+        } else if (name == QLatin1String("--wear")) {
+            if (inlineValue)
+                return refuseValue();
+            if (!setCommand(Command::Wear))
+                return fail(QStringLiteral("--wear cannot be used with --status or --history"));
         } else if (name == QLatin1String("--verbose")) {
             if (inlineValue)
                 return refuseValue();
@@ -172,10 +192,10 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             if (inlineValue)
                 return refuseValue();
             if (!setCommand(Command::Status))
-                return fail(QStringLiteral("--status and --history cannot be used together"));
+                return fail(conflict());
         } else if (name == QLatin1String("--history")) {
             if (!setCommand(Command::History))
-                return fail(QStringLiteral("--status and --history cannot be used together"));
+                return fail(conflict());
             const std::optional<QString> kind = takeValue();
             if (!kind)
                 return fail(QStringLiteral("--history needs one of day, week, month, year"));
@@ -223,7 +243,11 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         return options;
     }
     if (options.json && options.command == Command::StartApp)
-        return fail(QStringLiteral("--json goes with --status or --history"));
+        return fail(QStringLiteral("--json goes with --status, --history or --wear"));
+    if (options.csv && options.json)
+        return fail(QStringLiteral("--json and --csv cannot be used together"));
+    if (options.csv && options.command != Command::History && options.command != Command::Wear)
+        return fail(QStringLiteral("--csv goes with --history or --wear"));
     if (pageGiven && options.command != Command::History)
         return fail(QStringLiteral("--page goes with --history"));
     return options;
@@ -249,6 +273,9 @@ std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, 
     case Command::History:
         mw_setLogToStandardError(options.verbose);
         return APHistoryCommand::run(options, out, err);
+    case Command::Wear:
+        mw_setLogToStandardError(options.verbose);
+        return APWearCommand::run(options, out, err);
     }
     return exitFailure;
 }

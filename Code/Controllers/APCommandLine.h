@@ -6,7 +6,8 @@
 
 // The command line of Ampora. Print-and-exit forms:
 //   --help, --version, --status [--json] [--verbose],
-//   --history day|week|month|year [--page N] [--json] [--verbose]
+//   --history day|week|month|year [--page N] [--json|--csv] [--verbose],
+//   --wear [--json|--csv] [--verbose]
 // No option (or only the display options Qt itself understands) starts the
 // app; anything else is an error that never gets as far as the app.
 class APCommandLine
@@ -14,9 +15,10 @@ class APCommandLine
 public:
     struct Options
     {
-        enum class Command { StartApp, Help, Version, Status, History, Invalid };
+        enum class Command { StartApp, Help, Version, Status, History, Wear, Invalid };
         Command command = Command::StartApp;
         bool json = false;
+        bool csv = false;
         bool verbose = false;
         QString historyKind; // "day", "week", "month" or "year"
         int page = 0;

@@ -5,36 +5,37 @@
 #include "APPowerUsageSampler.h"
 
 #include <QEvent>
-#include <QHeaderView>
 
-APDetailsModule::APDetailsModule(APBattery *battery, APPowerUsageSampler *sampler, QObject *parent)
-    : APModule(parent)
-    , m_battery(battery)
-    , m_sampler(sampler)
+namespace {
+QString helpText()
+{
+    return QStringLiteral(
+        "<p><b>Amperage</b> is the current of this very second: negative while the battery feeds "
+        "the computer, positive while it charges.</p><p>Most batteries report no temperature, and "
+        "many no manufacture date; those rows then read Unknown.</p>");
+}
+} // namespace
+
+APDetailsModule::APDetailsModule(const APModuleContext &context, QObject *parent)
+    : APTableModule(context, parent)
 { }
 
 APDetailsModule::~APDetailsModule() = default;
 
 void APDetailsModule::mw_viewDidLoad()
 {
-    APModule::mw_viewDidLoad();
-    m_values.setValuesArray(APDetailsRows::placeholderRows());
-    ui.tableView->setModel(&m_values);
-    ui.tableView->horizontalHeader()->setSectionResizeMode(
-        APDetailsTableModel::LabelColumn, QHeaderView::ResizeToContents);
-    fitTable();
-    // The module list stacks its modules at their own heights.
-    QWidget *moduleView = view();
-    moduleView->setFixedHeight(height());
-
+    setTableViews(ui.headerView, ui.tableView);
+    setHelp(ui.helpButton, helpText());
+    setValuesArray(APDetailsRows::placeholderRows());
+    fitViewToTable();
     update();
 
     // The application hands a locale change on to every widget that
     // follows the default locale, this view among them.
-    moduleView->installEventFilter(this);
-    if (m_sampler) {
-        connect(m_sampler, &APPowerUsageSampler::didSample, this, &APDetailsModule::update);
-        m_sampler->start();
+    view()->installEventFilter(this);
+    if (APPowerUsageSampler *sampler = m_context.powerUsageSampler) {
+        connect(sampler, &APPowerUsageSampler::didSample, this, &APDetailsModule::update);
+        sampler->start();
     }
 }
 
@@ -43,55 +44,31 @@ void APDetailsModule::update()
     if (!isViewLoaded())
         return;
     // Nobody sees a hidden table: the work waits until it shows.
-    if (!m_battery || !view()->isVisible()) {
+    if (!m_context.battery || !view()->isVisible()) {
         m_stale = true;
         return;
     }
     m_stale = false;
-    const double amperage = m_sampler ? m_sampler->amperage() : m_battery->powerUsageRealtime();
-    m_values.setValuesArray(APDetailsRows::rows(*m_battery, amperage));
-}
-
-int APDetailsModule::height() const
-{
-    // Both have fixed heights, which are their frames' once laid out; a view
-    // that has not been shown yet has not been laid out.
-    const int header = ui.headerView ? ui.headerView->minimumHeight() : 0;
-    const int table = ui.tableView ? ui.tableView->minimumHeight() : 0;
-    return header + table;
+    const double amperage = m_context.powerUsageSampler ? m_context.powerUsageSampler->amperage()
+                                                        : m_context.battery->powerUsageRealtime();
+    setValuesArray(APDetailsRows::rows(*m_context.battery, amperage));
 }
 
 int APDetailsModule::numberOfRowsInTableView() const
 {
-    return m_values.rowCount();
+    return int(valuesArray().size());
 }
 
 QString APDetailsModule::tableView(int column, int row) const
 {
-    return m_values.text(column, row);
-}
-
-void APDetailsModule::fitTable()
-{
-    const int rows = m_values.rowCount();
-    const int tableHeight
-        = rows * ui.tableView->verticalHeader()->defaultSectionSize() + 2 * ui.tableView->frameWidth();
-    ui.tableView->setFixedHeight(tableHeight);
+    return tableModel()->text(row, column);
 }
 
 bool APDetailsModule::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::LocaleChange:
-        if (watched == view())
+    if (watched == view()) {
+        if (event->type() == QEvent::LocaleChange || (event->type() == QEvent::Show && m_stale))
             update();
-        break;
-    case QEvent::Show:
-        if (watched == view() && m_stale)
-            update();
-        break;
-    default:
-        break;
     }
-    return APModule::eventFilter(watched, event);
+    return APTableModule::eventFilter(watched, event);
 }

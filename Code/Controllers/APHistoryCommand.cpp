@@ -1,6 +1,7 @@
 #include "APHistoryCommand.h"
 
 #include "APCommandLineFormat.h"
+#include "APCsv.h"
 #include "APHistoryPage.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
@@ -126,6 +127,18 @@ int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &ou
             {QStringLiteral("totals"), QJsonArray {totals[0], totals[1], totals[2]}},
         };
         out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+        return APCommandLine::exitSuccess;
+    }
+
+    if (options.csv) {
+        out << APCsv::row({QStringLiteral("date"), QStringLiteral("title"), QStringLiteral("onBattery"),
+            QStringLiteral("charging"), QStringLiteral("fullyCharged"), QStringLiteral("total")});
+        for (const APChartItem &item : items) {
+            const QList<double> values = item.values();
+            out << APCsv::row({APIcu::isoDateWithOffset(item.date()),
+                APIcu::format(*titleFormatter, item.date()), APCsv::number(values.value(0)),
+                APCsv::number(values.value(1)), APCsv::number(values.value(2)), APCsv::number(item.total())});
+        }
         return APCommandLine::exitSuccess;
     }
 

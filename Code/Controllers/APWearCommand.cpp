@@ -4,6 +4,7 @@
 #include "APIcu.h"
 #include "APSnapshotStore.h"
 #include "APWearCalculator.h"
+#include "MWPreferences.h"
 #include "PLClock.h"
 
 #include <QJsonArray>
@@ -34,11 +35,13 @@ QString monthName(int monthIndex)
 
 } // namespace
 
-int APWearCommand::run(Format format, double thresholdPercent, QTextStream &out, QTextStream &)
+int APWearCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &)
 {
-    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ExistingOnly);
-    print(APWearCalculator::calculate(&store, thresholdPercent), format, out);
-    return 0;
+    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
+    const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ReadOnly);
+    const Format format = options.json ? Format::Json : options.csv ? Format::Csv : Format::Text;
+    print(APWearCalculator::calculate(&store, preferences.wearThresholdPercent()), format, out);
+    return APCommandLine::exitSuccess;
 }
 
 void APWearCommand::print(const APWearReport &report, Format format, QTextStream &out)

@@ -43,6 +43,9 @@ const QString kDefaultsResource = QStringLiteral("defaults-notifications");
 // booleans their types again so that readers see what was stored.
 QVariant typedFromText(const QVariant &value)
 {
+    // Text that would read as a number or a boolean was written marked.
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
     if (value.typeId() != QMetaType::QString)
         return value;
     const QString text = value.toString();
@@ -78,6 +81,10 @@ void writeGroup(QSettings &settings, const QString &group, const QVariantMap &ma
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (it.value().typeId() == QMetaType::QVariantMap)
             writeGroup(settings, it.key(), it.value().toMap());
+        else if (it.value().typeId() == QMetaType::QString
+            && typedFromText(it.value()).typeId() != QMetaType::QString)
+            // "07" must come back as text, not as the number 7.
+            settings.setValue(it.key(), it.value().toString().toUtf8());
         else
             settings.setValue(it.key(), it.value());
     }
@@ -254,6 +261,22 @@ QVariant MWPreferences::objectForKey(const QString &key) const
     if (m_settings->contains(key))
         return m_settings->value(key);
     return m_registeredDefaults.value(key);
+}
+
+double MWPreferences::wearThresholdPercent() const
+{
+    static const QString key = QStringLiteral("WearThresholdPercent");
+    constexpr double fallback = 80.0;
+    if (!m_settings->contains(key))
+        return fallback;
+    bool ok = false;
+    const double value = m_settings->value(key).toDouble(&ok);
+    if (!ok || !(value > 0.0 && value <= 100.0)) {
+        mw_log(QStringLiteral("DEBUG: Ignoring %1=%2: not a percentage above 0 and up to 100")
+                   .arg(key, m_settings->value(key).toString()));
+        return fallback;
+    }
+    return value;
 }
 
 void MWPreferences::populateProperties()

@@ -83,6 +83,12 @@ public:
 
     void toggleAnchored();
 
+    // "WearThresholdPercent": the health, in percent of the design capacity,
+    // at which the wear forecast counts a battery as worth replacing. Set by
+    // hand in the settings file; anything but a number above 0 and up to 100
+    // reads as the default, 80.
+    double wearThresholdPercent() const;
+
     // Property name → settings key, e.g. "isDocked" → "IsDocked".
     const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }
 

@@ -119,6 +119,28 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     if (!reading.powerSources.isEmpty())
         m_osxHealth = reading.powerSources.first().value(Keys::healthCondition).toString();
 
+    m_upsPercent.reset();
+    for (const QVariantMap &description : reading.powerSources) {
+        if (description.value(Keys::type).toString() == Keys::internalBatteryType) {
+            m_upsPercent.reset();
+            break;
+        }
+        if (!m_upsPercent && description.value(Keys::type).toString() == Keys::upsType
+            && description.contains(Keys::currentCapacity))
+            m_upsPercent = integerValue(description, Keys::currentCapacity);
+    }
+
+    const bool implausibleHealth
+        = m_maxCapacity > 0 && double(m_maxCharge) / double(m_maxCapacity) > kHighestHealth;
+    if (implausibleHealth && !m_loggedImplausibleHealth)
+        mw_log(QStringLiteral("DEBUG: The battery's full charge (%1 mAh) is %2 % of its design capacity "
+                              "(%3 mAh); its health is shown as %4 %")
+                   .arg(m_maxCharge)
+                   .arg(qRound64(100.0 * double(m_maxCharge) / double(m_maxCapacity)))
+                   .arg(m_maxCapacity)
+                   .arg(qRound(kHighestHealth * 100)));
+    m_loggedImplausibleHealth = implausibleHealth;
+
     if (m_delegate)
         m_delegate->batteryValuesDidChange(this);
     MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
@@ -134,6 +156,8 @@ double APBattery::chargeLevel() const
 {
     if (m_batteryInfoDict.contains(Keys::currentCapacity))
         return double(integerValue(m_batteryInfoDict, Keys::currentCapacity)) / 100.0;
+    if (m_upsPercent)
+        return double(*m_upsPercent) / 100.0;
     if (m_currentCharge == 0 || m_maxCharge == 0)
         return 0;
     const double x = double(m_currentCharge) / double(m_maxCharge);
@@ -142,11 +166,18 @@ double APBattery::chargeLevel() const
     return m_isCharging ? kFullButCharging : 1.0;
 }
 
+bool APBattery::hasChargeLevel() const
+{
+    return m_batteryInfoDict.contains(Keys::currentCapacity) || m_upsPercent || m_maxCharge > 0;
+}
+
 double APBattery::health() const
 {
     if (m_maxCharge == 0 || m_maxCapacity == 0)
         return 0;
-    return double(m_maxCharge) / double(m_maxCapacity);
+    // A full charge far beyond the design is a broken figure, not a battery
+    // in better than new condition.
+    return std::min(kHighestHealth, double(m_maxCharge) / double(m_maxCapacity));
 }
 
 double APBattery::powerUsageRealtime()

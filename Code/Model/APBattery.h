@@ -40,8 +40,14 @@ public:
 
     // Derived, computed on every call.
     bool hasBatteryInstalled() const;
-    double chargeLevel() const; // fraction 0…1
-    double health() const; // full-charge capacity over design capacity
+    double chargeLevel() const; // fraction 0…1; 0 when unknown
+    // False when no figure gives the charge (chargeLevel() then reads 0, which
+    // is no reason to warn, record or show a red 0 %).
+    bool hasChargeLevel() const;
+    // Full-charge capacity over design capacity, at most kHighestHealth; 0 when
+    // either is unknown.
+    double health() const;
+    static constexpr double kHighestHealth = 1.5;
     double powerUsageRealtime(); // mA; reads the battery's current afresh
 
     // The battery controller's property table, or none.
@@ -132,5 +138,8 @@ private:
     qint64 m_voltage = 0;
     QString m_osxHealth;
     QVariantMap m_batteryInfoDict;
+    // A UPS's own percentage, for a computer whose only power source it is.
+    std::optional<qint64> m_upsPercent;
+    bool m_loggedImplausibleHealth = false;
     APBatteryDelegate *m_delegate = nullptr;
 };

@@ -114,7 +114,8 @@ void APBatteryNotifications::computerDidWake()
 void APBatteryNotifications::check()
 {
     APBattery *model = battery();
-    if (!model->hasBatteryInstalled())
+    // Without a charge figure every rule would read 0 %: no false alarm.
+    if (!model->hasBatteryInstalled() || !model->hasChargeLevel())
         return;
     const bool charging = model->isCharging();
     const bool connected = model->isConnectedToPowerSource();

@@ -103,7 +103,7 @@ private:
     std::unique_ptr<icu::NumberFormat> m_number;
 };
 
-QStringList row(const QString &label, const QString &value)
+APDetailsRows::Row row(const QString &label, const QString &value)
 {
     return {label, value.isNull() ? kMissing : value};
 }
@@ -137,7 +137,7 @@ QString APDetailsRows::temperatureText(const APBattery &battery)
         + numberText(battery.temperatureFahrenheit()) + QStringLiteral("°F");
 }
 
-QList<QStringList> APDetailsRows::rows(const APBattery &battery, double realtimeAmperage)
+QList<APDetailsRows::Row> APDetailsRows::rows(const APBattery &battery, double realtimeAmperage)
 {
     const QString watts = QString::asprintf("%0.1f Watts", battery.powerUsageWatts());
     const bool external = battery.isConnectedToPowerSource();
@@ -157,9 +157,9 @@ QList<QStringList> APDetailsRows::rows(const APBattery &battery, double realtime
     };
 }
 
-QList<QStringList> APDetailsRows::placeholderRows()
+QList<APDetailsRows::Row> APDetailsRows::placeholderRows()
 {
-    QList<QStringList> result;
+    QList<Row> result;
     for (const QString &label :
         {cycles(), age(), manufactureDate(), temperature(), powerUsage(), voltage(), amperage()})
         result.append({label, kMissing});

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
+#include <utility>
 
 class APBattery;
 
@@ -14,11 +14,11 @@ class APDetailsRows
 {
 public:
     static constexpr int rowCount = 7;
+    using Row = std::pair<QString, QString>; // label, value
 
-    // Each row is {label, value}.
-    static QList<QStringList> rows(const APBattery &battery, double realtimeAmperage);
+    static QList<Row> rows(const APBattery &battery, double realtimeAmperage);
     // The labels with "---" for every value: the table before the first reading.
-    static QList<QStringList> placeholderRows();
+    static QList<Row> placeholderRows();
 
     // The live current as the table shows it: on battery a positive reading
     // is drawn current, so it becomes negative unless the battery says it is

@@ -21,6 +21,7 @@ APMenuBarTitleInputs APMenuBarTitleInputs::current(const APBattery &battery, con
     inputs.redIcon = preferences.redIcon();
     inputs.hasBatteryInstalled = battery.hasBatteryInstalled();
     inputs.chargeLevel = battery.chargeLevel();
+    inputs.hasChargeLevel = battery.hasChargeLevel();
     inputs.timeRemainingEstimate = battery.timeRemainingEstimate();
     inputs.isCharging = battery.isCharging();
     return inputs;
@@ -30,6 +31,9 @@ APMenuBarTitleText APMenuBarTitleText::fromInputs(const APMenuBarTitleInputs &in
 {
     APMenuBarTitleText title;
     if (!in.showTimeInMenuBar || !in.hasBatteryInstalled)
+        return title;
+    // No figure to show: the icon alone, rather than a red 0 %.
+    if (in.usePercentages && !in.hasChargeLevel)
         return title;
 
     const double t = in.timeRemainingEstimate;

@@ -15,6 +15,7 @@ struct APMenuBarTitleInputs
     bool redIcon = false;
     bool hasBatteryInstalled = false;
     double chargeLevel = 0; // fraction 0…1
+    bool hasChargeLevel = true; // false: no figure gives the charge
     double timeRemainingEstimate = -1; // seconds; -1 estimating, -2 on external power
     bool isCharging = false;
 

@@ -33,9 +33,19 @@ bool APPowerUsageSampler::isRunning() const
     return bool(m_timer);
 }
 
+double APPowerUsageSampler::amperage()
+{
+    if (!m_hasReading) {
+        m_amperage = m_battery ? m_battery->powerUsageRealtime() : 0;
+        m_hasReading = true;
+    }
+    return m_amperage;
+}
+
 void APPowerUsageSampler::tick()
 {
     m_amperage = m_battery ? m_battery->powerUsageRealtime() : 0;
+    m_hasReading = true;
     ++m_ticks;
     Q_EMIT didSample();
 }

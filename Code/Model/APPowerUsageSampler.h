@@ -30,8 +30,9 @@ public:
 
     // One tick now: reads the current and tells the listeners.
     void tick();
-    // The battery's current (mA) as the last tick read it; 0 before any.
-    double amperage() const { return m_amperage; }
+    // The battery's current (mA) as the last tick read it; before the
+    // first tick, a reading of its own.
+    double amperage();
     int ticks() const { return m_ticks; }
 
 Q_SIGNALS:
@@ -41,5 +42,6 @@ private:
     APBattery *m_battery;
     std::shared_ptr<MWTimer> m_timer;
     double m_amperage = 0;
+    bool m_hasReading = false;
     int m_ticks = 0;
 };

@@ -71,7 +71,9 @@ void APSnapshotRecorder::takeSnapshot()
     snapshot.temperature = m_battery->temperatureCelsius();
     snapshot.timeRemainingEstimate = m_battery->timeRemainingEstimate();
     snapshot.date = PLClock::nowSeconds();
-    snapshot.chargeLevel = m_battery->chargeLevel() * 100.0;
+    // An unknown level stays missing rather than becoming a 0 % in the history.
+    if (m_battery->hasChargeLevel())
+        snapshot.chargeLevel = m_battery->chargeLevel() * 100.0;
     m_store->save(snapshot);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Registers a program to be started when the user logs in.
 class PLLoginItems
@@ -11,6 +12,13 @@ public:
     // Adds (enabled) or removes the login item of the program with this
     // identifier. Returns false when the system refused.
     virtual bool setEnabled(const QString &identifier, bool enabled) = 0;
+    // Whether the system will start that program at login; none when this
+    // kind of login item cannot tell.
+    virtual std::optional<bool> isEnabled(const QString &identifier) const
+    {
+        Q_UNUSED(identifier);
+        return std::nullopt;
+    }
 
     // The implementation the program uses; tests may put their own in place
     // (the caller keeps ownership, pass nullptr to restore the real one).

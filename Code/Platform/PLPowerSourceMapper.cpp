@@ -39,15 +39,25 @@ void pick(std::optional<T> &result, const std::optional<T> &value, Pick better)
         result = value;
 }
 
-// A voltage of 0 is a firmware that does not know it, not a voltage to
-// divide by: the other figure has to stand in.
+// No laptop or UPS battery runs below a volt: a smaller figure (0 from a
+// firmware that does not know it, 1 µV from a broken one) is not a voltage
+// to divide by, and the other figure has to stand in.
+constexpr qint64 kLowestMicroVolts = 1'000'000;
 std::optional<qint64> usableVolts(const std::optional<qint64> &first, const std::optional<qint64> &second)
 {
-    if (first && *first > 0)
+    if (first && *first >= kLowestMicroVolts)
         return first;
-    if (second && *second > 0)
+    if (second && *second >= kLowestMicroVolts)
         return second;
     return std::nullopt;
+}
+
+// Percent of `whole`, when both figures are there and make sense.
+std::optional<qint64> percentOf(const std::optional<qint64> &part, const std::optional<qint64> &whole)
+{
+    if (!part || !whole || *whole <= 0)
+        return std::nullopt;
+    return std::min<qint64>(100, std::llround(100.0 * double(*part) / double(*whole)));
 }
 
 bool isKnownHealth(const QString &health)
@@ -84,11 +94,22 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std:
         f.currentCapacity = milli(d.chargeNow);
     }
 
+    // Without the kernel's own percentage, the best figure there is: the
+    // full charge of today, the energy figures of a battery that reports
+    // both kinds, the design figures last. Nothing usable leaves the level
+    // unknown, never 0 %.
     if (d.capacity)
         f.percent = d.capacity;
-    else if (f.currentCapacity && f.maxCapacity && *f.maxCapacity > 0)
-        f.percent = std::min<qint64>(
-            100, std::llround(100.0 * double(*f.currentCapacity) / double(*f.maxCapacity)));
+    else if (const std::optional<qint64> percent = percentOf(d.chargeNow, d.chargeFull))
+        f.percent = percent;
+    else if (const std::optional<qint64> percent = percentOf(d.energyNow, d.energyFull))
+        f.percent = percent;
+    else if (const std::optional<qint64> percent = percentOf(d.chargeNow, d.chargeFullDesign))
+        f.percent = percent;
+    else if (const std::optional<qint64> percent = percentOf(d.energyNow, d.energyFullDesign))
+        f.percent = percent;
+    else
+        f.percent = percentOf(f.currentCapacity, f.maxCapacity);
 
     f.voltage = milli(d.voltageNow);
     if (d.temp)
@@ -150,6 +171,7 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
     PLBatteryFigures pack;
     bool anyCharging = false, allFull = !batteries.isEmpty(), anyDischarging = false;
     bool everyHasCharge = !batteries.isEmpty();
+    bool everyHasDesign = !batteries.isEmpty();
     pack.hasChargeLeft = !batteries.isEmpty();
     qint64 percentSum = 0, percentCount = 0;
     double weightedVolts = 0, carriedCurrent = 0, voltsSum = 0;
@@ -163,6 +185,7 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
         if (!b.health.isEmpty() && (pack.health.isEmpty() || pack.health == QLatin1String("Good")))
             pack.health = b.health;
 
+        everyHasDesign = everyHasDesign && b.designCapacity;
         addTo(pack.designCapacity, b.designCapacity);
         addTo(pack.maxCapacity, b.maxCapacity);
         addTo(pack.currentCapacity, b.currentCapacity);
@@ -205,6 +228,11 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
         pack.status = QStringLiteral("Full");
     else if (!batteries.isEmpty())
         pack.status = batteries.first().status;
+
+    // A design capacity that leaves a battery out would compare the pack's
+    // full charge with part of its design: no health rather than a wrong one.
+    if (!everyHasDesign)
+        pack.designCapacity.reset();
 
     if (everyHasCharge && pack.maxCapacity && *pack.maxCapacity > 0)
         pack.percent = std::min<qint64>(

@@ -6,15 +6,39 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 PLSingleInstance::PLSingleInstance(const QDBusConnection &bus, QObject *parent)
+    : PLSingleInstance(bus, defaultLockFolder(), parent)
+{ }
+
+PLSingleInstance::PLSingleInstance(const QDBusConnection &bus, const QString &lockFolder, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
+    , m_lockFolder(lockFolder)
 { }
+
+QString PLSingleInstance::defaultLockFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Ampora");
+}
 
 PLSingleInstance::~PLSingleInstance()
 {
-    if (m_owns) {
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    if (m_owns && m_bus.isConnected()) {
         m_bus.unregisterObject(QLatin1String(objectPath));
         m_bus.unregisterService(QLatin1String(serviceName));
     }
@@ -25,8 +49,8 @@ bool PLSingleInstance::claim()
     if (m_owns)
         return true;
     if (!m_bus.isConnected() || !m_bus.interface()) {
-        mw_log(QStringLiteral("DEBUG: No session bus; cannot tell whether Ampora already runs"));
-        return true;
+        mw_log(QStringLiteral("DEBUG: No session bus; a lock file tells whether Ampora already runs"));
+        return claimLockFile();
     }
     // The object answers before the name is ours, so a second start that
     // sees the name taken can always reach it.
@@ -44,7 +68,7 @@ bool PLSingleInstance::claim()
     if (!reply.isValid()) {
         mw_log(QStringLiteral("DEBUG: Could not ask the session bus for %1: %2")
                    .arg(QLatin1String(serviceName), reply.error().message()));
-        return true;
+        return claimLockFile();
     }
     // Another instance holds the name: hand over to it.
     QDBusMessage activate = QDBusMessage::createMethodCall(QLatin1String(serviceName),
@@ -52,4 +76,45 @@ bool PLSingleInstance::claim()
     activate.setAutoStartService(false);
     m_bus.send(activate);
     return false;
+}
+
+bool PLSingleInstance::claimLockFile()
+{
+    if (m_lockFd >= 0)
+        return true;
+    // Made private, as the history's own folder would be.
+    const QByteArray folder = QFile::encodeName(m_lockFolder);
+    if (!QFileInfo(m_lockFolder).isDir() && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        mw_log(QStringLiteral("DEBUG: Could not make %1 for the lock file (%2); cannot tell whether Ampora "
+                              "already runs")
+                   .arg(m_lockFolder, QString::fromLocal8Bit(strerror(errno))));
+        m_owns = true;
+        return true;
+    }
+    const QString path = m_lockFolder + QStringLiteral("/Ampora.lock");
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        mw_log(QStringLiteral("DEBUG: Could not open the lock file %1 (%2); cannot tell whether Ampora "
+                              "already runs")
+                   .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        m_owns = true;
+        return true;
+    }
+    // The lock goes with the process, however it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            mw_log(QStringLiteral("DEBUG: Ampora already runs (it holds %1); leaving").arg(path));
+            return false;
+        }
+        mw_log(QStringLiteral("DEBUG: Could not lock %1 (%2); cannot tell whether Ampora already runs")
+                   .arg(path, QString::fromLocal8Bit(strerror(error))));
+        m_owns = true;
+        return true;
+    }
+    m_lockFd = fd;
+    m_owns = true;
+    return true;
 }

@@ -2,11 +2,14 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QString>
 #include <memory>
 
 // One Ampora per session: the first instance owns the bus name
 // org.ampora.Ampora; a later one finds it taken, asks the first to come
-// forward and leaves.
+// forward and leaves. Without a session bus to ask, the first instance
+// holds a lock on "Ampora.lock" in $XDG_RUNTIME_DIR (else in the folder of
+// the history), and a later one that finds it held leaves.
 class PLSingleInstance : public QObject
 {
     Q_OBJECT
@@ -16,18 +19,25 @@ public:
     static constexpr const char *objectPath = "/org/ampora/Ampora";
 
     explicit PLSingleInstance(const QDBusConnection &bus, QObject *parent = nullptr);
+    // `lockFolder` stands in for the default folder of the lock file (tests).
+    PLSingleInstance(const QDBusConnection &bus, const QString &lockFolder, QObject *parent = nullptr);
     ~PLSingleInstance() override;
 
-    // True when this process is the one instance (also when there is no
-    // session bus to ask: then nothing can be shared anyway). False when
-    // another instance runs; it has been asked to come forward.
+    // True when this process is the one instance. False when another
+    // instance runs; over the bus it has been asked to come forward.
     bool claim();
+
+    static QString defaultLockFolder();
 
 Q_SIGNALS:
     // A later start asked this instance to come forward.
     void activationRequested();
 
 private:
+    bool claimLockFile();
+
     QDBusConnection m_bus;
+    QString m_lockFolder;
     bool m_owns = false;
+    int m_lockFd = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "PLSystemLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ QString shortName(const QByteArray &path)
 {
     const qsizetype last = path.lastIndexOf('/');
     const qsizetype previous = last > 0 ? path.lastIndexOf('/', last - 1) : -1;
-    return QString::fromLocal8Bit(path.mid(previous + 1));
+    return PLSysfsAttributeReader::escaped(path.mid(previous + 1));
 }
 
 QString describe(PLSysfsAttributeReader::State state)
@@ -40,6 +41,10 @@ QString describe(PLSysfsAttributeReader::State state)
         return QStringLiteral("out of range");
     case PLSysfsAttributeReader::State::Unreadable:
         return QStringLiteral("unreadable");
+    case PLSysfsAttributeReader::State::NotAFile:
+        return QStringLiteral("not a regular file");
+    case PLSysfsAttributeReader::State::NotText:
+        return QStringLiteral("not text");
     }
     return {};
 }
@@ -48,7 +53,7 @@ QString describe(PLSysfsAttributeReader::State state)
 PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(
     const QByteArray &path, QByteArray &contents) const
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             // A dangling link is a broken attribute, not a missing one.
@@ -59,8 +64,20 @@ PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(
         }
         return Raw::Unreadable;
     }
-    char buffer[256];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return Raw::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Raw::NotAFile;
+    }
+    char buffer[kMaxBytes];
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, sizeof buffer);
+    while (n < 0 && errno == EINTR);
     ::close(fd);
     if (n < 0)
         return Raw::Unreadable;
@@ -90,8 +107,9 @@ void PLSysfsAttributeReader::note(const QByteArray &path, State state, const QBy
     logged |= bit;
     QString line = QStringLiteral("DEBUG: Ignoring power supply attribute %1: %2")
                        .arg(shortName(path), describe(state));
-    if (state == State::NotANumber || state == State::Negative || state == State::OutOfRange)
-        line += QStringLiteral(" (\"%1\")").arg(QString::fromLocal8Bit(contents.left(40)));
+    if (state == State::NotANumber || state == State::Negative || state == State::OutOfRange
+        || state == State::NotText)
+        line += QStringLiteral(" (\"%1\")").arg(escaped(contents.left(40)));
     mw_log(line);
 }
 
@@ -106,6 +124,9 @@ std::optional<qint64> PLSysfsAttributeReader::integer(
         return std::nullopt;
     case Raw::Unreadable:
         note(path, State::Unreadable, {});
+        return std::nullopt;
+    case Raw::NotAFile:
+        note(path, State::NotAFile, {});
         return std::nullopt;
     case Raw::Read:
         break;
@@ -144,6 +165,9 @@ QString PLSysfsAttributeReader::text(const QByteArray &folder, const char *attri
     case Raw::Unreadable:
         note(path, State::Unreadable, {});
         return {};
+    case Raw::NotAFile:
+        note(path, State::NotAFile, {});
+        return {};
     case Raw::Read:
         break;
     }
@@ -151,8 +175,49 @@ QString PLSysfsAttributeReader::text(const QByteArray &folder, const char *attri
         note(path, State::Empty, contents);
         return {};
     }
+    // Texts end up on screen, in the log and in the history: a value with
+    // control bytes or broken UTF-8 is a broken attribute, not a text.
+    const QString text = QString::fromUtf8(contents);
+    const bool printable = text.toUtf8() == contents && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+    if (!printable) {
+        note(path, State::NotText, contents);
+        return {};
+    }
     note(path, State::Ok, contents);
-    return QString::fromUtf8(contents);
+    return text;
+}
+
+QString PLSysfsAttributeReader::escaped(const QByteArray &bytes)
+{
+    QString result;
+    result.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes.at(i));
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            result += QLatin1Char(char(byte));
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence of a printable character stays as it is.
+        const int length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 1;
+        if (length > 1 && i + length <= bytes.size()) {
+            const QByteArray sequence = bytes.mid(i, length);
+            const QString decoded = QString::fromUtf8(sequence);
+            if (decoded.toUtf8() == sequence && decoded.size() <= 2
+                && QChar::category(decoded.toUcs4().value(0)) != QChar::Other_Control
+                && QChar::category(decoded.toUcs4().value(0)) != QChar::Other_Format) {
+                result += decoded;
+                i += length;
+                continue;
+            }
+        }
+        result += QStringLiteral("\\x%1").arg(uint(byte), 2, 16, QLatin1Char('0'));
+        ++i;
+    }
+    return result;
 }
 
 PLSysfsAttributeReader::State PLSysfsAttributeReader::state(

@@ -7,13 +7,25 @@
 
 // Reads single-value attribute files of the kernel's power_supply class.
 // A file that is absent reads as absent. A file that is present but holds
-// nothing usable (empty, not a number, negative, out of its range, unreadable) also
-// reads as absent, and is logged the first time it turns bad in each way,
-// not on every read nor every time it flaps between good and bad.
+// nothing usable (empty, not a number, negative, out of its range, not
+// text, unreadable, not a regular file) also reads as absent, and is logged
+// the first time it turns bad in each way, not on every read nor every time
+// it flaps between good and bad.
+//
+// Nothing here can block: files are opened without waiting (a FIFO or a
+// device in the folder would otherwise hold the caller for good), only
+// regular files are read, and only their first kMaxBytes.
 class PLSysfsAttributeReader
 {
 public:
-    enum class State { Ok, Empty, NotANumber, Negative, OutOfRange, Unreadable };
+    enum class State { Ok, Empty, NotANumber, Negative, OutOfRange, Unreadable, NotAFile, NotText };
+
+    // Kernel attributes of this class hold one short value.
+    static constexpr int kMaxBytes = 256;
+
+    // Control bytes and anything that is not UTF-8 as \xNN, so that a value
+    // never breaks a log line.
+    static QString escaped(const QByteArray &bytes);
 
     // `folder` is the supply's folder; `label` names it in log lines.
     std::optional<qint64> integer(const QByteArray &folder, const char *attribute, qint64 min, qint64 max);
@@ -24,7 +36,7 @@ public:
     State state(const QByteArray &folder, const char *attribute) const;
 
 private:
-    enum class Raw { Absent, Unreadable, Read };
+    enum class Raw { Absent, Unreadable, NotAFile, Read };
     Raw readRaw(const QByteArray &path, QByteArray &contents) const;
     void note(const QByteArray &path, State state, const QByteArray &contents);
 

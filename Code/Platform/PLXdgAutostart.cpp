@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 
 namespace {
 PLLoginItems *g_override = nullptr;
@@ -87,4 +88,20 @@ bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
         return false;
     file.write(entryContents(QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath()));
     return file.commit();
+}
+
+std::optional<bool> PLXdgAutostart::isEnabled(const QString &identifier) const
+{
+    if (!isSafeIdentifier(identifier))
+        return false;
+    const QString path = entryPath(identifier);
+    if (!QFileInfo(path).isFile())
+        return false;
+    // Desktops switch an entry off by marking it rather than deleting it.
+    QSettings entry(path, QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    const bool hidden = entry.value(QStringLiteral("Hidden")).toString() == QLatin1String("true");
+    const bool gnomeOff
+        = entry.value(QStringLiteral("X-GNOME-Autostart-enabled")).toString() == QLatin1String("false");
+    return !hidden && !gnomeOff;
 }

@@ -9,6 +9,8 @@ class PLXdgAutostart : public PLLoginItems
 {
 public:
     bool setEnabled(const QString &identifier, bool enabled) override;
+    // An entry of ours is there and not switched off by the desktop.
+    std::optional<bool> isEnabled(const QString &identifier) const override;
 
     static QString autostartDirectory();
     static QString entryPath(const QString &identifier);

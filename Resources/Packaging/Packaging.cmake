@@ -74,5 +74,6 @@ foreach(size IN LISTS AMPORA_ICON_SIZES)
   install(FILES "${AMPORA_ICON_DIR}/${size}x${size}/apps/org.ampora.Ampora.png"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/ampora.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../bash-completion/ampora
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")

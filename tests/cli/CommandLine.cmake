@@ -1,6 +1,6 @@
 # The command line as people type it: runs the bundle's `Ampora`.
 ampora_add_test(CommandLineTests
-  SOURCES cli/CommandLineTests.cpp model/HistoryStoreFixtures.h
+  SOURCES cli/CommandLineTests.cpp cli/WearCommandTests.cpp model/HistoryStoreFixtures.h
   LIBS AmporaCommandLine AmporaHistory
   ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)
 target_include_directories(CommandLineTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/model)

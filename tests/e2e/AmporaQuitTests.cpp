@@ -2,12 +2,17 @@
 #include "APSnapshotStore.h"
 #include "FakePowerSupply.h"
 #include "PollUntil.h"
+#include "PrivateBus.h"
 #include "TestEnvironment.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Ampora on the offscreen platform with no session or system bus: enough to
@@ -15,12 +20,12 @@ namespace {
 class RunningAmpora
 {
 public:
-    explicit RunningAmpora(const QString &dataHome)
+    explicit RunningAmpora(
+        const QString &dataHome, const QString &busAddress = QStringLiteral("unix:path=/nonexistent"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(
-            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -67,4 +72,36 @@ TEST(AmporaQuit, SignalsEndTheAppCleanlyWithItsHistorySaved)
             && QFile(storePath + QStringLiteral("-wal")).size() > 0)
             << "closed cleanly: nothing left in the write-ahead log";
     }
+}
+
+// A FIFO in the supply folder never holds the app: it answers on the bus
+// and ends on SIGTERM as usual.
+TEST(AmporaQuit, AFifoInTheSupplyFolderNeverFreezesTheApp)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakePowerSupply power;
+    power.addLaptop(false);
+    const QByteArray fifo = QFile::encodeName(power.root() + QStringLiteral("/BAT0/capacity"));
+    ::unlink(fifo.constData());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    RunningAmpora ampora(TestEnvironment::makeFolder(QStringLiteral("fifo-data")), bus.address());
+    ASSERT_TRUE(ampora.process.waitForStarted(10000));
+    ASSERT_EVENTUALLY_TRUE(
+        (ampora.output += ampora.process.readAll()).contains("BAT0/capacity: not a regular file"), 30000);
+
+    QDBusConnection connection = bus.connect(QStringLiteral("fifo-test"));
+    ASSERT_EVENTUALLY_TRUE(
+        connection.interface()->isServiceRegistered(QStringLiteral("org.ampora.Ampora")), 30000);
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.ampora.Ampora"),
+        QStringLiteral("/org/ampora/Ampora"), QStringLiteral("org.freedesktop.DBus.Peer"),
+        QStringLiteral("Ping"));
+    const QDBusMessage reply = connection.call(ping, QDBus::Block, 10000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+
+    ::kill(pid_t(ampora.process.processId()), SIGTERM);
+    ASSERT_TRUE(ampora.process.waitForFinished(30000));
+    EXPECT_EQ(ampora.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ampora.process.exitCode(), 0);
 }

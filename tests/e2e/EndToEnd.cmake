@@ -12,6 +12,6 @@ target_include_directories(AmporaEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DI
 # Ending the real program the way a session does.
 ampora_add_test(AmporaQuitTests
   SOURCES e2e/AmporaQuitTests.cpp
-  LIBS AmporaHistory
+  LIBS AmporaHistory Qt6::DBus
   LABELS e2e)
 add_dependencies(AmporaQuitTests Ampora)

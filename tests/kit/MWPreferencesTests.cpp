@@ -321,3 +321,32 @@ TEST(XdgAutostart, ExecIsQuotedAndIdentifiersStayInTheFolder)
     EXPECT_FALSE(autostart.setEnabled(QStringLiteral("../../evil"), true));
     EXPECT_FALSE(autostart.setEnabled(QString(), true));
 }
+
+TEST_F(Preferences, NotificationEntriesKeepTheirTypeThroughASaveAndReload)
+{
+    const QVariantMap entries {
+        {QStringLiteral("padded"), QStringLiteral("07")},
+        {QStringLiteral("word"), QStringLiteral("true")},
+        {QStringLiteral("decimal"), QStringLiteral("2.5")},
+        {QStringLiteral("plain"), QStringLiteral("Glass")},
+        {QStringLiteral("number"), 7},
+        {QStringLiteral("flag"), 1},
+    };
+    {
+        auto prefs = open();
+        QVariantMap notifications = prefs->notifications();
+        notifications.insert(QStringLiteral("Custom"), entries);
+        prefs->setNotifications(notifications);
+    }
+    auto reopened = open();
+    const QVariantMap custom = section(*reopened, "Custom");
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        SCOPED_TRACE(qPrintable(it.key()));
+        const QVariant value = custom.value(it.key());
+        EXPECT_EQ(value.typeId() == QMetaType::QString, it.value().typeId() == QMetaType::QString);
+        EXPECT_EQ(value.toString(), it.value().toString());
+    }
+    EXPECT_EQ(
+        section(*reopened, "Battery").value(QStringLiteral("level-amount")).typeId(), QMetaType::LongLong)
+        << "numbers written by hand still read as numbers";
+}

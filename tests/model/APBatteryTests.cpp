@@ -1,4 +1,5 @@
 #include "APBattery.h"
+#include "APMenuBarTitle.h"
 #include "FakePowerSupply.h"
 #include "LogCapture.h"
 #include "MWNotificationCenter.h"
@@ -7,8 +8,11 @@
 #include "PLSysfsPowerSources.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Keys = PLPowerSourceKeys;
 
@@ -422,4 +426,113 @@ TEST(APBatteryOnSysfs, BrokenFilesReadAsZero)
     EXPECT_EQ(battery.timeRemainingEstimate(), -1.0);
     EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 9)
         << "once per file, not per read";
+}
+
+// What a hostile or broken machine shows: each odd set of files gives an
+// honest level (or none), a plausible health and a title that raises no
+// false alarm, with a clean log line where something was ignored.
+TEST(APBatteryOnSysfs, OddValuesGiveAnHonestLevelHealthAndTitle)
+{
+    using Attributes = FakePowerSupply::Attributes;
+    auto without = [](Attributes attributes, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            attributes.remove(QLatin1String(name));
+        return attributes;
+    };
+    auto with = [](Attributes attributes, const Attributes &changes) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            attributes.insert(it.key(), it.value());
+        return attributes;
+    };
+    const Attributes charge = FakePowerSupply::chargeBattery();
+    const Attributes ups {{QStringLiteral("type"), QStringLiteral("UPS")},
+        {QStringLiteral("status"), QStringLiteral("Discharging")}};
+    const struct Case
+    {
+        const char *name;
+        QList<std::pair<QString, Attributes>> supplies;
+        std::optional<int> level; // percent; none: unknown
+        double health;
+        const char *title;
+        const char *logFragment = nullptr;
+        QString fifo = {}; // BAT0's attribute made a FIFO
+    } cases[] = {
+        {"charge_now without capacity or charge_full",
+            {{QStringLiteral("BAT0"), without(charge, {"capacity", "charge_full"})}}, 51, 0, "51%"},
+        {"charge_now alone",
+            {{QStringLiteral("BAT0"), without(charge, {"capacity", "charge_full", "charge_full_design"})}},
+            std::nullopt, 0, ""},
+        {"energy figures beside charge_now",
+            {{QStringLiteral("BAT0"),
+                with(without(charge, {"capacity", "charge_full"}),
+                    {{QStringLiteral("energy_now"), QStringLiteral("40000000")},
+                        {QStringLiteral("energy_full"), QStringLiteral("50000000")}})}},
+            80, 0, "80%"},
+        {"a UPS alone, with its percentage",
+            {{QStringLiteral("ups"), with(ups, {{QStringLiteral("capacity"), QStringLiteral("64")}})}}, 64, 0,
+            "64%"},
+        {"a UPS alone, without a percentage", {{QStringLiteral("ups"), ups}}, std::nullopt, 0, ""},
+        {"two batteries, one without a design capacity",
+            {{QStringLiteral("BAT0"), charge},
+                {QStringLiteral("BAT1"), without(charge, {"charge_full_design"})}},
+            57, 0, "57%"},
+        {"a full charge 100 times the design",
+            {{QStringLiteral("BAT0"),
+                with(charge, {{QStringLiteral("charge_full"), QStringLiteral("450000000")}})}},
+            57, 1.5, "57%", "its health is shown as 150 %"},
+        {"a design voltage of 1 µV on an energy battery",
+            {{QStringLiteral("BAT0"),
+                with(FakePowerSupply::energyBattery(),
+                    {{QStringLiteral("voltage_min_design"), QStringLiteral("1")}})}},
+            80, 0.9, "80%"},
+        {"control bytes in the health text",
+            {{QStringLiteral("BAT0"),
+                with(charge, {{QStringLiteral("health"), QStringLiteral("Good\x1b[31m\u202eBad")}})}},
+            57, 0.9, "57%", "BAT0/health: not text (\"Good\\x1b[31m\\xe2\\x80\\xaeBad\")"},
+        {"a FIFO for capacity", {{QStringLiteral("BAT0"), charge}}, 57, 0.9, "57%",
+            "BAT0/capacity: not a regular file", QStringLiteral("capacity")},
+        {"a low battery",
+            {{QStringLiteral("BAT0"), with(charge, {{QStringLiteral("capacity"), QStringLiteral("4")}})}}, 4,
+            0.9, "4%"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        FakePowerSupply fake;
+        for (const auto &[name, attributes] : c.supplies)
+            fake.addSupply(name, attributes);
+        if (!c.fifo.isEmpty()) {
+            const QByteArray path = QFile::encodeName(fake.root() + QStringLiteral("/BAT0/") + c.fifo);
+            ::unlink(path.constData());
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        }
+        APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+
+        ASSERT_TRUE(battery.hasBatteryInstalled());
+        EXPECT_EQ(battery.hasChargeLevel(), c.level.has_value());
+        EXPECT_NEAR(battery.chargeLevel(), c.level.value_or(0) / 100.0, 1e-9);
+        EXPECT_NEAR(battery.health(), c.health, 1e-3);
+        EXPECT_LT(battery.maxCapacity(), 1'000'000u) << "no absurd capacity";
+        EXPECT_TRUE(battery.osxHealth().isNull() || battery.osxHealth() == QStringLiteral("Good"));
+
+        APMenuBarTitleInputs inputs;
+        inputs.showTimeInMenuBar = true;
+        inputs.usePercentages = true;
+        inputs.redIcon = true;
+        inputs.hasBatteryInstalled = battery.hasBatteryInstalled();
+        inputs.chargeLevel = battery.chargeLevel();
+        inputs.hasChargeLevel = battery.hasChargeLevel();
+        inputs.timeRemainingEstimate = battery.timeRemainingEstimate();
+        const APMenuBarTitle title = APMenuBarTitle::fromInputs(inputs);
+        EXPECT_EQ(title.text, QString::fromUtf8(c.title));
+        EXPECT_EQ(title.isRed, c.level && *c.level <= 5);
+
+        if (c.logFragment) {
+            EXPECT_EQ(log.count(QString::fromUtf8(c.logFragment)), 1) << qPrintable(log.lines().join(u'\n'));
+        }
+        for (const QString &line : log.lines())
+            EXPECT_FALSE(std::any_of(line.cbegin(), line.cend(), [](QChar ch) {
+                return ch.unicode() < 0x20;
+            })) << qPrintable(line);
+    }
 }

@@ -144,6 +144,22 @@ TEST_F(HistoryRecorder, SleepStopsTheRecordingAndWakeRestartsItAtOnce)
     ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 1, 30000);
 }
 
+// A battery that gives no charge figure is recorded without a level: a 0 %
+// would draw a false empty battery into the history.
+TEST_F(HistoryRecorder, AnUnknownLevelIsStoredAsMissingNotAsZero)
+{
+    power.addLaptop(false);
+    for (const char *attribute : {"capacity", "charge_full", "charge_full_design"})
+        power.removeAttribute(QStringLiteral("BAT0"), QLatin1String(attribute));
+    makeRecorder();
+    recorder->start();
+    store->waitForPendingSaves();
+    const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(0.0, 1e10));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found.front().chargeLevel.has_value());
+    EXPECT_EQ(found.front().currentCharge, 2565u);
+}
+
 TEST_F(HistoryRecorder, TwoWakesLeaveOneTimer)
 {
     power.addLaptop(false);

@@ -379,6 +379,29 @@ TEST_F(NotificationRulesTest, NoBatteryNoNotificationsAndNoWords)
     fresh.cancel();
 }
 
+// A battery (or a UPS) that gives no charge figure at all reads 0 %: no
+// check runs on it, so no false low-battery warning; once a figure comes,
+// the warning is given as usual.
+TEST_F(NotificationRulesTest, AnUnknownLevelRaisesNoAlarm)
+{
+    useSettings({.low = 1, .level = 1, .levelAmount = 5});
+    makeRules(3, Power::Battery);
+    for (const char *attribute : {"capacity", "charge_full", "charge_full_design"})
+        supply.removeAttribute(QStringLiteral("BAT0"), QLatin1String(attribute));
+    static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+    battery->update();
+    ASSERT_FALSE(battery->hasChargeLevel());
+    rules->start();
+    rules->check();
+    EXPECT_TRUE(takeShown().isEmpty());
+
+    supply.setAttribute(QStringLiteral("BAT0"), QStringLiteral("charge_full"), QStringLiteral("4500000"));
+    setPower(3, Power::Battery);
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    rules->cancel();
+}
+
 TEST_F(NotificationRulesTest, MissingSectionsTurnEverythingOff)
 {
     MWPreferences::sharedPreferences()->setNotifications(

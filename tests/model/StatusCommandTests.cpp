@@ -1,10 +1,13 @@
 #include "FakePowerSupply.h"
 #include "MWPreferences.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // `Ampora --status` as a user runs it: the built app, a fake power_supply
 // folder and a settings file of its own.
@@ -157,4 +160,25 @@ TEST(StatusCommand, TextIsAnAlignedList)
     EXPECT_TRUE(run.out.contains("Charge  ")) << run.out.constData();
     EXPECT_TRUE(run.out.contains("57%"));
     EXPECT_TRUE(run.out.contains("unlimited (on external power)"));
+}
+
+// A FIFO (or anything else that would block an open) in the supply folder
+// is skipped with a log line; the command answers from the other files.
+TEST(StatusCommand, AFifoInTheSupplyFolderIsSkipped)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    setTitleSettings(true);
+    for (const QString &path :
+        {fake.root() + QStringLiteral("/BAT0/capacity"), fake.root() + QStringLiteral("/fifo")}) {
+        const QByteArray native = QFile::encodeName(path);
+        ::unlink(native.constData());
+        ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+    }
+    const AppRun run
+        = runApp({QStringLiteral("--status"), QStringLiteral("--json"), QStringLiteral("--verbose")});
+    ASSERT_EQ(run.exitCode, 0) << "the command came back";
+    EXPECT_TRUE(run.err.contains("BAT0/capacity: not a regular file")) << run.err.constData();
+    const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("57%")) << run.out.constData();
 }

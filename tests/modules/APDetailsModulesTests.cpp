@@ -1,9 +1,11 @@
 #include "APChartModule.h"
 #include "APDetailsModule.h"
+#include "APModuleListViewController.h"
 #include "APPowerUsageSampler.h"
 #include "CannedPowerSources.h"
 #include "FakePowerSupply.h"
 #include "MWLineGraphView.h"
+#include "MWNotificationCenter.h"
 #include "PLClock.h"
 #include "PLSysfsPowerSources.h"
 
@@ -36,27 +38,32 @@ protected:
     }
 };
 
-// The two modules on one battery and one sampler, in a shown window, as
-// the main window holds them.
+// The module list on one battery and one sampler, in a shown window, as
+// the main window holds it.
 struct Modules
 {
     CannedBattery canned;
     APPowerUsageSampler sampler;
-    std::unique_ptr<APDetailsModule> details;
-    std::unique_ptr<APChartModule> chart;
+    MWNotificationCenter center;
+    std::unique_ptr<APModuleListViewController> list;
+    APDetailsModule *details = nullptr;
+    APChartModule *chart = nullptr;
     QWidget window;
 
     explicit Modules(const Values &values = {})
         : canned(values)
         , sampler(canned.battery.get())
     {
-        details = MWViewController::controller<APDetailsModule>(canned.battery.get(), &sampler);
-        chart = MWViewController::controller<APChartModule>(canned.battery.get(), &sampler);
+        list = MWViewController::controller<APModuleListViewController>(
+            APModuleContext {canned.battery.get(), nullptr, &center, &sampler});
+        list->view()->setParent(&window);
+        list->view()->resize(300, 10);
+        list->updateModules();
         sampler.stop(); // the tests tick by hand
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(details->view());
-        layout->addWidget(chart->view());
-        window.resize(300, 400);
+        details = list->module<APDetailsModule>();
+        chart = list->module<APChartModule>();
+        EXPECT_TRUE(details && chart);
+        window.resize(300, list->view()->height());
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -86,11 +93,12 @@ TEST(APDetailsModule, OneReadingATickServesBothModules)
 {
     Modules m;
     const int before = m.canned.sources->realtimeReads;
+    const int fullReads = m.canned.sources->reads;
     m.tickWith(-900);
     EXPECT_EQ(m.canned.sources->realtimeReads - before, 1);
+    EXPECT_EQ(m.canned.sources->reads, fullReads) << "a tick reads the current alone";
     EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA"));
     EXPECT_EQ(m.chart->samples().at(kLast), 900);
-    EXPECT_EQ(m.canned.sources->reads, 1) << "only the model's own first reading rescans";
 }
 
 TEST(APDetailsModule, AHiddenTableWaitsForTheWindow)

@@ -35,10 +35,10 @@ private:
     icu::Locale m_previous;
 };
 
-using Rows = QList<QStringList>;
+using Rows = QList<APDetailsRows::Row>;
 using Values = CannedBattery::Values;
 
-QStringList row(const char *label, const char *value)
+APDetailsRows::Row row(const char *label, const char *value)
 {
     return {QString::fromUtf8(label), QString::fromUtf8(value)};
 }
@@ -168,6 +168,6 @@ TEST_F(DetailsRows, BeforeTheFirstReadingEveryValueIsMissing)
     const Rows rows = APDetailsRows::placeholderRows();
     ASSERT_EQ(rows.size(), APDetailsRows::rowCount);
     EXPECT_EQ(rows.at(4), row("Power Usage", "---"));
-    for (const QStringList &r : rows)
-        EXPECT_EQ(r.at(1), QStringLiteral("---"));
+    for (const APDetailsRows::Row &r : rows)
+        EXPECT_EQ(r.second, QStringLiteral("---"));
 }

@@ -8,4 +8,4 @@ ampora_add_test(DetailsTests
     modules/APTipsViewControllerTests.cpp
     modules/PLWorkspaceTests.cpp
     modules/CannedPowerSources.h
-  LIBS AmporaDetailsModules AmporaTips AmporaPlatformWorkspace)
+  LIBS AmporaMainWindow AmporaTips AmporaPlatformWorkspace)

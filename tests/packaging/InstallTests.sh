@@ -28,7 +28,8 @@ for file in \
     usr/share/applications/org.ampora.Ampora.desktop \
     usr/share/metainfo/org.ampora.Ampora.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.ampora.Ampora.svg \
-    usr/share/bash-completion/completions/ampora; do
+    usr/share/bash-completion/completions/ampora \
+    usr/share/man/man1/ampora.1; do
   check "installs $file" test -e "$root/$file"
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,6 +1,7 @@
 #pragma once
 
 class APBattery;
+class APPowerUsageSampler;
 class MWNotificationCenter;
 class MWPreferences;
 
@@ -12,4 +13,6 @@ struct APModuleContext
     APBattery *battery = nullptr;
     MWPreferences *preferences = nullptr;
     MWNotificationCenter *notificationCenter = nullptr;
+    // The one-second reading that the details table and the live graph share.
+    APPowerUsageSampler *powerUsageSampler = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "APModuleListViewController.h"
 
 #include "APBattery.h"
+#include "APChartModule.h"
 #include "APCurrentChargeModule.h"
+#include "APDetailsModule.h"
 #include "APHealthModule.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
@@ -23,7 +25,8 @@ std::vector<APModuleListViewController::ModuleFactory> APModuleListViewControlle
 {
     return {
         make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
-        // Then the details, the power usage chart and the history module.
+        make<APDetailsModule>(), make<APChartModule>(),
+        // Then the history module.
     };
 }
 

@@ -24,6 +24,7 @@ public:
     // The table's rows as shown now (label, value).
     const QList<APValuesTableModel::Row> &valuesArray() const { return m_model.valuesArray(); }
     APValuesTableModel *tableModel() { return &m_model; }
+    const APValuesTableModel *tableModel() const { return &m_model; }
 
     // The header's height plus the table's; a missing view counts 0.
     int height() const;

@@ -1,0 +1,201 @@
+#include "DMGeneralPreferencesViewController.h"
+
+#include "DDSwitchView.h"
+#include "MWPreferences.h"
+#include "PLBundle.h"
+#include "PLLoginItems.h"
+#include "PLSystemLog.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
+
+DMGeneralPreferencesViewController::DMGeneralPreferencesViewController(
+    MWPreferences *preferences, QObject *parent)
+    : MWViewController(parent)
+    , m_preferences(preferences)
+{ }
+
+DMGeneralPreferencesViewController::~DMGeneralPreferencesViewController() = default;
+
+void DMGeneralPreferencesViewController::mw_viewDidLoad()
+{
+    const std::pair<DDSwitchView *, void (DMGeneralPreferencesViewController::*)(bool)> handlers[] = {
+        {ui.startSwitch, &DMGeneralPreferencesViewController::startAtLoginDidChange},
+        {ui.hideWindowSwitch, &DMGeneralPreferencesViewController::hideWindowDidChange},
+        {ui.backgroundSwitch, &DMGeneralPreferencesViewController::keepVisibleDidChange},
+        {ui.keepAboveSwitch, &DMGeneralPreferencesViewController::keepAboveDidChange},
+        {ui.dockIconSwitch, &DMGeneralPreferencesViewController::showDockDidChange},
+        {ui.showTimeRemainingSwitch, &DMGeneralPreferencesViewController::showTimeRemainingDidChange},
+        {ui.redIconSwitch, &DMGeneralPreferencesViewController::redIconDidChange},
+    };
+    for (const auto &[control, handler] : handlers) {
+        connect(control, &DDSwitchView::stateChanged, this, handler);
+        // Assistive technology reads the caption beside each switch.
+        const auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(control));
+        if (caption)
+            control->setAccessibleDescription(caption->text());
+    }
+    connect(ui.menubarDropdown, &QComboBox::activated, this,
+        &DMGeneralPreferencesViewController::menuBarDropdownDidChange);
+
+    // Showing the pane never animates the switches.
+    updateUI();
+    if (m_preferences) {
+        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { updateAnchoredSwitches(); });
+        m_preferences->observe(QStringLiteral("startAtLogin"), this, [this] { updateUI(); });
+    }
+}
+
+void DMGeneralPreferencesViewController::mw_viewWillAppear()
+{
+    updateUI();
+}
+
+void DMGeneralPreferencesViewController::updateUI()
+{
+    if (!m_preferences || !isViewLoaded())
+        return;
+    ui.startSwitch->setOn(m_preferences->startAtLogin(), true, false);
+    ui.hideWindowSwitch->setOn(m_preferences->hideAtStartup(), true, false);
+    ui.dockIconSwitch->setOn(m_preferences->showDockIcon(), true, false);
+    ui.showTimeRemainingSwitch->setOn(m_preferences->showTimeInMenuBar(), true, false);
+    ui.redIconSwitch->setOn(m_preferences->redIcon(), true, false);
+    ui.menubarDropdown->setCurrentIndex(m_preferences->usePercentages() ? 0 : 1);
+    updateAnchoredSwitches();
+    for (DDSwitchView *control : {ui.startSwitch, ui.hideWindowSwitch, ui.dockIconSwitch, ui.keepAboveSwitch,
+             ui.backgroundSwitch, ui.showTimeRemainingSwitch, ui.redIconSwitch})
+        control->reapplyLayer();
+    updateRedUI();
+}
+
+void DMGeneralPreferencesViewController::updateAnchoredSwitches()
+{
+    if (!m_preferences || !isViewLoaded())
+        return;
+    const bool background = m_preferences->isBackgroundApp();
+    ui.backgroundSwitch->setOn(background, true, false);
+    if (background) {
+        ui.keepAboveSwitch->setOn(m_preferences->shouldKeepAbove(), true, false);
+        ui.keepAboveSwitch->setEnabled(true);
+    } else {
+        ui.keepAboveSwitch->setOn(false, true, false);
+        ui.keepAboveSwitch->setEnabled(false);
+    }
+    setWindowLevel();
+}
+
+void DMGeneralPreferencesViewController::setWindowLevel()
+{
+    if (m_preferences)
+        applyWindowLevel(window(), m_preferences->shouldKeepAbove());
+}
+
+void DMGeneralPreferencesViewController::applyWindowLevel(QWidget *window, bool floating)
+{
+    if (!window)
+        return;
+    if (QWindow *handle = window->windowHandle()) {
+        // On the native window, so that a shown window is not unmapped.
+        handle->setFlag(Qt::WindowStaysOnTopHint, floating);
+        return;
+    }
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != floating)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+}
+
+void DMGeneralPreferencesViewController::updateRedUI()
+{
+    const bool percentages = m_preferences && m_preferences->usePercentages();
+    ui.redLabel->setText(percentages ? QStringLiteral("Turn text red when charge is below 5%")
+                                     : QStringLiteral("Turn text red when remaining time is below 5 mins"));
+    ui.redIconSwitch->setAccessibleDescription(ui.redLabel->text());
+}
+
+void DMGeneralPreferencesViewController::startAtLoginDidChange(bool on)
+{
+    if (!m_preferences)
+        return;
+    m_preferences->setStartAtLogin(on);
+    // The switch shows what the system will do, not what was asked: a
+    // refused autostart entry puts both the setting and the switch back.
+    PLLoginItems *items = m_loginItems ? m_loginItems : PLLoginItems::shared();
+    const std::optional<bool> registered = items->isEnabled(QString::fromLatin1(PLBundle::helperIdentifier));
+    if (registered && *registered != on) {
+        mw_log(QStringLiteral("DEBUG: Start at login stays %1: the login item could not be changed")
+                   .arg(*registered ? QStringLiteral("on") : QStringLiteral("off")));
+        m_preferences->setStartAtLogin(*registered);
+    }
+    ui.startSwitch->setOn(m_preferences->startAtLogin(), true, false);
+}
+
+void DMGeneralPreferencesViewController::hideWindowDidChange(bool on)
+{
+    if (m_preferences)
+        m_preferences->setHideAtStartup(on);
+}
+
+void DMGeneralPreferencesViewController::keepAboveDidChange(bool on)
+{
+    if (!m_preferences)
+        return;
+    m_preferences->setShouldKeepAbove(on);
+    setWindowLevel();
+}
+
+void DMGeneralPreferencesViewController::keepVisibleDidChange(bool on)
+{
+    if (!m_preferences)
+        return;
+    if (on) {
+        m_preferences->setIsBackgroundApp(true);
+        ui.keepAboveSwitch->setEnabled(true);
+        return;
+    }
+    // Keep-above first: while it is on, the stored background value would
+    // read (and be saved) as true.
+    if (ui.keepAboveSwitch->isOn())
+        ui.keepAboveSwitch->setOn(false, false, true);
+    else if (m_preferences->shouldKeepAbove())
+        keepAboveDidChange(false);
+    m_preferences->setIsBackgroundApp(false);
+    updateAnchoredSwitches();
+}
+
+void DMGeneralPreferencesViewController::showDockDidChange(bool on)
+{
+    if (!m_preferences)
+        return;
+    m_preferences->setShowDockIcon(on);
+    DDSwitchView *control = ui.dockIconSwitch;
+    const bool hadFocus = control->hasFocus();
+    control->setEnabled(false);
+    QTimer::singleShot(kDockSwitchLockMilliseconds, control, [control, hadFocus] {
+        control->setEnabled(true);
+        // Keyboard users keep their place after the lock.
+        if (hadFocus && control->window()->isActiveWindow()
+            && (!QApplication::focusWidget() || QApplication::focusWidget()->window() != control->window()
+                || QApplication::focusWidget() == control->window()))
+            control->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void DMGeneralPreferencesViewController::showTimeRemainingDidChange(bool on)
+{
+    if (m_preferences)
+        m_preferences->setShowTimeInMenuBar(on);
+}
+
+void DMGeneralPreferencesViewController::redIconDidChange(bool on)
+{
+    if (m_preferences)
+        m_preferences->setRedIcon(on);
+}
+
+void DMGeneralPreferencesViewController::menuBarDropdownDidChange(int index)
+{
+    if (!m_preferences)
+        return;
+    m_preferences->setUsePercentages(index == 0);
+    updateRedUI();
+}

@@ -1,0 +1,240 @@
+#include "APNotificationsPreferencesViewController.h"
+#include "APPreferencesWindowCommands.h"
+#include "DMGeneralPreferencesViewController.h"
+#include "LogCapture.h"
+#include "MWAboutViewController.h"
+#include "MWPreferences.h"
+#include "MWPreferencesWindowController.h"
+#include "PollUntil.h"
+#include "TestEnvironment.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+class PreferencesWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = TestEnvironment::makeFolder(QStringLiteral("window")) + QStringLiteral("/Ampora.conf");
+        preferences = std::make_unique<MWPreferences>(path);
+        controller = MWWindowController::controller<MWPreferencesWindowController>(preferences.get());
+    }
+
+    QWidget *window() { return controller->window(); }
+    QSize contentSize() { return window()->size() - QSize(0, controller->ui.toolbar->sizeHint().height()); }
+
+    QString path;
+    std::unique_ptr<MWPreferences> preferences;
+    std::unique_ptr<MWPreferencesWindowController> controller;
+};
+} // namespace
+
+TEST_F(PreferencesWindow, OpensOnTheGeneralPaneAtItsSizeWithoutAFade)
+{
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("General"));
+    ASSERT_NE(controller->generalView(), nullptr);
+    EXPECT_EQ(controller->currentView(), controller->generalView());
+    EXPECT_FALSE(controller->isFading());
+    EXPECT_EQ(controller->generalView()->pos(), QPoint(0, 0));
+    EXPECT_EQ(contentSize(), controller->generalView()->size());
+    EXPECT_EQ(controller->notificationsViewController(), nullptr) << "panes are made when first shown";
+    EXPECT_EQ(controller->aboutViewController(), nullptr);
+}
+
+TEST_F(PreferencesWindow, TheNotificationsItemSitsBetweenGeneralAndAbout)
+{
+    window();
+    EXPECT_EQ(MWPreferencesWindowController::toolbarSelectableItemIdentifiers(),
+        (QStringList {QStringLiteral("General"), QStringLiteral("Notifications"), QStringLiteral("About")}));
+    ASSERT_EVENTUALLY_TRUE(controller->notificationsItem(), 2000);
+    const QList<QAction *> actions = controller->ui.toolbar->actions();
+    ASSERT_EQ(actions.size(), 3);
+    QStringList labels;
+    for (QAction *action : actions) {
+        labels << action->text();
+        EXPECT_FALSE(action->icon().isNull()) << qPrintable(action->text());
+    }
+    EXPECT_EQ(labels, MWPreferencesWindowController::toolbarSelectableItemIdentifiers());
+
+    actions[1]->trigger();
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("Notifications"));
+    ASSERT_NE(controller->notificationsViewController(), nullptr);
+    EXPECT_EQ(controller->currentView(), controller->notificationsViewController()->view());
+    EXPECT_TRUE(actions[1]->isChecked());
+    EXPECT_FALSE(actions[0]->isChecked());
+}
+
+TEST_F(PreferencesWindow, SwitchingPanesKeepsTheTopEdgeFadesInAndKeepsEachPane)
+{
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    window()->move(200, 150);
+    const int top = window()->geometry().top();
+    const QPointF centre = QRectF(window()->geometry()).center();
+    QWidget *general = controller->generalView();
+
+    controller->openAbout();
+    QWidget *about = controller->aboutViewController()->view();
+    EXPECT_EQ(controller->currentView(), about);
+    EXPECT_TRUE(controller->isFading());
+    EXPECT_FALSE(general->isVisible());
+    ASSERT_EVENTUALLY_TRUE(!controller->isFading() && contentSize() == about->size(), 3000);
+    EXPECT_EQ(window()->geometry().top(), top);
+    EXPECT_NEAR(QRectF(window()->geometry()).center().x(), centre.x(), 1);
+    EXPECT_EQ(about->graphicsEffect(), nullptr) << "after the fade the pane paints straight away";
+
+    controller->openGeneral();
+    EXPECT_EQ(controller->generalView(), general) << "the same pane, with its state";
+    ASSERT_EVENTUALLY_TRUE(!controller->isFading() && contentSize() == general->size(), 3000);
+    EXPECT_EQ(window()->geometry().top(), top);
+
+    // The pane already shown: nothing happens.
+    controller->openGeneral();
+    EXPECT_FALSE(controller->isFading());
+}
+
+TEST_F(PreferencesWindow, AboutFromHiddenSwitchesWithoutAnimationAndOpensAtItsSize)
+{
+    controller->openAbout(false);
+    EXPECT_FALSE(controller->isFading());
+    EXPECT_EQ(contentSize(), controller->aboutViewController()->view()->size());
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("About"));
+    controller->showWindow();
+    EXPECT_TRUE(controller->isWindowVisible());
+}
+
+TEST_F(PreferencesWindow, APaneThatChangesItsSizeTakesTheWindowWithIt)
+{
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    controller->openNotifications();
+    ASSERT_EVENTUALLY_TRUE(!controller->isFading(), 3000);
+    auto *pane = controller->notificationsViewController();
+    const QSize before = pane->view()->size();
+    pane->ui.onBatteryReminderSlider->hide();
+    pane->ui.onBatteryReminderButton->hide();
+    ASSERT_EVENTUALLY_TRUE(pane->view()->size() != before, 3000);
+    ASSERT_EVENTUALLY_TRUE(contentSize() == pane->view()->size(), 3000);
+    EXPECT_LT(contentSize().height(), before.height());
+}
+
+TEST_F(PreferencesWindow, AMinimisedWindowCountsAsNotVisible)
+{
+    EXPECT_FALSE(controller->isWindowVisible());
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_TRUE(controller->isWindowVisible());
+    window()->showMinimized();
+    EXPECT_FALSE(controller->isWindowVisible());
+    controller->showWindow();
+    EXPECT_TRUE(controller->isWindowVisible());
+    window()->hide();
+    EXPECT_FALSE(controller->isWindowVisible());
+}
+
+TEST_F(PreferencesWindow, ClosingTheWindowWritesAPendingNotificationChange)
+{
+    controller->showWindow();
+    controller->openNotifications();
+    controller->notificationsViewController()->ui.onBatteryLevelSlider->setValue(52);
+    window()->close();
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat)
+                  .value(QStringLiteral("Notifications/Battery/level-amount"))
+                  .toInt(),
+        50);
+}
+
+TEST_F(PreferencesWindow, KeepAboveFloatsThePreferencesWindow)
+{
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    auto *general = controller->generalViewController();
+    general->ui.backgroundSwitch->setOn(true, false, false);
+    general->ui.keepAboveSwitch->setOn(true, false, false);
+    EXPECT_TRUE(window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window()->isVisible()) << "the level changes without unmapping the window";
+    preferences->toggleAnchored();
+    EXPECT_FALSE(window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(AboutPaneTest, CopyrightCarriesTheCurrentYearWhereverTheLayoutAsksForIt)
+{
+    const struct
+    {
+        const char *layout;
+        const char *shown;
+    } cases[] = {
+        {"Copyright © CURRENT_YEAR the Ampora developers", "Copyright © 2031 the Ampora developers"},
+        {"No year here", "No year here"},
+        {"CURRENT_YEAR and CURRENT_YEAR", "2031 and 2031"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MWAboutViewController::copyrightText(QString::fromUtf8(c.layout), 2031),
+            QString::fromUtf8(c.shown));
+}
+
+TEST(AboutPaneTest, ShowsNameVersionAndOnlyTheButtonsThatHaveAnAddress)
+{
+    MWAboutLinks links;
+    links.support = QStringLiteral("https://example.org/support");
+    links.website = QStringLiteral("https://example.org/");
+    auto about = MWViewController::controller<MWAboutViewController>(links);
+    about->view()->show();
+    EXPECT_EQ(about->ui.appNameLabel->text(), QStringLiteral("Ampora"));
+    EXPECT_TRUE(about->ui.appVersionLabel->text().startsWith(QStringLiteral("Version ")));
+    EXPECT_FALSE(about->ui.copyrightLabel->text().contains(QStringLiteral("CURRENT_YEAR")));
+    EXPECT_TRUE(about->ui.copyrightLabel->text().contains(QString::number(MWAboutViewController::year())));
+    EXPECT_TRUE(about->ui.faqButton->isVisible());
+    EXPECT_TRUE(about->ui.websiteButton->isVisible());
+    EXPECT_FALSE(about->ui.fanButton->isVisible());
+    EXPECT_FALSE(about->ui.twitterButton->isVisible());
+}
+
+TEST(AboutPaneTest, OnlyHttpsAddressesAreOpened)
+{
+    LogCapture log;
+    for (const char *address : {"http://example.org/", "file:///etc/passwd", "javascript:alert(1)",
+             "https://", "/usr/bin/xterm", ""})
+        EXPECT_FALSE(MWAboutViewController::openURL(QLatin1String(address))) << address;
+    EXPECT_EQ(log.count(QStringLiteral("only https pages are opened")), 6);
+}
+
+TEST(PreferencesCommandsTest, AboutFromAHiddenWindowOpensThereWithoutAnimationAndPreferencesGoesBackToGeneral)
+{
+    MWPreferences preferences(
+        TestEnvironment::makeFolder(QStringLiteral("commands")) + QStringLiteral("/A.conf"));
+    APPreferencesWindowCommands commands(&preferences, nullptr);
+    QList<MWPreferencesWindowController *> created;
+    QObject::connect(&commands, &APPreferencesWindowCommands::preferencesWindowControllerCreated, &commands,
+        [&created](MWPreferencesWindowController *controller) { created << controller; });
+    EXPECT_EQ(commands.preferencesWindowController(), nullptr) << "made on first need";
+
+    commands.openAbout();
+    MWPreferencesWindowController *controller = commands.preferencesWindowController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("About"));
+    EXPECT_FALSE(controller->isFading());
+    EXPECT_TRUE(controller->isWindowVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+
+    commands.openPreferences();
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("General"));
+    controller->openNotifications();
+    commands.openPreferences(false);
+    EXPECT_EQ(controller->selectedItemIdentifier(), QStringLiteral("Notifications")) << "left where it was";
+
+    // A minimised window comes back.
+    controller->window()->showMinimized();
+    commands.openPreferences();
+    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_EQ(commands.preferencesWindowController(), controller);
+    EXPECT_EQ(created, QList<MWPreferencesWindowController *> {controller});
+}

@@ -1,0 +1,4 @@
+# The platform layer's small doors: the log, the single-instance guard.
+ampora_add_test(PlatformTests
+  SOURCES platform/SystemLogTests.cpp platform/SingleInstanceTests.cpp
+  LIBS AmporaPlatformStatusItem Qt6::DBus)
