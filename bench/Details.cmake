@@ -3,3 +3,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Charts)
 ampora_add_bench(DetailsBench SOURCES DetailsBench.cpp LIBS AmporaMainWindow Qt6::Charts)
 target_include_directories(DetailsBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/modules)
+# The fake power_supply folder of the tests.
+target_sources(DetailsBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/FakePowerSupply.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+target_include_directories(DetailsBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

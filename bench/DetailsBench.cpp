@@ -4,8 +4,10 @@
 #include "APModuleListViewController.h"
 #include "APPowerUsageSampler.h"
 #include "CannedPowerSources.h"
+#include "FakePowerSupply.h"
 #include "MWLineGraphView.h"
 #include "MWNotificationCenter.h"
+#include "PLSysfsPowerSources.h"
 
 #include <QApplication>
 #include <QAreaSeries>
@@ -165,6 +167,26 @@ void BM_DetailsRefresh(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DetailsRefresh);
+
+// What a tick costs while the window is hidden: one reading of the
+// current from the kernel's files and one sample into the ring; the table
+// and the graph wait.
+void BM_HiddenTick(benchmark::State &state)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+    APPowerUsageSampler sampler(&battery);
+    MWNotificationCenter center;
+    auto list = MWViewController::controller<APModuleListViewController>(
+        APModuleContext {&battery, nullptr, &center, &sampler});
+    list->view()->resize(300, 10);
+    list->updateModules(); // built, never shown
+    sampler.stop();
+    for (auto _ : state)
+        sampler.tick();
+}
+BENCHMARK(BM_HiddenTick);
 
 // The rows alone: the formatting the table does every second.
 void BM_DetailsRows(benchmark::State &state)

@@ -15,7 +15,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   dbus dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
-  openbox xfce4-panel xfconf
+  openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion
 )
 package_packages=(

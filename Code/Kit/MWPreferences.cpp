@@ -294,7 +294,17 @@ void MWPreferences::populateProperties()
     setIsBackgroundApp(boolForKey(k[QStringLiteral("isBackgroundApp")]));
     setShouldKeepAbove(boolForKey(k[QStringLiteral("shouldKeepAbove")]));
     setSoundName(text(k[QStringLiteral("soundName")]));
-    setNotifications(objectForKey(kNotificationsKey).toMap());
+    // The notification settings are a group of sections; a plain value in
+    // its place would read as no sections at all and silence every
+    // notification.
+    QVariant notifications = objectForKey(kNotificationsKey);
+    if (notifications.typeId() != QMetaType::QVariantMap && m_settings->contains(kNotificationsKey)) {
+        mw_log(QStringLiteral("DEBUG: Ignoring the setting %1=%2: not a group of notification settings; "
+                              "using the defaults")
+                   .arg(kNotificationsKey, notifications.toString()));
+        notifications = m_registeredDefaults.value(kNotificationsKey);
+    }
+    setNotifications(notifications.toMap());
     setUsePercentages(boolForKey(k[QStringLiteral("usePercentages")]));
     setShowTimeInMenuBar(boolForKey(k[QStringLiteral("showTimeInMenuBar")]));
     setRedIcon(boolForKey(k[QStringLiteral("redIcon")]));

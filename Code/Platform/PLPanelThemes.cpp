@@ -170,7 +170,8 @@ std::optional<bool> PLPanelThemes::lxqtPanelIsDark()
     // LXQt's own palette, light unless its settings give a dark window colour.
     const QColor window = QColor(lxqtSetting(QStringLiteral("Palette/window_color")));
     const bool desktopIsDark = window.isValid() && window.lightnessF() < 0.5f;
-    const QString theme = lxqtSetting(QStringLiteral("General/theme"));
+    // QSettings reads an INI file's [General] section as its top level.
+    const QString theme = lxqtSetting(QStringLiteral("theme"));
     if (theme.isEmpty())
         return std::nullopt;
     const std::optional<QColor> color = lxqtPanelBackground(lxqtPanelStyleSheet(theme), desktopIsDark);

@@ -62,8 +62,25 @@ PLStatusNotifierItem::~PLStatusNotifierItem()
     m_bus.unregisterObject(QLatin1String(objectPath));
 }
 
+void PLStatusNotifierItem::learnHowTheHostShowsItems()
+{
+    const bool labels = PLStatusHostLabels::hostShowsLabels(m_bus);
+    const std::optional<bool> panelIsDark = PLStatusHostLabels::hostPanelIsDark(m_bus);
+    const bool changed = labels != m_showsLabels || panelIsDark != m_panelIsDark;
+    if (panelIsDark && panelIsDark != m_panelIsDark)
+        mw_log(QStringLiteral("DEBUG: The panel showing the status item is %1")
+                   .arg(*panelIsDark ? QStringLiteral("dark") : QStringLiteral("light")));
+    m_showsLabels = labels;
+    m_panelIsDark = panelIsDark;
+    if (changed)
+        Q_EMIT presentationChanged();
+}
+
 void PLStatusNotifierItem::registerWithWatcher()
 {
+    // Asked before registering, so that the first picture the panel fetches
+    // already has its colours and no light icon flashes on a dark panel.
+    learnHowTheHostShowsItems();
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherInterface, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
@@ -79,14 +96,7 @@ void PLStatusNotifierItem::registerWithWatcher()
             return;
         }
         m_registered = true;
-        const bool labels = PLStatusHostLabels::hostShowsLabels(m_bus);
-        const std::optional<bool> panelIsDark = PLStatusHostLabels::hostPanelIsDark(m_bus);
-        const bool changed = labels != m_showsLabels || panelIsDark != m_panelIsDark;
-        m_showsLabels = labels;
-        m_panelIsDark = panelIsDark;
         Q_EMIT registeredWithWatcher();
-        if (changed)
-            Q_EMIT presentationChanged();
     });
 }
 

@@ -52,6 +52,8 @@ Q_SIGNALS:
 
 private:
     void registerWithWatcher();
+    // Whether the host shows labels and how dark its panel is.
+    void learnHowTheHostShowsItems();
 
     QDBusConnection m_bus;
     QString m_serviceName;

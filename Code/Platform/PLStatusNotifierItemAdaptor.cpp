@@ -2,6 +2,8 @@
 
 #include "PLStatusNotifierItem.h"
 
+#include <utility>
+
 PLStatusNotifierItemAdaptor::PLStatusNotifierItemAdaptor(PLStatusNotifierItem *item)
     : QDBusAbstractAdaptor(item)
     , m_item(item)
@@ -56,6 +58,18 @@ void PLStatusNotifierItemAdaptor::Scroll(int, const QString &) { }
 
 void PLStatusNotifierItemAdaptor::ProvideXdgActivationToken(const QString &token)
 {
-    // Lets the window we open next take focus under Wayland.
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    // Lets the window we open next take focus under Wayland. Kept here, one
+    // at a time, never in the environment: that would keep every token a
+    // host sends and hand the last one to every program we start. Real
+    // tokens are short; a longer one is no token.
+    if (token.size() > kMaxActivationTokenLength) {
+        m_activationToken.clear();
+        return;
+    }
+    m_activationToken = token;
+}
+
+QString PLStatusNotifierItemAdaptor::takeActivationToken()
+{
+    return std::exchange(m_activationToken, QString());
 }

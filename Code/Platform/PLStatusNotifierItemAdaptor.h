@@ -51,6 +51,13 @@ public:
     QString labelGuide() const;
     uint orderingIndex() const { return 0; }
 
+    // Longer than any token a compositor hands out.
+    static constexpr qsizetype kMaxActivationTokenLength = 4096;
+    // The token the host sent with the latest activation; empty when none.
+    QString activationToken() const { return m_activationToken; }
+    // Hands the token over to the window about to be shown, once.
+    QString takeActivationToken();
+
 public Q_SLOTS:
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
@@ -69,4 +76,5 @@ Q_SIGNALS:
 
 private:
     PLStatusNotifierItem *m_item;
+    QString m_activationToken;
 };

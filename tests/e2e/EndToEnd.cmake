@@ -15,3 +15,30 @@ ampora_add_test(AmporaQuitTests
   LIBS AmporaHistory Qt6::DBus
   LABELS e2e)
 add_dependencies(AmporaQuitTests Ampora)
+
+# The real program on the panels Debian ships (trayer, xfce4-panel and
+# lxqt-panel, light and dark) and on notification daemons that work or
+# fail. One ctest entry per case, so that they run side by side.
+add_executable(PanelHostTests e2e/PanelHostTests.cpp e2e/DesktopSession.cpp e2e/DesktopSession.h
+  kit/NotificationDaemon.cpp kit/NotificationDaemon.h)
+target_link_libraries(PanelHostTests PRIVATE AmporaTestSupport Qt6::DBus)
+target_compile_definitions(PanelHostTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(PanelHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR}/kit)
+add_dependencies(PanelHostTests Ampora AmporaResources)
+foreach(case
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/trayerlight
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/trayerdark
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/xfcelight
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/xfcedark
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/lxqtlight
+    Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/lxqtdark
+    LowBatteryWarning.StaysOnTheDesktopWithItsIconUntilDismissed
+    Services/FailingServiceTest.LowBatteryWarningShownInOurOwnWindow/ExitsOnStart
+    Services/FailingServiceTest.LowBatteryWarningShownInOurOwnWindow/ErrorsOnNotify)
+  string(REGEX REPLACE "^.*[./]" "" short "${case}")
+  add_test(NAME PanelHostTests.${short} COMMAND PanelHostTests --gtest_filter=${case})
+  set_tests_properties(PanelHostTests.${short} PROPERTIES
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
+    TIMEOUT 300
+    LABELS e2e)
+endforeach()

@@ -350,3 +350,16 @@ TEST_F(Preferences, NotificationEntriesKeepTheirTypeThroughASaveAndReload)
         section(*reopened, "Battery").value(QStringLiteral("level-amount")).typeId(), QMetaType::LongLong)
         << "numbers written by hand still read as numbers";
 }
+
+// "Notifications" holding a plain value where its group of sections belongs
+// is ignored with a log line: the defaults apply, nothing goes silent.
+TEST_F(Preferences, APlainNotificationsValueLeavesTheDefaults)
+{
+    ASSERT_TRUE(TestEnvironment::writeFile(path, QByteArray("[General]\nNotifications=5\n")));
+    LogCapture log;
+    auto prefs = open();
+    EXPECT_EQ(log.count(QStringLiteral("Ignoring the setting Notifications=5")), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(section(*prefs, "Battery").value(QStringLiteral("level-amount")).toInt(), 20);
+    EXPECT_EQ(section(*prefs, "Charging").value(QStringLiteral("fully-charged-enabled")).toInt(), 1);
+}

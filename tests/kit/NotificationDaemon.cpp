@@ -50,7 +50,8 @@ NotificationDaemon::NotificationDaemon(Service service)
 {
     if (!startBus(service == Service::ActivatableOnly))
         return;
-    if (service == Service::Dunst && startDisplay())
+    m_shippedTimeouts = service == Service::DunstAsShipped;
+    if ((service == Service::Dunst || m_shippedTimeouts) && startDisplay())
         startDunst();
 }
 
@@ -124,8 +125,9 @@ bool NotificationDaemon::startDunst()
     const QString config = m_dir.filePath(QStringLiteral("dunstrc"));
     // Nothing expires, so what was shown is still there to read back.
     writeFile(config,
-        "[global]\n    font = Monospace 8\n[urgency_low]\n    timeout = 0\n"
-        "[urgency_normal]\n    timeout = 0\n[urgency_critical]\n    timeout = 0\n");
+        m_shippedTimeouts ? QByteArray("[global]\n    font = Monospace 8\n")
+                          : QByteArray("[global]\n    font = Monospace 8\n[urgency_low]\n    timeout = 0\n"
+                                       "[urgency_normal]\n    timeout = 0\n[urgency_critical]\n    timeout = 0\n"));
     m_dunst = std::make_unique<QProcess>();
     m_dunst->setProcessEnvironment(environment());
     m_dunst->setProcessChannelMode(QProcess::MergedChannels);
@@ -187,7 +189,7 @@ QList<QJsonObject> NotificationDaemon::closeAllAndReadHistory() const
     const auto history = qdbus_cast<QList<QVariantMap>>(reply.arguments().constFirst());
     for (const QVariantMap &raw : history) {
         QJsonObject entry;
-        for (const char *key : {"appname", "summary", "body"}) {
+        for (const char *key : {"appname", "summary", "body", "urgency", "icon_path"}) {
             const QString name = QLatin1String(key);
             entry.insert(name, raw.value(name).toString());
         }

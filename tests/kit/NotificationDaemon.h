@@ -16,7 +16,9 @@
 class NotificationDaemon
 {
 public:
-    enum class Service { None, Dunst, ActivatableOnly };
+    // Dunst keeps everything on screen; DunstAsShipped has dunst's own
+    // timeouts (normal notifications go after 10 s, critical ones stay).
+    enum class Service { None, Dunst, ActivatableOnly, DunstAsShipped };
 
     explicit NotificationDaemon(Service service);
     ~NotificationDaemon();
@@ -32,7 +34,7 @@ public:
     QByteArray dunstctl(const QStringList &arguments) const;
     int displayedCount() const;
     // Closes what is on screen, then reads the daemon's history, newest
-    // first, as {"appname", "summary", "body"} objects.
+    // first, as {"appname", "summary", "body", "urgency", "icon_path"} objects.
     QList<QJsonObject> closeAllAndReadHistory() const;
 
     // Quits dunst, as a crash or a logout of the service would; start it
@@ -46,6 +48,7 @@ private:
     bool startDunst();
     QProcessEnvironment environment() const;
 
+    bool m_shippedTimeouts = false;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_display;

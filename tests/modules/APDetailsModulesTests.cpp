@@ -323,3 +323,20 @@ TEST(MWLineGraphView, ScrollingDrawsWhatAFullDrawingDraws)
         EXPECT_TRUE(drawn(fresh, c.ratio) == scrolled) << c.size.width() << "@" << c.ratio;
     }
 }
+
+TEST(APModuleListViewController, KeepsTheLiveReadingWhenItsOwnerGivesNone)
+{
+    CannedBattery canned;
+    MWNotificationCenter center;
+    auto list = MWViewController::controller<APModuleListViewController>(
+        APModuleContext {canned.battery.get(), nullptr, &center, nullptr});
+    QWidget window;
+    list->view()->setParent(&window);
+    list->view()->resize(300, 10);
+    list->updateModules();
+    window.show();
+    auto *chart = list->module<APChartModule>();
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->samples().taken() >= 1; }, 3000))
+        << "the graph ticks on its own";
+}

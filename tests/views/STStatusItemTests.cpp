@@ -265,7 +265,7 @@ TEST(STStatusItemTest, BadgeDrawnIntoTheIconKeepsEveryDigitAtEveryPanelSize)
             else
                 EXPECT_TRUE(badge.startsWith(fit.text.chopped(1)) || fit.text == badge);
             EXPECT_GE(fit.font.pixelSize(), 6);
-            EXPECT_GE(fit.squeeze, 0.5);
+            EXPECT_GE(fit.squeeze, c.whole ? 0.6 : 0.5) << "squeezed past legibility";
             EXPECT_LE(fit.squeeze, 1.0);
             EXPECT_LE(QFontMetricsF(fit.font).horizontalAdvance(fit.text) * fit.squeeze, size + 0.01);
         }

@@ -5,6 +5,7 @@
 #include "APCurrentChargeModule.h"
 #include "APDetailsModule.h"
 #include "APHealthModule.h"
+#include "APPowerUsageSampler.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
 #include "MWTimer.h"
@@ -33,7 +34,14 @@ std::vector<APModuleListViewController::ModuleFactory> APModuleListViewControlle
 APModuleListViewController::APModuleListViewController(const APModuleContext &context, QObject *parent)
     : MWViewController(parent)
     , m_context(context)
-{ }
+{
+    // The details table and the live graph share one reading a second;
+    // without one from the owner, the list keeps it for its modules.
+    if (!m_context.powerUsageSampler && m_context.battery) {
+        m_ownPowerUsageSampler = std::make_unique<APPowerUsageSampler>(m_context.battery);
+        m_context.powerUsageSampler = m_ownPowerUsageSampler.get();
+    }
+}
 
 APModuleListViewController::~APModuleListViewController()
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class APPowerUsageSampler;
 class MWTimer;
 
 // Posted after every refresh of the modules, with no object.
@@ -67,6 +68,8 @@ private:
     void layoutModuleWidths();
 
     APModuleContext m_context;
+    // The live modules' one-second reading, when the context brings none.
+    std::unique_ptr<APPowerUsageSampler> m_ownPowerUsageSampler;
     std::vector<std::unique_ptr<APModule>> m_modules;
     std::shared_ptr<MWTimer> m_updateTimer;
     bool m_showsNoBattery = false;

@@ -1,0 +1,451 @@
+#include "DesktopSession.h"
+#include "FakePowerSupply.h"
+#include "NotificationDaemon.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonObject>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "PollUntil.h"
+
+// The real Ampora program on the panels that Debian ships, each started as
+// a user's session would start it (Xvfb, openbox, a private bus, the
+// panel's own settings in a fresh config folder), and on the notification
+// daemons a desktop has or lacks.
+namespace {
+QString appPath()
+{
+    return qEnvironmentVariable("AMPORA_APP");
+}
+
+bool installed(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+double luminance(QRgb color)
+{
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(color)) + 0.7152 * linear(qGreen(color)) + 0.0722 * linear(qBlue(color));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+enum class Host { TrayerLight, TrayerDark, XfceLight, XfceDark, LxqtLight, LxqtDark };
+
+struct HostCase
+{
+    Host host;
+    const char *name;
+};
+
+const HostCase hostCases[] = {{Host::TrayerLight, "trayer-light"}, {Host::TrayerDark, "trayer-dark"},
+    {Host::XfceLight, "xfce-light"}, {Host::XfceDark, "xfce-dark"}, {Host::LxqtLight, "lxqt-light"},
+    {Host::LxqtDark, "lxqt-dark"}};
+
+constexpr int panelHeight = 26;
+
+QByteArray xfcePanelSettings(bool dark)
+{
+    // One panel across the top: a separator that takes the room and the
+    // tray, no clock, so that screenshots compare.
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="dark-mode" type="bool" value=")")
+        + (dark ? "true" : "false") + R"("/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+)";
+}
+
+// A desktop session on its own display and bus, with one panel host.
+class PanelSession
+{
+public:
+    explicit PanelSession(Host host)
+        : m_host(host)
+    {
+        // The bus hands its environment to the services it starts (xfconfd),
+        // so the session's config folder is set before the bus starts.
+        m_config = TestEnvironment::makeFolder(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
+        m_bus = std::make_unique<PrivateBus>();
+        if (!m_display.isRunning() || !m_bus->isRunning())
+            return;
+        m_environment = {QStringLiteral("DISPLAY=") + m_display.display(),
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_bus->address(),
+            QStringLiteral("XDG_CONFIG_HOME=") + m_config,
+            QStringLiteral("XDG_CONFIG_DIRS=/etc/xdg:/usr/share"),
+            // The test program itself draws offscreen; the session's programs do not.
+            QStringLiteral("QT_QPA_PLATFORM=xcb")};
+        m_windowManager = std::make_unique<SessionProcess>(
+            QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, m_environment);
+        startHost();
+    }
+
+    bool isRunning() const { return m_panel && m_panel->process().state() == QProcess::Running; }
+    QString display() const { return m_display.display(); }
+    QStringList environment() const { return m_environment; }
+    QImage grab() const { return QImage::fromData(m_display.screenshot(), "PNG"); }
+    // The panel across the top of the screen.
+    QImage panel() const { return grab().copy(0, 0, 640, panelHeight); }
+
+private:
+    void startHost()
+    {
+        switch (m_host) {
+        case Host::TrayerLight:
+        case Host::TrayerDark: {
+            const bool dark = m_host == Host::TrayerDark;
+            m_panel = std::make_unique<SessionProcess>(QStringLiteral("trayer"),
+                QStringList {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                    QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                    QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"),
+                    QString::number(panelHeight), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                    QStringLiteral("--transparent"), dark ? QStringLiteral("true") : QStringLiteral("false"),
+                    QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"),
+                    dark ? QStringLiteral("0x333333") : QStringLiteral("0xdddddd")},
+                m_environment);
+            break;
+        }
+        case Host::XfceLight:
+        case Host::XfceDark: {
+            const QString folder = m_config + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml");
+            QDir().mkpath(folder);
+            TestEnvironment::writeFile(
+                folder + QStringLiteral("/xfce4-panel.xml"), xfcePanelSettings(m_host == Host::XfceDark));
+            m_panel = std::make_unique<SessionProcess>(
+                QStringLiteral("xfce4-panel"), QStringList {}, m_environment);
+            break;
+        }
+        case Host::LxqtLight:
+        case Host::LxqtDark: {
+            const QString folder = m_config + QStringLiteral("/lxqt");
+            QDir().mkpath(folder);
+            TestEnvironment::writeFile(folder + QStringLiteral("/lxqt.conf"),
+                QByteArray("[General]\ntheme=") + (m_host == Host::LxqtDark ? "dark" : "light") + "\n");
+            TestEnvironment::writeFile(folder + QStringLiteral("/panel.conf"),
+                "[General]\n__userfile__=true\npanels=panel1\n\n"
+                "[panel1]\nplugins=spacer,statusnotifier\nposition=Top\npanelSize=26\niconSize=22\n"
+                "lineCount=1\nwidth=100\nwidth-percent=true\nalignment=0\nhidable=false\n\n"
+                "[spacer]\ntype=spacer\n\n[statusnotifier]\ntype=statusnotifier\n");
+            m_panel = std::make_unique<SessionProcess>(
+                QStringLiteral("lxqt-panel"), QStringList {}, m_environment);
+            break;
+        }
+        }
+    }
+
+    Host m_host;
+    PrivateDisplay m_display;
+    QString m_config;
+    std::unique_ptr<PrivateBus> m_bus;
+    QStringList m_environment;
+    std::unique_ptr<SessionProcess> m_windowManager;
+    std::unique_ptr<SessionProcess> m_panel;
+};
+
+// Where two pictures differ, or a null rectangle.
+QRect difference(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+int changedPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// The contrast of the badge's ink against the panel behind it. The badge
+// is the lower part of the icon; each of its pixels is compared with the
+// same pixel of the panel once the icon is gone, and the figure is that of
+// the inked pixels (the 90th percentile, above the anti-aliased edges).
+double badgeContrast(const QImage &shown, const QImage &gone, const QRect &icon)
+{
+    std::vector<double> ratios;
+    for (int y = icon.top() + icon.height() / 2; y <= icon.bottom(); ++y)
+        for (int x = icon.left(); x <= icon.right(); ++x)
+            if (shown.pixel(x, y) != gone.pixel(x, y))
+                ratios.push_back(contrast(shown.pixel(x, y), gone.pixel(x, y)));
+    if (ratios.size() < 10)
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() * 9 / 10];
+}
+
+QString shotsFolder()
+{
+    // AMPORA_DOCS_DIR puts them where the documentation shows them.
+    const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR");
+    return docs.isEmpty() ? QDir::currentPath() : docs;
+}
+
+class PanelHostTest : public ::testing::TestWithParam<HostCase>
+{
+};
+} // namespace
+
+TEST_P(PanelHostTest, BadgeReadsAtEveryChargeOnThePanel)
+{
+    const HostCase c = GetParam();
+    const QString program = QString::fromLatin1(c.name).section(QLatin1Char('-'), 0, 0);
+    const QString executable = program == QLatin1String("xfce") ? QStringLiteral("xfce4-panel")
+        : program == QLatin1String("lxqt")                      ? QStringLiteral("lxqt-panel")
+                                                                : program;
+    if (!installed(executable) || !installed(QStringLiteral("openbox")) || !installed(QStringLiteral("Xvfb")))
+        GTEST_SKIP() << executable.toStdString() << ", openbox or Xvfb is not installed";
+    ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
+
+    FakePowerSupply power;
+    power.addLaptop();
+    PanelSession session(c.host);
+    ASSERT_TRUE(session.isRunning()) << c.name;
+
+    // The empty panel, once it stopped changing.
+    QImage before;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QImage first = session.panel();
+            QTest::qWait(700);
+            before = session.panel();
+            return !before.isNull() && before == first;
+        },
+        30000));
+
+    QStringList environment = session.environment();
+    environment << QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root();
+    SessionProcess app(appPath(), {}, environment);
+
+    // Waits for the panel to change from `previous` by at least `pixels`
+    // pixels and then hold still (a panel may show an empty slot before it
+    // has fetched the icon).
+    auto settled = [&](const QImage &previous, QImage &shot, int pixels, int holdMs = 600) {
+        return pollUntil(
+            [&] {
+                const QImage first = session.panel();
+                if (first.isNull() || changedPixels(previous, first) < pixels)
+                    return false;
+                QTest::qWait(holdMs);
+                shot = session.panel();
+                return shot == first;
+            },
+            20000);
+    };
+    struct State
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const State states[] = {{"57", [] {}}, {"5", [&power] { power.setCapacity(5); }},
+        {"100", [&power] {
+             power.setCapacity(100);
+             power.setAdapterOnline(true);
+             power.setStatus(QStringLiteral("Full"));
+         }}};
+    QList<QImage> shots;
+    QImage previous = before;
+    for (const State &state : states) {
+        state.apply();
+        QImage shot;
+        // The first icon inks a good part of its square; later changes at least a digit.
+        // At start the tray sizes its slot and the panel says how dark it is:
+        // the first picture must hold longer.
+        const bool first = shots.isEmpty();
+        ASSERT_TRUE(settled(first ? before : previous, shot, first ? 60 : 10, first ? 2000 : 600))
+            << c.name << " at " << state.name << " %";
+        shots << shot;
+        previous = shot;
+    }
+    // The panel without the icon, for the background behind it.
+    app.process().terminate();
+    EXPECT_TRUE(app.waitForFinished(10000));
+    QImage gone;
+    ASSERT_TRUE(settled(previous, gone, 60));
+
+    // The low charge turns everything the icon inks red: what changed is the icon.
+    const QRect icon = difference(shots[0], shots[1]);
+    ASSERT_TRUE(icon.isValid());
+    EXPECT_LE(icon.width(), 2 * panelHeight);
+    QList<QImage> crops;
+    for (int i = 0; i < shots.size(); ++i) {
+        const double ratio = badgeContrast(shots[i], gone, icon);
+        std::cout << "[ CONTRAST ] " << c.name << " " << states[i].name << " %: " << ratio << " : 1, icon "
+                  << icon.width() << "x" << icon.height() << std::endl;
+        EXPECT_GE(ratio, 3.0) << c.name << " at " << states[i].name << " %";
+        crops << shots[i].copy(QRect(icon.center().x() - 20, 0, 40, panelHeight));
+    }
+
+    // Real size and four times, side by side, for a look by eye.
+    QImage sheet(40 * 3, panelHeight, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    for (int i = 0; i < crops.size(); ++i)
+        painter.drawImage(40 * i, 0, crops[i]);
+    painter.end();
+    const QString base = shotsFolder() + QStringLiteral("/panel-") + QLatin1String(c.name);
+    EXPECT_TRUE(sheet.save(base + QStringLiteral(".png")));
+    EXPECT_TRUE(sheet.scaled(sheet.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(base + QStringLiteral("-4x.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PanelHostTest, ::testing::ValuesIn(hostCases), [](const ::testing::TestParamInfo<HostCase> &info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(QLatin1Char('-'));
+        return name.toStdString();
+    });
+
+// --- Notifications --------------------------------------------------------
+
+namespace {
+// A laptop at 4 % on battery: the low-battery warning comes at the first check.
+void lowBattery(FakePowerSupply &power)
+{
+    power.addLaptop(false);
+    power.setCapacity(4);
+}
+} // namespace
+
+TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
+{
+    if (!installed(QStringLiteral("dunst")))
+        GTEST_SKIP() << "dunst is not installed";
+    NotificationDaemon daemon(NotificationDaemon::Service::DunstAsShipped);
+    ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+    // What Ampora asks of the daemon, as the bus carries it.
+    SessionProcess monitor(QStringLiteral("dbus-monitor"),
+        {QStringLiteral("--address"), daemon.busAddress(),
+            QStringLiteral("interface='org.freedesktop.Notifications',member='Notify'")},
+        {});
+    ASSERT_TRUE(monitor.waitForOutput(QStringLiteral("NameAcquired"), 10000));
+    FakePowerSupply power;
+    lowBattery(power);
+    SessionProcess app(appPath(), {},
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
+            QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
+            QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }, 20000));
+    monitor.process().waitForReadyRead(2000);
+    const QString call = QString::fromUtf8(monitor.process().readAllStandardOutput()).simplified();
+    EXPECT_TRUE(call.contains(QStringLiteral("string \"urgency\" variant byte 2"))) << call.toStdString();
+    // Dunst lets a normal notification go after 10 s; a critical one stays.
+    QTest::qWait(30000);
+    EXPECT_EQ(daemon.displayedCount(), 1);
+
+    const QList<QJsonObject> history = daemon.closeAllAndReadHistory();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
+        QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."));
+    EXPECT_FALSE(history[0].value(QStringLiteral("icon_path")).toString().isEmpty());
+    app.process().terminate();
+    EXPECT_TRUE(app.waitForFinished(10000));
+}
+
+// The two ways a listed service fails a call: its program exits as it
+// starts, or it runs and answers Notify with an error.
+class FailingServiceTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
+{
+    const bool running = GetParam();
+    if (!installed(QStringLiteral("xdotool")))
+        GTEST_SKIP() << "xdotool is not installed";
+    NotificationDaemon daemon(
+        running ? NotificationDaemon::Service::None : NotificationDaemon::Service::ActivatableOnly);
+    ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+    std::unique_ptr<SessionProcess> service;
+    if (running) {
+        service = std::make_unique<SessionProcess>(QStringLiteral("/usr/bin/python3"),
+            QStringList {QStringLiteral(AMPORA_TESTS_DIR "/e2e/FailingNotificationService.py")},
+            QStringList {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress()});
+        if (!service->waitForOutput(QStringLiteral("READY")))
+            GTEST_SKIP() << "python3-dbus is not available for the failing service";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    FakePowerSupply power;
+    lowBattery(power);
+    SessionProcess app(appPath(), {},
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
+            QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
+            QStringLiteral("DISPLAY=") + display.display(), QStringLiteral("QT_QPA_PLATFORM=xcb")});
+
+    // No tray on this display: the one window Ampora maps is the warning.
+    auto visibleWindows = [&] {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.display());
+        search.setProcessEnvironment(env);
+        search.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(app.process().processId())});
+        search.waitForFinished(10000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(pollUntil([&] { return visibleWindows().size() == 1; }, 30000));
+    QTest::qWait(1000);
+    EXPECT_EQ(visibleWindows().size(), 1) << "shown once";
+    QImage::fromData(display.screenshot(), "PNG")
+        .save(QDir::current().filePath(QStringLiteral("PanelHostTests-own-warning-%1.png").arg(running)));
+
+    app.process().terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QString log = QString::fromUtf8(app.process().readAllStandardError());
+    EXPECT_EQ(log.count(QStringLiteral("The notification service failed")), 1) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, FailingServiceTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) {
+        return std::string(info.param ? "ErrorsOnNotify" : "ExitsOnStart");
+    });
