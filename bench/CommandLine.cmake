@@ -6,5 +6,6 @@ add_executable(CommandLineBench CommandLineBench.cpp)
 target_link_libraries(CommandLineBench PRIVATE ampora_common_cfg Qt6::Core)
 target_compile_definitions(CommandLineBench PRIVATE
   AMPORA_COMMAND="$<TARGET_FILE:AmporaCommand>"
-  EMPTY_QT_CORE_PROGRAM="$<TARGET_FILE:EmptyQtCoreProgram>")
-add_dependencies(CommandLineBench AmporaCommand EmptyQtCoreProgram)
+  EMPTY_QT_CORE_PROGRAM="$<TARGET_FILE:EmptyQtCoreProgram>"
+  AMPORA_APP="$<TARGET_FILE:Ampora>")
+add_dependencies(CommandLineBench Ampora AmporaCommand EmptyQtCoreProgram)

@@ -1,4 +1,6 @@
-// `Ampora --status --json` against an empty Qt Core program, run in turns
+// `Ampora --status --json` against an empty Qt Core program, and against
+// the same command run by the app's own executable (which loads every GUI
+// library), run in turns
 // (interleaved, so that both see the same machine load), each run a fresh
 // process as a status bar starts it.
 //
@@ -100,22 +102,28 @@ int main(int argc, char *argv[])
 
     const QByteArray ampora = AMPORA_COMMAND;
     const QByteArray empty = EMPTY_QT_CORE_PROGRAM;
+    const QByteArray app = AMPORA_APP;
     const std::vector<QByteArray> statusArguments {"--status", "--json"};
     // Warm the page cache and the dynamic loader's caches first.
     for (int i = 0; i < 10; ++i) {
         timeOneRun(ampora, statusArguments);
         timeOneRun(empty, {});
+        timeOneRun(app, statusArguments);
     }
-    std::vector<double> status, baseline;
+    std::vector<double> status, baseline, whole;
     for (int i = 0; i < rounds; ++i) {
         status.push_back(timeOneRun(ampora, statusArguments));
         baseline.push_back(timeOneRun(empty, {}));
+        whole.push_back(timeOneRun(app, statusArguments));
     }
     const Summary s = summarise(status);
     const Summary b = summarise(baseline);
+    const Summary w = summarise(whole);
     std::printf("rounds: %d of each, interleaved\n", rounds);
     std::printf("Ampora --status --json   median %.2f ms   mean %.2f ms\n", s.median * 1e3, s.mean * 1e3);
     std::printf("empty Qt Core program    median %.2f ms   mean %.2f ms\n", b.median * 1e3, b.mean * 1e3);
-    std::printf("ratio of medians: %.2f (goal: at most 1.5)\n", s.median / b.median);
+    std::printf("AmporaApp --status --json median %.2f ms   mean %.2f ms\n", w.median * 1e3, w.mean * 1e3);
+    std::printf("ratio of medians: %.2f (goal: at most 1.5); through the app's executable: %.2f\n",
+        s.median / b.median, w.median / b.median);
     return 0;
 }

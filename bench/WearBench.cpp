@@ -91,6 +91,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    {
+        // One untimed pass each, so neither pays for the first read of the file
+        // or ICU's first load of the time zone.
+        const APSnapshotStore store(storePath(), APSnapshotStore::OpenMode::ExistingOnly);
+        benchmark::DoNotOptimize(APWearCalculator::calculate(&store, 80.0));
+        benchmark::DoNotOptimize(bareScan(storePath()));
+    }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("Target: BM_Wear within 2x BM_WearBareScan.\n");
     benchmark::Shutdown();

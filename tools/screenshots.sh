@@ -7,7 +7,7 @@
 #                                  (default: builds build/release first)
 # Writes docs/panel-light.png, docs/panel-dark.png and
 # docs/notification-light.png; with a main window that opens on a click of
-# the panel icon, also docs/main-window-tray-light.png.
+# the panel icon, also docs/main-window-panel-light.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -127,13 +127,15 @@ session() {
             -highlight-color white -lowlight-color black "$HOME/diff.png" 2>/dev/null; \
           convert "$HOME/diff.png" -crop 1280x26+0+0 +repage -trim -format "%[fx:page.x+w/2] %[fx:page.y+h/2]" info: 2>/dev/null || echo "")
         if [ -n "${x:-}" ]; then
-          xdotool mousemove "$x" "$y" click 1
+          import -display "$DISPLAY" -window root "$HOME/before-click.png"
+          xdotool mousemove "${x%.*}" "${y%.*}" click 1
           sleep 3
-          if xdotool search --onlyvisible --pid "$app" >/dev/null 2>&1; then
-            import -display "$DISPLAY" -window root "$OUT/main-window-tray-light.png"
+          import -display "$DISPLAY" -window root "$HOME/after-click.png"
+          changed=$(compare -metric AE "$HOME/before-click.png" "$HOME/after-click.png" null: 2>&1 || true)
+          if [ "${changed%%.*}" -gt 5000 ] 2>/dev/null; then
+            cp "$HOME/after-click.png" "$OUT/main-window-panel-light.png"
           fi
         fi
-      fi
       kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
       true
     '

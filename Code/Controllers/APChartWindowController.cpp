@@ -3,8 +3,13 @@
 #include "APChartPopoverViewController.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
+#include "APWearGraphView.h"
+#include "APWearPage.h"
+#include "MWButton.h"
+#include "MWMavericksButtonCell.h"
 #include "MWNotificationCenter.h"
 #include "MWPopover.h"
+#include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
 #include "PLTimeZoneWatcher.h"
 
@@ -136,7 +141,17 @@ void APChartWindowController::windowDidLoad()
     segments->addButton(ui.weekSegment, APHistoryPage::Week);
     segments->addButton(ui.monthSegment, APHistoryPage::Month);
     segments->addButton(ui.yearSegment, APHistoryPage::Year);
+    segments->addButton(ui.wearSegment);
     connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
+    ui.prevButton->setTag(0);
+    ui.nextButton->setTag(1);
+    for (MWButton *button : {ui.prevButton, ui.nextButton}) {
+        button->setBordered(true);
+        button->setShowsCursor(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setCell(
+            std::make_unique<MWMavericksButtonCell>(MWMavericksButtonCell::TexturedRoundedBezelStyle));
+    }
     connect(ui.prevButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(ui.nextButton, &QAbstractButton::clicked, this, [this] { goNext(); });
     installKeyboardShortcuts();
@@ -151,6 +166,7 @@ void APChartWindowController::windowDidLoad()
         total->setFont(font);
     }
 
+    m_wearPage = new APWearPage(ui.wearPage, m_snapshotCalculator, this);
     m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
     m_chartPopover = new MWPopover(window);
     m_chartPopover->setContentView(m_popoverViewController->view());
@@ -178,8 +194,19 @@ void APChartWindowController::installKeyboardShortcuts()
         auto *item = new QShortcut(keys, window);
         connect(item, &QShortcut::activated, this, std::move(action));
     };
-    shortcut(QKeySequence(Qt::Key_Left), [this] { goBack(); });
-    shortcut(QKeySequence(Qt::Key_Right), [this] { goNext(); });
+    // The wear page has no pages: there the arrows move between months.
+    shortcut(QKeySequence(Qt::Key_Left), [this] {
+        if (isShowingWear())
+            m_wearPage->graphView()->moveHighlight(-1);
+        else
+            goBack();
+    });
+    shortcut(QKeySequence(Qt::Key_Right), [this] {
+        if (isShowingWear())
+            m_wearPage->graphView()->moveHighlight(1);
+        else
+            goNext();
+    });
     shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
     const APHistoryPage::Segment segments[]
         = {APHistoryPage::Day, APHistoryPage::Week, APHistoryPage::Month, APHistoryPage::Year};
@@ -187,6 +214,7 @@ void APChartWindowController::installKeyboardShortcuts()
         const APHistoryPage::Segment segment = segments[i];
         shortcut(QKeySequence(Qt::Key_1 + i), [this, segment] { selectSegment(segment); });
     }
+    shortcut(QKeySequence(Qt::Key_5), [this] { showWear(); });
 }
 
 bool APChartWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -234,6 +262,7 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
     group->setExclusive(false);
     for (int i = 0; i < 4; ++i)
         buttons[i]->setChecked(segment && int(*segment) == i);
+    ui.wearSegment->setChecked(false);
     group->setExclusive(true);
     didChangeTimeControl();
 }
@@ -255,7 +284,49 @@ void APChartWindowController::goNext()
 void APChartWindowController::didChangeTimeControl()
 {
     m_page = 0;
+    updateWearVisibility();
     reload();
+}
+
+bool APChartWindowController::isShowingWear() const
+{
+    return isWindowLoaded() && ui.wearSegment->isChecked();
+}
+
+void APChartWindowController::showWear()
+{
+    window();
+    ui.wearSegment->setChecked(true);
+    didChangeTimeControl();
+}
+
+void APChartWindowController::updateWearVisibility()
+{
+    const bool wear = isShowingWear();
+    // The bars, their paging and their totals make way for the wear page.
+    for (QLayout *layout :
+        {static_cast<QLayout *>(ui.navigationLayout), static_cast<QLayout *>(ui.totalsLayout)}) {
+        QList<QLayout *> pending {layout};
+        while (!pending.isEmpty()) {
+            QLayout *current = pending.takeFirst();
+            for (int i = 0; i < current->count(); ++i) {
+                QLayoutItem *item = current->itemAt(i);
+                if (QWidget *widget = item->widget())
+                    widget->setVisible(!wear);
+                else if (QLayout *inner = item->layout())
+                    pending.append(inner);
+            }
+        }
+    }
+    ui.chartArea->setVisible(!wear);
+    ui.wearPage->setVisible(wear);
+    if (wear) {
+        if (m_chartPopover)
+            m_chartPopover->hide();
+        m_wearPage->reload();
+    } else if (m_wearPage) {
+        m_wearPage->popover()->hide();
+    }
 }
 
 void APChartWindowController::refresh()
@@ -428,7 +499,11 @@ void APChartWindowController::showPopoverForBar(std::optional<int> barIndex, std
     highlightLabelWithIndex(valueIndex);
     updateLabelValuesWithChartItem(item);
     updatePopoverTitleLabelWithChartItem(item);
-    const QRectF rect = ui.graphView->rectForBarAtIndex(*barIndex);
+    // The popover points at the top of the bar as drawn, the top of its
+    // segments, rather than at the top of the bar's frame.
+    QRectF rect = ui.graphView->rectForBarAtIndex(*barIndex);
+    if (const MWStackedBar *bar = ui.graphView->barAtIndex(*barIndex); bar && !bar->segmentTops().isEmpty())
+        rect.setTop(rect.bottom() - bar->segmentTops().last());
     Ui::APChartPopoverViewController &popover = m_popoverViewController->ui;
     QWidget *content = item.total() > 0 ? popover.popoverDetailView : popover.popoverNoDataView;
     if (popover.contentView->currentWidget() != content) {
@@ -495,6 +570,20 @@ void APChartWindowController::applyAppearance()
     for (int j = 0; j < 3; ++j)
         swatches[j]->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px;")
                                        .arg(m_colorsArray.at(size_t(j)).name()));
+    // The selected span in the highlight colour, readable in both schemes.
+    // The colours are written out: a style sheet reads palette() only when
+    // its text changes.
+    const QPalette palette = window()->palette();
+    auto color = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    ui.timeControl->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
+            "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+            "QToolButton:focus { border-style: dotted; border-color: %4; }"
+            "QToolButton#daySegment { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+            "QToolButton#yearSegment { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(color(QPalette::Mid), color(QPalette::Button), color(QPalette::ButtonText),
+                color(QPalette::Highlight), color(QPalette::HighlightedText)));
     QPalette caption = window()->palette();
     caption.setColor(QPalette::WindowText, caption.color(QPalette::PlaceholderText));
     for (QLabel *label : {ui.totalBatteryCaption, ui.totalChargingCaption, ui.totalChargedCaption})

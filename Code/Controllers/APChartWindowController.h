@@ -21,6 +21,7 @@ class SimpleDateFormat;
 U_NAMESPACE_END
 
 class APChartPopoverViewController;
+class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
 class PLAppearance;
@@ -70,6 +71,10 @@ public:
     bool isLoading() const;
     MWPopover *chartPopover() const { return m_chartPopover; }
     APChartPopoverViewController *popoverViewController() const { return m_popoverViewController.get(); }
+    // The battery wear page, shown by the "Wear" segment in place of the bars.
+    APWearPage *wearPage() const { return m_wearPage; }
+    bool isShowingWear() const;
+    void showWear();
 
     // Graph data source.
     int numberOfBarsInBarGraph(MWStackedBarGraph *graph) override;
@@ -112,6 +117,7 @@ private:
     void setLoading(bool loading);
     void applyAppearance();
     void installKeyboardShortcuts();
+    void updateWearVisibility();
     bool isDark() const;
 
     std::shared_ptr<APSnapshotCalculator> m_snapshotCalculator;
@@ -128,4 +134,5 @@ private:
     bool m_answered = true;
     MWPopover *m_chartPopover = nullptr; // owned by the window
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
+    APWearPage *m_wearPage = nullptr; // a child of this controller
 };

@@ -15,9 +15,10 @@ add_library(AmporaMainWindow STATIC
   Controllers/MainWindow/APTimeRemainingModule.ui
   Controllers/MainWindow/APValuesTableModel.cpp Controllers/MainWindow/APValuesTableModel.h
   Controllers/MainWindow/STDockableWindowController.cpp Controllers/MainWindow/STDockableWindowController.h
+  Controllers/APHistoryModule.cpp Controllers/APHistoryModule.h Controllers/APHistoryModule.ui
 )
 target_include_directories(AmporaMainWindow PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers/MainWindow
   ${CMAKE_CURRENT_BINARY_DIR}/AmporaMainWindow_autogen/include)
 target_link_libraries(AmporaMainWindow PUBLIC ampora_common_cfg Qt6::Widgets
   AmporaMainWindowViews AmporaViews AmporaKitButtons AmporaKitCore AmporaKitWidgets AmporaKit AmporaModel
-  AmporaPlatformWindowSystem AmporaPlatformStatusItem)
+  AmporaPlatformWindowSystem AmporaPlatformStatusItem AmporaHistoryWindow)

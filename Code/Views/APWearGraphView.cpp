@@ -70,6 +70,11 @@ QString APWearGraphView::describe(const APWearPoint &point)
     return text;
 }
 
+QString APWearGraphView::monthName(int monthIndex)
+{
+    return monthLabel(monthIndex, QStringLiteral("LLLL y"));
+}
+
 QString APWearGraphView::describe(const APWearForecast &forecast)
 {
     if (!forecast.lossPerYear || !forecast.monthIndex)
@@ -249,7 +254,14 @@ void APWearGraphView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const qsizetype step = event->key() == Qt::Key_Left ? -1 : 1;
+    moveHighlight(event->key() == Qt::Key_Left ? -1 : 1);
+}
+
+void APWearGraphView::moveHighlight(int step)
+{
+    const qsizetype count = m_report.points.size();
+    if (count == 0 || step == 0)
+        return;
     const qsizetype from = m_highlighted ? *m_highlighted : (step < 0 ? count : -1);
     setHighlightedPoint(std::clamp(from + step, qsizetype(0), count - 1));
 }

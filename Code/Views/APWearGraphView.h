@@ -20,11 +20,15 @@ public:
 
     std::optional<qsizetype> highlightedPoint() const { return m_highlighted; }
     void setHighlightedPoint(std::optional<qsizetype> index);
+    // Moves the highlight by `step` months on the line (Left/Right).
+    void moveHighlight(int step);
     // Where the point sits in the widget, for anchoring a popover.
     QRectF rectOfPoint(qsizetype index) const;
 
     // The month's figures as one line of text, for popovers and assistive technology.
     static QString describe(const APWearPoint &point);
+    // "March 2025" in the user's language.
+    static QString monthName(int monthIndex);
     // What the forecast says, in a sentence.
     static QString describe(const APWearForecast &forecast);
 

@@ -41,19 +41,19 @@ void MWPopover::showRelativeToRect(const QRectF &rect, QWidget *anchor)
     adjustSize();
     const QScreen *screen = anchor->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    move(originFor(m_positioningRect, size(), available));
+    move(originFor(m_positioningRect, size(), anchor->mapToGlobal(QPoint(0, 0)).y(), available));
     if (!isVisible())
         show();
     raise();
 }
 
-QPoint MWPopover::originFor(const QRect &anchor, const QSize &size, const QRect &screen)
+QPoint MWPopover::originFor(const QRect &rect, const QSize &size, int ceiling, const QRect &screen)
 {
-    QPoint origin(anchor.center().x() - size.width() / 2, anchor.top() - kGap - size.height());
+    QPoint origin(rect.center().x() - size.width() / 2, std::max(ceiling, rect.top() - kGap - size.height()));
     if (screen.isEmpty())
         return origin;
     if (origin.y() < screen.top())
-        origin.setY(std::min(anchor.bottom() + 1 + kGap, screen.bottom() + 1 - size.height()));
+        origin.setY(std::min(rect.bottom() + 1 + kGap, screen.bottom() + 1 - size.height()));
     origin.setX(
         std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
     return origin;

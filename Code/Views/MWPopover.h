@@ -21,14 +21,15 @@ public:
 
     // Shows the popover above `rect` (in `anchor`'s coordinates), centred on
     // it, or below when the screen has no room above; moves there when it is
-    // already shown.
+    // already shown. It never rises above `anchor`'s top edge, so that it
+    // leaves the controls around the anchor free.
     void showRelativeToRect(const QRectF &rect, QWidget *anchor);
     // The rectangle last shown against, in global coordinates.
     QRect positioningRect() const { return m_positioningRect; }
 
-    // Where the popover goes for an anchor (global) and a size, on `screen`
-    // (available area).
-    static QPoint originFor(const QRect &anchor, const QSize &size, const QRect &screen);
+    // Where the popover goes for a rectangle (global) and a size, kept below
+    // `ceiling` (global y) and on `screen` (available area).
+    static QPoint originFor(const QRect &rect, const QSize &size, int ceiling, const QRect &screen);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

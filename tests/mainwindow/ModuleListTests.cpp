@@ -46,7 +46,7 @@ TEST_F(ModuleListTest, StacksTheModulesAsWideAsTheListAndAsTallAsAllOfThem)
     auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
     list->view()->resize(320, 10);
     list->updateModules();
-    ASSERT_EQ(list->numberOfRows(), 5);
+    ASSERT_EQ(list->numberOfRows(), 6);
     int total = 0;
     for (const auto &module : list->modulesArray()) {
         EXPECT_EQ(module->view()->width(), 320);
@@ -58,7 +58,7 @@ TEST_F(ModuleListTest, StacksTheModulesAsWideAsTheListAndAsTallAsAllOfThem)
     EXPECT_EQ(battery->delegate(), list.get());
 
     list->updateModules(); // made once
-    EXPECT_EQ(list->numberOfRows(), 5);
+    EXPECT_EQ(list->numberOfRows(), 6);
 }
 
 TEST_F(ModuleListTest, EveryRefreshUpdatesTheModulesThenPostsOnce)
@@ -97,7 +97,7 @@ TEST_F(ModuleListTest, WithoutABatteryShowsTheNoticeAndBuildsTheModulesWhenOneAp
     // The power supply watcher finds the new battery and the model re-reads.
     power.addSupply(QStringLiteral("BAT0"), FakePowerSupply::chargeBattery());
     ASSERT_EVENTUALLY_TRUE(!list->showsNoBatteryView(), 20000);
-    ASSERT_EQ(list->numberOfRows(), 5);
+    ASSERT_EQ(list->numberOfRows(), 6);
     EXPECT_EQ(list->module<APCurrentChargeModule>()->ui.levelLabel->text(), QStringLiteral("57%"));
     EXPECT_GT(list->view()->height(), list->ui.noBatteryView->height());
     EXPECT_GE(posts, 2);

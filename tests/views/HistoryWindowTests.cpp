@@ -290,9 +290,12 @@ TEST(HistoryWindow, HoverShowsTheBarsDurations)
     EXPECT_EQ(popover.fullychargedDetailLabel->text(), QStringLiteral("Fully Charged: 0s"));
     EXPECT_FALSE(popover.batteryDetailLabel->font().bold());
     EXPECT_TRUE(popover.chargingDetailLabel->font().bold());
-    const QRect bar = window.graph()->rectForBarAtIndex(0).toAlignedRect();
+    // It points at the top of January's segments.
+    QRectF bar = window.graph()->rectForBarAtIndex(0);
+    bar.setTop(bar.bottom() - window.graph()->barAtIndex(0)->segmentTops().last());
+    const QRect drawn = bar.toAlignedRect();
     EXPECT_EQ(window.controller->chartPopover()->positioningRect(),
-        QRect(window.graph()->mapToGlobal(bar.topLeft()), bar.size()));
+        QRect(window.graph()->mapToGlobal(drawn.topLeft()), drawn.size()));
 
     // Above the segments: no caption in bold.
     window.controller->didHoverOverBarAtIndex(window.graph(), 0, std::nullopt);

@@ -3,3 +3,9 @@ ampora_add_test(WearGraphTests
   SOURCES views/WearGraphTests.cpp
   LIBS AmporaWearViews
   ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)
+
+# The "Wear" segment of the power history window.
+ampora_add_test(WearPageTests
+  SOURCES views/WearPageTests.cpp
+  LIBS AmporaHistoryWindow Qt6::DBus
+  ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)

@@ -5,6 +5,7 @@
 #include "APCurrentChargeModule.h"
 #include "APDetailsModule.h"
 #include "APHealthModule.h"
+#include "APHistoryModule.h"
 #include "APPowerUsageSampler.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
@@ -26,8 +27,7 @@ std::vector<APModuleListViewController::ModuleFactory> APModuleListViewControlle
 {
     return {
         make<APCurrentChargeModule>(), make<APHealthModule>(), make<APTimeRemainingModule>(),
-        make<APDetailsModule>(), make<APChartModule>(),
-        // Then the history module.
+        make<APDetailsModule>(), make<APChartModule>(), make<APHistoryModule>(),
     };
 }
 

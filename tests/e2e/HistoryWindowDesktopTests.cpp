@@ -1,0 +1,231 @@
+// The history window on a real X display (Xvfb) under openbox, following a
+// desktop whose settings portal switches between light and dark: the real
+// pointer over a bar opens the popover, and the year page with the popover
+// is the window's screenshot (kept in docs/).
+#include "APChartPopoverViewController.h"
+#include "APChartWindowController.h"
+#include "APSnapshotCalculator.h"
+#include "APSnapshotStore.h"
+#include "MWPopover.h"
+#include "MWStackedBarGraph.h"
+#include "PLAppearance.h"
+#include "PollUntil.h"
+#include "PrivateBus.h"
+#include "TestEnvironment.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusVariant>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+class FakePortalSettings : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    explicit FakePortalSettings(QObject *parent)
+        : QDBusAbstractAdaptor(parent)
+    { }
+    uint scheme = 2;
+
+public Q_SLOTS:
+    QDBusVariant ReadOne(const QString &nameSpace, const QString &key) { return value(nameSpace, key); }
+    QDBusVariant Read(const QString &nameSpace, const QString &key)
+    {
+        return QDBusVariant(QVariant::fromValue(value(nameSpace, key)));
+    }
+
+Q_SIGNALS:
+    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+
+private:
+    QDBusVariant value(const QString &nameSpace, const QString &key) const
+    {
+        if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+            return QDBusVariant(scheme);
+        return QDBusVariant(QString());
+    }
+};
+
+APSnapshot snapshot(double date, bool connected, bool charging, bool full)
+{
+    APSnapshot s;
+    s.date = date;
+    s.chargeLevel = full ? 100.0 : 60.0;
+    s.isConnectedToPowerSource = connected;
+    s.isCharging = charging;
+    s.isFullyCharged = full;
+    return s;
+}
+
+// This year so far: mornings on battery, a charge, time on the adapter, an
+// evening on battery that grows longer in the winter months.
+std::unique_ptr<APSnapshotStore> makeYearStore()
+{
+    auto store = std::make_unique<APSnapshotStore>(
+        TestEnvironment::makeFolder(QStringLiteral("year")) + QStringLiteral("/Ampora.sqlite"),
+        APSnapshotStore::OpenMode::CreateIfMissing);
+    const QDate today = QDate::currentDate();
+    for (QDate day(today.year(), 1, 1); day <= today; day = day.addDays(1)) {
+        if (day.dayOfWeek() == 7)
+            continue;
+        const double midnight = double(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()) / 1000.0;
+        const int winter = std::abs(day.month() - 7);
+        auto run = [&](int fromMinute, int minutes, bool connected, bool charging, bool full) {
+            for (int i = 0; i < minutes; ++i)
+                store->save(snapshot(midnight + (fromMinute + i) * 60.0 + 2, connected, charging, full));
+        };
+        run(8 * 60, 120 + winter * 6, false, false, false);
+        run(11 * 60, 50 + day.day() % 5 * 6, true, true, false);
+        run(12 * 60, 90 + (12 - winter) * 5, true, false, true);
+        run(20 * 60, 30 + winter * 8, false, false, false);
+    }
+    store->waitForPendingSaves();
+    return store;
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+class HistoryWindowDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(windowManager.waitForStarted());
+        QTest::qWait(500);
+        ASSERT_TRUE(bus.isRunning());
+        portalConnection = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("portal")));
+        settings = new FakePortalSettings(&portalObject);
+        portalConnection->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portalObject,
+            QDBusConnection::ExportAdaptors);
+        portalConnection->registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        appearance = std::make_unique<PLAppearance>(bus.connect(QStringLiteral("ampora")));
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            windowManager.waitForFinished(5000);
+        }
+    }
+
+    void setScheme(uint scheme)
+    {
+        settings->scheme = scheme;
+        Q_EMIT settings->SettingChanged(QStringLiteral("org.freedesktop.appearance"),
+            QStringLiteral("color-scheme"), QDBusVariant(scheme));
+    }
+
+    // The window's area (with its frame) and the popover, saved as `name`.
+    void screenshot(const QString &name)
+    {
+        QWidget *window = controller->window();
+        QRect area = window->frameGeometry().adjusted(-12, -12, 12, 12);
+        area = area.united(controller->chartPopover()->geometry().adjusted(-12, -12, 12, 12));
+        // AMPORA_SCREENSHOT_DIR=docs renews the screenshots kept in the repository.
+        const QString docs = qEnvironmentVariableIsEmpty("AMPORA_SCREENSHOT_DIR")
+            ? TestEnvironment::makeFolder(QStringLiteral("screenshots"))
+            : QDir(QStringLiteral(AMPORA_SOURCE_DIR))
+                  .absoluteFilePath(qEnvironmentVariable("AMPORA_SCREENSHOT_DIR"));
+        QDir().mkpath(docs);
+        EXPECT_TRUE(run(QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                QStringLiteral("%1x%2+%3+%4")
+                    .arg(area.width())
+                    .arg(area.height())
+                    .arg(area.x())
+                    .arg(area.y()),
+                QStringLiteral("+repage"), docs + QLatin1Char('/') + name}))
+            << name.toStdString();
+    }
+
+    QProcess windowManager;
+    PrivateBus bus;
+    std::unique_ptr<QDBusConnection> portalConnection;
+    QObject portalObject;
+    FakePortalSettings *settings = nullptr;
+    std::unique_ptr<PLAppearance> appearance;
+    std::unique_ptr<APChartWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
+{
+    const std::unique_ptr<APSnapshotStore> store = makeYearStore();
+    controller = MWWindowController::controller<APChartWindowController>();
+    controller->setSnapshotCalculator(std::make_shared<APSnapshotCalculator>(store.get()));
+    controller->setAppearance(appearance.get());
+    QSignalSpy results(controller.get(), &APChartWindowController::resultsDidChange);
+    QWidget *window = controller->window();
+    window->resize(700, 440);
+    window->move(60, 60);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EVENTUALLY_TRUE(!results.isEmpty(), kTimeoutMs);
+    EXPECT_GE(controller->ui.graphView->numberOfBars(), 28) << "the month page opens first";
+
+    results.clear();
+    controller->selectSegment(APHistoryPage::Year);
+    ASSERT_EVENTUALLY_TRUE(!results.isEmpty(), kTimeoutMs);
+    MWStackedBarGraph *graph = controller->ui.graphView;
+    ASSERT_EQ(graph->numberOfBars(), 12);
+    QTest::qWait(600); // the bars have grown
+
+    // The real pointer onto the lowest segment of March.
+    const QRectF march = graph->rectForBarAtIndex(2);
+    const QPoint target = graph->mapToGlobal(QPointF(march.center().x(), march.bottom() - 8).toPoint());
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
+    ASSERT_EVENTUALLY_TRUE(controller->chartPopover()->isVisible(), kTimeoutMs);
+    Ui::APChartPopoverViewController &popover = controller->popoverViewController()->ui;
+    EXPECT_TRUE(popover.batteryDetailLabel->text().startsWith(QStringLiteral("On Battery: ")));
+    EXPECT_NE(popover.batteryDetailLabel->text(), QStringLiteral("On Battery: 0s"));
+    EXPECT_TRUE(popover.batteryDetailLabel->font().bold()) << "the segment under the pointer";
+    EXPECT_TRUE(popover.detailTitleLabel->text().startsWith(QStringLiteral("Mar ")));
+    EXPECT_TRUE(popover.detailTitleLabel->text().endsWith(QStringLiteral(" recorded")));
+
+    ASSERT_FALSE(appearance->isDarkMode());
+    QTest::qWait(300);
+    screenshot(QStringLiteral("history-window-light.png"));
+
+    // The desktop turns dark while the window is open.
+    setScheme(1);
+    ASSERT_EVENTUALLY_TRUE(appearance->isDarkMode(), kTimeoutMs);
+    EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 100);
+    EXPECT_GT(window->palette().color(QPalette::WindowText).lightness(), 180);
+    EXPECT_LT(controller->chartPopover()->palette().color(QPalette::Window).lightness(), 100);
+    EXPECT_LT(controller->backgroundColorForBarAtIndex(graph, 0)->lightness(), 100);
+    // The popover stays over March.
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y() - 1)}));
+    ASSERT_EVENTUALLY_TRUE(controller->chartPopover()->isVisible(), kTimeoutMs);
+    QTest::qWait(300);
+    screenshot(QStringLiteral("history-window-dark.png"));
+
+    // Leaving the graph closes the popover.
+    ASSERT_TRUE(run(
+        QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
+    ASSERT_EVENTUALLY_TRUE(!controller->chartPopover()->isVisible(), kTimeoutMs);
+}
+
+#include "HistoryWindowDesktopTests.moc"
