@@ -2,6 +2,7 @@
 #include "APCommandLine.h"
 #include "MWPreferences.h"
 #include "PLQuitSignals.h"
+#include "PLWindowSystem.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
         return code;
     }
 
+    PLWindowSystem::choosePlatformBeforeStart();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));

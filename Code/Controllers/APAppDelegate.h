@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+class APMainWindowController;
+class MWCore;
+class MWNotification;
 class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLStatusItemHost;
@@ -34,6 +37,9 @@ public:
     void applicationDidFinishLaunching();
 
     STStatusItem *statusItem() const { return m_statusItem.get(); }
+    APMainWindowController *mainWindowController() const { return m_mainWindowController.get(); }
+    MWCore *core() const { return m_core.get(); }
+    bool hasLaunched() const { return m_hasLaunched; }
 
     // The Preferences and About commands; the preferences window is made on
     // first use.
@@ -47,6 +53,21 @@ public:
     void showHideDockIcon();
     void addNotificationObservers();
 
+    // The main window and the welcome window.
+    void makeMainWindowControllerIfNeeded();
+    void addMWCNotificationObservers();
+    void handLaunchConfigurationToCore();
+    void showOrHideMainWindowAtLaunch();
+    // Shows the main window unless the welcome window is open.
+    void showMainWindow();
+    // A second start, or the desktop asking for the app: the main window
+    // comes forward, or the welcome window while it is open.
+    void reopen();
+    void updateMWCRunAtLogin();
+    void didToggleRunAtLogin(const MWNotification &notification);
+    void welcomeWindowDidOpen();
+    void welcomeWindowDidClose();
+
     // The badge font: the desktop's font where its digits are all one
     // width, else its fixed-width font, at 12 points.
     static QFont badgeFont();
@@ -58,11 +79,12 @@ protected:
 
 private:
     void openPreferences();
-    void reopen();
     void applyDockIconMode(QWidget *window, bool showInTaskbar);
 
     HostFactory m_hostFactory;
     std::unique_ptr<STStatusItem> m_statusItem;
+    std::unique_ptr<MWCore> m_core;
+    std::unique_ptr<APMainWindowController> m_mainWindowController;
     std::unique_ptr<PLSingleInstance> m_singleInstance;
     bool m_hasLaunched = false;
     bool m_observersAdded = false;

@@ -31,6 +31,7 @@ ChangeSignal changeSignal(const QString &propertyName)
         {QStringLiteral("showTimeInMenuBar"), &MWPreferences::showTimeInMenuBarChanged},
         {QStringLiteral("usePercentages"), &MWPreferences::usePercentagesChanged},
         {QStringLiteral("redIcon"), &MWPreferences::redIconChanged},
+        {QStringLiteral("welcomeWindowShown"), &MWPreferences::welcomeWindowShownChanged},
     };
     return signalsByName.value(propertyName, nullptr);
 }
@@ -154,6 +155,7 @@ MWPreferences::MWPreferences(const QString &settingsPath, Access access, QObject
         {QStringLiteral("showTimeInMenuBar"), QStringLiteral("ShowInMenuBar")},
         {QStringLiteral("usePercentages"), QStringLiteral("UsePercentages")},
         {QStringLiteral("redIcon"), QStringLiteral("RedIcon")},
+        {QStringLiteral("welcomeWindowShown"), QStringLiteral("WelcomeWindowShown")},
     };
     openSettings(settingsPath);
     setupDefaults();
@@ -306,6 +308,7 @@ void MWPreferences::populateProperties()
     setUsePercentages(boolForKey(k[QStringLiteral("usePercentages")]));
     setShowTimeInMenuBar(boolForKey(k[QStringLiteral("showTimeInMenuBar")]));
     setRedIcon(boolForKey(k[QStringLiteral("redIcon")]));
+    setWelcomeWindowShown(boolForKey(k[QStringLiteral("welcomeWindowShown")]));
 }
 
 bool MWPreferences::observe(
@@ -397,6 +400,7 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     }
 
 MW_PREFERENCE_SETTER(setIsDocked, bool, m_isDocked, isDockedChanged)
+MW_PREFERENCE_SETTER(setWelcomeWindowShown, bool, m_welcomeWindowShown, welcomeWindowShownChanged)
 MW_PREFERENCE_SETTER(setShowDockIcon, bool, m_showDockIcon, showDockIconChanged)
 MW_PREFERENCE_SETTER(setHideAtStartup, bool, m_hideAtStartup, hideAtStartupChanged)
 MW_PREFERENCE_SETTER(setUndockedFrame, const QString &, m_undockedFrame, undockedFrameChanged)
