@@ -15,12 +15,16 @@
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
+#include "MWPreferencesWindowController.h"
 #include "MWUserNotificationCenter.h"
 #include "MWViewController.h"
 #include "PLAppearance.h"
+#include "PLBundle.h"
 #include "PLSingleInstance.h"
 #include "PLStatusItemHost.h"
 #include "PLSystemLog.h"
+#include "PLTimeZoneWatcher.h"
+#include "PLWorkspace.h"
 #include "STStatusItem.h"
 
 #include <QApplication>
@@ -112,6 +116,7 @@ void APAppDelegate::applicationDidFinishLaunching()
     makeStatusItemIfNeeded();
     updateStatusItem();
     makeMainWindowControllerIfNeeded();
+    watchTimeZone();
     addMWCNotificationObservers();
     handLaunchConfigurationToCore();
     addNotificationObservers();
@@ -305,6 +310,39 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
     m_mainWindowController = MWWindowController::controller<APMainWindowController>(context);
     m_mainWindowController->setStatusItem(m_statusItem.get());
     m_mainWindowController->window();
+
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Preferences,
+        QStringLiteral("Preferences…"), [this] { openPreferences(true); });
+    if (MWPreferencesWindowController *preferences
+        = preferencesWindowCommands()->preferencesWindowController())
+        m_mainWindowController->setPreferencesWindowController(preferences);
+    m_mainWindowController->addSettingsMenuAction(
+        APMainWindowController::MenuSection::Help, QStringLiteral("Ampora Help"), [] { openHelp(); });
+    if (!PLWorkspace::supportPage().isEmpty())
+        m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
+            QStringLiteral("Support…"), [] { PLWorkspace::openWebPage(PLWorkspace::supportPage()); });
+    connect(preferencesWindowCommands(), &APPreferencesWindowCommands::preferencesWindowControllerCreated,
+        m_mainWindowController.get(), [this](MWPreferencesWindowController *preferences) {
+            m_mainWindowController->setPreferencesWindowController(preferences);
+        });
+}
+
+void APAppDelegate::openHelp()
+{
+    const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
+    if (guide.isEmpty() || !PLWorkspace::openFile(guide))
+        mw_log(QStringLiteral("DEBUG: Could not open the user guide"));
+}
+
+void APAppDelegate::watchTimeZone()
+{
+    // Dates in the history are local: a new zone must reach ICU and every
+    // open history window, not only the next process.
+    m_timeZoneWatcher = std::make_unique<PLTimeZoneWatcher>();
+    connect(m_timeZoneWatcher.get(), &PLTimeZoneWatcher::timeZoneDidChange, this, [] {
+        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
+            PLSystemTimeZoneDidChangeNotification);
+    });
 }
 
 void APAppDelegate::addMWCNotificationObservers()

@@ -13,6 +13,7 @@ class MWNotification;
 class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLStatusItemHost;
+class PLTimeZoneWatcher;
 class STStatusItem;
 
 // Ties the parts of the app together: starts them in order at launch, owns
@@ -79,10 +80,14 @@ protected:
 
 private:
     void openPreferences();
+    void watchTimeZone();
+    // The user guide shipped in the bundle, in the desktop's browser.
+    static void openHelp();
     void applyDockIconMode(QWidget *window, bool showInTaskbar);
 
     HostFactory m_hostFactory;
     std::unique_ptr<STStatusItem> m_statusItem;
+    std::unique_ptr<PLTimeZoneWatcher> m_timeZoneWatcher;
     std::unique_ptr<MWCore> m_core;
     std::unique_ptr<APMainWindowController> m_mainWindowController;
     std::unique_ptr<PLSingleInstance> m_singleInstance;

@@ -394,8 +394,11 @@ void STDockableWindowController::disableAutoHide()
 
 bool STDockableWindowController::preferencesWindowIsVisible() const
 {
+    // A minimised preferences window is out of the way: counting it would
+    // keep the icon from ever opening the main window.
     return m_preferencesWindowController && m_preferencesWindowController->isWindowLoaded()
-        && m_preferencesWindowController->window()->isVisible();
+        && m_preferencesWindowController->window()->isVisible()
+        && !m_preferencesWindowController->window()->isMinimized();
 }
 
 void STDockableWindowController::bringPreferencesWindowForward()
