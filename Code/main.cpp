@@ -1,6 +1,7 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
 #include "PLQuitSignals.h"
+#include "PLWindowSystem.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
         return code;
     }
 
+    PLWindowSystem::choosePlatformBeforeStart();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));

@@ -2,16 +2,25 @@
 
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
+#include "APMainWindowController.h"
 #include "APMenuBarTitle.h"
+#include "APModuleListViewController.h"
 #include "APNotificationNames.h"
 #include "APPreferencesWindowCommands.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
+#include "MWCConfig.h"
+#include "MWCHappinessManager.h"
+#include "MWCWelcomeNotifications.h"
+#include "MWCore.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
+#include "MWPreferencesWindowController.h"
 #include "MWUserNotificationCenter.h"
+#include "MWViewController.h"
 #include "PLAppearance.h"
+#include "PLBundle.h"
 #include "PLDesktopNotifications.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
@@ -21,6 +30,8 @@
 #include "PLStatusItemHost.h"
 #include "PLSysfsPowerSources.h"
 #include "PLSystemLog.h"
+#include "PLTimeZoneWatcher.h"
+#include "PLWorkspace.h"
 #include "STStatusItem.h"
 
 #include <QApplication>
@@ -33,6 +44,9 @@
 #include <QWidget>
 
 namespace {
+// The product's store identifier, kept for the launch configuration.
+constexpr int kAppStoreID = 1050112020;
+
 bool hasEvenDigits(const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -51,7 +65,15 @@ bool isTaskbarCandidate(const QWidget *widget)
     // tool window it is mapped as a window of its own and no longer closes.
     if (!widget->isWindow() || widget->inherits("QSystemTrayIconSys"))
         return false;
+    // The main window decides for itself (in the taskbar only while it
+    // floats free).
+    if (widget->property("_ampora_managesTaskbarPresence").toBool())
+        return false;
     const Qt::WindowType type = widget->windowType();
+    // A window made as a tool window (a notification) stays one; only
+    // windows that were normal windows before the switch hid them go back.
+    if (type == Qt::Tool && !widget->property("_ampora_kindInTaskbar").isValid())
+        return false;
     return type == Qt::Window || type == Qt::Tool || type == Qt::Dialog;
 }
 } // namespace
@@ -130,7 +152,13 @@ void APAppDelegate::applicationDidFinishLaunching()
     m_batteryNotifications->start();
     makeStatusItemIfNeeded();
     updateStatusItem();
+    makeMainWindowControllerIfNeeded();
+    watchTimeZone();
+    addMWCNotificationObservers();
+    handLaunchConfigurationToCore();
     addNotificationObservers();
+    showOrHideMainWindowAtLaunch();
+    m_core->showAnyVisibleWindows();
     m_hasLaunched = true;
 }
 
@@ -212,16 +240,14 @@ void APAppDelegate::addNotificationObservers()
         return [this, reaction] { QMetaObject::invokeMethod(this, reaction, Qt::QueuedConnection); };
     };
     preferences->observe(QStringLiteral("showDockIcon"), this, later(&APAppDelegate::showHideDockIcon));
-    // "startAtLogin" is followed by the login-item upkeep that comes with the main window's commands.
+    preferences->observe(QStringLiteral("startAtLogin"), this, later(&APAppDelegate::updateMWCRunAtLogin));
     for (const char *key : {"usePercentages", "showTimeInMenuBar", "redIcon"})
         preferences->observe(QLatin1String(key), this, later(&APAppDelegate::updateStatusItem));
 
+    // The module list announces every refresh, with or without a battery,
+    // so the badge follows it and not the battery's own announcement.
     center->addObserver(
         APNotificationValuesDidChange, this, [this](const MWNotification &) { updateStatusItem(); });
-    // Until the module list relays every refresh as "APNotification.valuesDidChange",
-    // the battery's own announcement keeps the badge current.
-    center->addObserver(
-        APValuesDidChangeNotification, this, [this](const MWNotification &) { updateStatusItem(); });
 }
 
 void APAppDelegate::applyDockIconMode(QWidget *window, bool showInTaskbar)
@@ -298,7 +324,138 @@ void APAppDelegate::openAbout()
     preferencesWindowCommands()->openAbout();
 }
 
+void APAppDelegate::makeMainWindowControllerIfNeeded()
+{
+    if (m_mainWindowController)
+        return;
+    if (!m_core) {
+        MWPreferences *preferences = MWPreferences::sharedPreferences();
+        MWCore::WelcomeRecord record;
+        record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
+        record.markShown = [preferences] { preferences->setWelcomeWindowShown(true); };
+        m_core
+            = std::make_unique<MWCore>(MWNotificationCenter::defaultNotificationCenter(), std::move(record));
+        MWCore::setSharedInstance(m_core.get());
+    }
+    APMainWindowContext context;
+    context.battery = APBattery::sharedInstance();
+    context.preferences = MWPreferences::sharedPreferences();
+    context.core = m_core.get();
+    context.notificationCenter = MWNotificationCenter::defaultNotificationCenter();
+    context.appearance = PLAppearance::sharedInstance();
+    m_mainWindowController = MWWindowController::controller<APMainWindowController>(context);
+    m_mainWindowController->setStatusItem(m_statusItem.get());
+    m_mainWindowController->window();
+
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Preferences,
+        QStringLiteral("Preferences…"), [this] { openPreferences(true); });
+    if (MWPreferencesWindowController *preferences
+        = preferencesWindowCommands()->preferencesWindowController())
+        m_mainWindowController->setPreferencesWindowController(preferences);
+    m_mainWindowController->addSettingsMenuAction(
+        APMainWindowController::MenuSection::Help, QStringLiteral("Ampora Help"), [] { openHelp(); });
+    if (!PLWorkspace::supportPage().isEmpty())
+        m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
+            QStringLiteral("Support…"), [] { PLWorkspace::openWebPage(PLWorkspace::supportPage()); });
+    connect(preferencesWindowCommands(), &APPreferencesWindowCommands::preferencesWindowControllerCreated,
+        m_mainWindowController.get(), [this](MWPreferencesWindowController *preferences) {
+            m_mainWindowController->setPreferencesWindowController(preferences);
+        });
+}
+
+void APAppDelegate::openHelp()
+{
+    const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
+    if (guide.isEmpty() || !PLWorkspace::openFile(guide))
+        mw_log(QStringLiteral("DEBUG: Could not open the user guide"));
+}
+
+void APAppDelegate::watchTimeZone()
+{
+    // Dates in the history are local: a new zone must reach ICU and every
+    // open history window, not only the next process.
+    m_timeZoneWatcher = std::make_unique<PLTimeZoneWatcher>();
+    connect(m_timeZoneWatcher.get(), &PLTimeZoneWatcher::timeZoneDidChange, this, [] {
+        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
+            PLSystemTimeZoneDidChangeNotification);
+    });
+}
+
+void APAppDelegate::addMWCNotificationObservers()
+{
+    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
+    center->addObserver(
+        MWCWelcomeNotifications::didOpen, this, [this](const MWNotification &) { welcomeWindowDidOpen(); });
+    center->addObserver(
+        MWCWelcomeNotifications::didClose, this, [this](const MWNotification &) { welcomeWindowDidClose(); });
+    center->addObserver(MWCWelcomeNotifications::didToggleRunAtLogin, this,
+        [this](const MWNotification &notification) { didToggleRunAtLogin(notification); });
+}
+
+void APAppDelegate::handLaunchConfigurationToCore()
+{
+    auto config = std::make_unique<MWCConfig>();
+    config->setAppStoreID(QString::number(kAppStoreID));
+    m_core->happinessManager()->setMainWindow(m_mainWindowController->window());
+    config->setGrowlAdsEnabled(false);
+    config->setShowsRunAtLoginButton(true);
+    config->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
+    m_core->applicationDidLaunchWithConfig(std::move(config));
+}
+
+void APAppDelegate::showOrHideMainWindowAtLaunch()
+{
+    if (!m_core->canShowMainWindow())
+        return;
+    if (MWPreferences::sharedPreferences()->hideAtStartup())
+        m_mainWindowController->actuallyHideWindow(false);
+    else
+        m_mainWindowController->actuallyShowWindow(true);
+}
+
+void APAppDelegate::showMainWindow()
+{
+    if (!m_core || !m_mainWindowController || !m_core->canShowMainWindow())
+        return;
+    m_mainWindowController->actuallyShowWindow(true);
+}
+
 void APAppDelegate::reopen()
 {
-    // LEAD: show the main window here once its controller exists (a second start asked for it).
+    if (!m_core || !m_mainWindowController)
+        return;
+    if (m_core->canShowMainWindow())
+        m_mainWindowController->actuallyShowWindow(true);
+    else
+        m_core->showWindow();
+    m_core->showAnyVisibleWindows();
+}
+
+void APAppDelegate::updateMWCRunAtLogin()
+{
+    if (m_core && m_core->config())
+        m_core->config()->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
+}
+
+void APAppDelegate::didToggleRunAtLogin(const MWNotification &notification)
+{
+    // Without the key the sender said nothing about it: turning the login
+    // item off on a malformed notification would be a change nobody asked for.
+    const QVariant enabled = notification.userInfo.value(MWCWelcomeNotifications::enabledKey);
+    if (!enabled.isValid())
+        return;
+    MWPreferences::sharedPreferences()->setStartAtLogin(enabled.toBool());
+}
+
+void APAppDelegate::welcomeWindowDidOpen()
+{
+    updateMWCRunAtLogin();
+    if (m_mainWindowController)
+        m_mainWindowController->actuallyHideWindow(true);
+}
+
+void APAppDelegate::welcomeWindowDidClose()
+{
+    if (m_mainWindowController)
+        m_mainWindowController->actuallyShowWindow(true);
 }

@@ -10,7 +10,10 @@
 
 class APBattery;
 class APBatteryNotifications;
+class APMainWindowController;
 class APSnapshotRecorder;
+class MWCore;
+class MWNotification;
 class MWPreferences;
 class MWUserNotificationCenter;
 class PLAppearance;
@@ -18,6 +21,7 @@ class APPreferencesWindowCommands;
 class PLSingleInstance;
 class PLSleepWake;
 class PLStatusItemHost;
+class PLTimeZoneWatcher;
 class STStatusItem;
 
 // Ties the parts of the app together: owns the long-lived objects (settings,
@@ -53,6 +57,9 @@ public:
     // Made at launch, once the store is set up; null before.
     APSnapshotRecorder *snapshotRecorder() const { return m_snapshotRecorder.get(); }
     STStatusItem *statusItem() const { return m_statusItem.get(); }
+    APMainWindowController *mainWindowController() const { return m_mainWindowController.get(); }
+    MWCore *core() const { return m_core.get(); }
+    bool hasLaunched() const { return m_hasLaunched; }
 
     // The Preferences and About commands; the preferences window is made on
     // first use.
@@ -65,6 +72,21 @@ public:
     void updateStatusItem();
     void showHideDockIcon();
     void addNotificationObservers();
+
+    // The main window and the welcome window.
+    void makeMainWindowControllerIfNeeded();
+    void addMWCNotificationObservers();
+    void handLaunchConfigurationToCore();
+    void showOrHideMainWindowAtLaunch();
+    // Shows the main window unless the welcome window is open.
+    void showMainWindow();
+    // A second start, or the desktop asking for the app: the main window
+    // comes forward, or the welcome window while it is open.
+    void reopen();
+    void updateMWCRunAtLogin();
+    void didToggleRunAtLogin(const MWNotification &notification);
+    void welcomeWindowDidOpen();
+    void welcomeWindowDidClose();
 
     // The badge font: the desktop's font where its digits are all one
     // width, else its fixed-width font, at 12 points.
@@ -79,7 +101,9 @@ private:
     void makeLongLivedObjects();
     template <class T> void publish(T *object);
     void openPreferences();
-    void reopen();
+    void watchTimeZone();
+    // The user guide shipped in the bundle, in the desktop's browser.
+    static void openHelp();
     void applyDockIconMode(QWidget *window, bool showInTaskbar);
 
     HostFactory m_hostFactory;
@@ -94,6 +118,9 @@ private:
     std::unique_ptr<APBatteryNotifications> m_batteryNotifications;
     std::unique_ptr<APSnapshotRecorder> m_snapshotRecorder;
     std::unique_ptr<STStatusItem> m_statusItem;
+    std::unique_ptr<PLTimeZoneWatcher> m_timeZoneWatcher;
+    std::unique_ptr<MWCore> m_core;
+    std::unique_ptr<APMainWindowController> m_mainWindowController;
     // Withdrawn first, before any of the objects above goes.
     std::vector<std::shared_ptr<void>> m_publications;
     bool m_hasLaunched = false;

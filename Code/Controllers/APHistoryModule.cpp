@@ -1,19 +1,12 @@
 #include "APHistoryModule.h"
 
 #include "APChartWindowController.h"
+#include "APNotificationNames.h"
 #include "APSnapshotCalculator.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 
 #include <QWindow>
-
-namespace {
-// The dockable main window keeps from hiding itself while the history
-// window is open; the main window announces each time it shows.
-const QString kDisableWindowClosing = QStringLiteral("Notification.disableWindowClosing");
-const QString kEnableWindowClosing = QStringLiteral("Notification.enableWindowClosing");
-const QString kWindowDidShow = QStringLiteral("APNotification.windowDidShow");
-} // namespace
 
 APHistoryModule::APHistoryModule(const APModuleContext &context)
     : m_context(context)
@@ -30,7 +23,7 @@ void APHistoryModule::mw_viewDidLoad()
     APModule::mw_viewDidLoad();
     if (m_context.notificationCenter)
         m_context.notificationCenter->addObserver(
-            kWindowDidShow, this, [this](const MWNotification &) { mainWindowDidShow(); });
+            APNotificationWindowDidShow, this, [this](const MWNotification &) { mainWindowDidShow(); });
     if (m_context.preferences) {
         connect(
             m_context.preferences, &MWPreferences::shouldKeepAboveChanged, this, [this] { updateLevel(); });
@@ -44,7 +37,7 @@ void APHistoryModule::mw_viewDidLoad()
 void APHistoryModule::showMore()
 {
     if (m_context.notificationCenter)
-        m_context.notificationCenter->postNotificationName(kDisableWindowClosing);
+        m_context.notificationCenter->postNotificationName(MWNotificationDisableWindowClosing);
     if (!m_chartWindowController) {
         if (!m_snapshotCalculator)
             m_snapshotCalculator = std::make_shared<APSnapshotCalculator>();
@@ -65,7 +58,7 @@ void APHistoryModule::windowWillClose()
     if (m_chartWindowController)
         m_chartWindowController.release()->deleteLater();
     if (m_context.notificationCenter)
-        m_context.notificationCenter->postNotificationName(kEnableWindowClosing);
+        m_context.notificationCenter->postNotificationName(MWNotificationEnableWindowClosing);
 }
 
 void APHistoryModule::mainWindowDidShow()

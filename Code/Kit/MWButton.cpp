@@ -4,6 +4,7 @@
 #include "PLBundle.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -171,7 +172,8 @@ void MWButton::paintEvent(QPaintEvent *)
     }
     if (!text().isEmpty())
         m_cell->drawTitle(painter, text(), frame, *this);
-    if (hasFocus()) {
+    // The ring marks where the keyboard is, not where the last click was.
+    if (hasFocus() && m_keyboardFocus) {
         QPen focus(palette().color(QPalette::Highlight), 2);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(focus);
@@ -258,6 +260,19 @@ void MWButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
         update();
+}
+
+void MWButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void MWButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void MWButton::updateCursor()

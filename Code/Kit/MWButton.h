@@ -111,6 +111,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void nextCheckState() override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void mouseEntered();
@@ -126,6 +128,7 @@ private:
     bool m_templateImage = false;
     bool m_styledTitle = false;
     bool m_pressSentAction = false;
+    bool m_keyboardFocus = false;
     QIcon m_image;
     QString m_imageName;
     QIcon m_highlightedImage;

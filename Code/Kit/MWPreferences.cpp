@@ -44,6 +44,8 @@ const PreferenceName kPreferenceNames[] = {
         &MWPreferences::showTimeInMenuBarChanged},
     {QLatin1String("usePercentages"), QLatin1String("UsePercentages"), &MWPreferences::usePercentagesChanged},
     {QLatin1String("redIcon"), QLatin1String("RedIcon"), &MWPreferences::redIconChanged},
+    {QLatin1String("welcomeWindowShown"), QLatin1String("WelcomeWindowShown"),
+        &MWPreferences::welcomeWindowShownChanged},
 };
 
 const PreferenceName *preferenceNamed(const QString &propertyName)
@@ -417,6 +419,7 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     }
 
 MW_PREFERENCE_SETTER(setIsDocked, bool, m_isDocked, isDockedChanged)
+MW_PREFERENCE_SETTER(setWelcomeWindowShown, bool, m_welcomeWindowShown, welcomeWindowShownChanged)
 MW_PREFERENCE_SETTER(setShowDockIcon, bool, m_showDockIcon, showDockIconChanged)
 MW_PREFERENCE_SETTER(setHideAtStartup, bool, m_hideAtStartup, hideAtStartupChanged)
 MW_PREFERENCE_SETTER(setUndockedFrame, const QString &, m_undockedFrame, undockedFrameChanged)

@@ -32,6 +32,8 @@ class MWPreferences : public QObject
             showTimeInMenuBarChanged)
     Q_PROPERTY(bool usePercentages READ usePercentages WRITE setUsePercentages NOTIFY usePercentagesChanged)
     Q_PROPERTY(bool redIcon READ redIcon WRITE setRedIcon NOTIFY redIconChanged)
+    Q_PROPERTY(bool welcomeWindowShown READ welcomeWindowShown WRITE setWelcomeWindowShown NOTIFY
+            welcomeWindowShownChanged)
 
 public:
     // The app's store, published by the app delegate that owns it; null
@@ -76,6 +78,11 @@ public:
     bool redIcon() const { return m_redIcon; }
     void setRedIcon(bool value);
 
+    // The first-run welcome window has been shown (and is never shown by
+    // itself again).
+    bool welcomeWindowShown() const { return m_welcomeWindowShown; }
+    void setWelcomeWindowShown(bool value);
+
     void toggleAnchored();
 
     // "WearThresholdPercent": the health, in percent of the design capacity,
@@ -106,6 +113,7 @@ Q_SIGNALS:
     void showTimeInMenuBarChanged();
     void usePercentagesChanged();
     void redIconChanged();
+    void welcomeWindowShownChanged();
 
 private:
     void setupDefaults();
@@ -138,4 +146,5 @@ private:
     bool m_showTimeInMenuBar = false;
     bool m_usePercentages = false;
     bool m_redIcon = false;
+    bool m_welcomeWindowShown = false;
 };

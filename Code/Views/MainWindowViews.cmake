@@ -5,6 +5,7 @@ add_library(AmporaMainWindowViews STATIC
   Views/STDockAnchor.cpp Views/STDockAnchor.h
   Views/STDockPlacement.cpp Views/STDockPlacement.h
   Views/STGradientLineView.cpp Views/STGradientLineView.h
+  Views/STTransparentPanel.cpp Views/STTransparentPanel.h
   Views/STWindowBackgroundView.cpp Views/STWindowBackgroundView.h
 )
 target_include_directories(AmporaMainWindowViews PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Views)

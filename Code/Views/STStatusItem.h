@@ -99,6 +99,11 @@ public:
     // point of the last click for panels that report only that, else the
     // top-right corner of the primary screen.
     QRect frame() const;
+    // Where the panel last said the icon was clicked; none before a click.
+    std::optional<QPoint> lastClickPoint() const
+    {
+        return m_hasClickPoint ? std::optional<QPoint>(m_clickPoint) : std::nullopt;
+    }
 
     // The item as the panel shows it, `size` pixels square: the icon alone,
     // or with the badge drawn in when the panel shows no labels.

@@ -25,7 +25,7 @@ struct Colours
 Colours coloursFor(bool dark)
 {
     if (dark)
-        return {QColor(0x2b, 0x2b, 0x2d), QColor(0x0e, 0x0e, 0x10), QColor(0x3c, 0x3c, 0x3f),
+        return {QColor(0x23, 0x23, 0x25), QColor(0x0e, 0x0e, 0x10), QColor(0x3c, 0x3c, 0x3f),
             QColor(0x32, 0x32, 0x35)};
     return {QColor::fromRgbF(1, 1, 1), QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3),
         QColor::fromRgbF(1, 1, 1), QColor::fromRgbF(0.91f, 0.91f, 0.91f)};

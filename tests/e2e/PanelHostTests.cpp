@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
@@ -368,6 +369,13 @@ TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
     ASSERT_TRUE(monitor.waitForOutput(QStringLiteral("NameAcquired"), 10000));
     FakePowerSupply power;
     lowBattery(power);
+    // Not a first start, and the main window stays hidden: only the warning maps.
+    {
+        QSettings settings(
+            TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
+        settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
+    }
     SessionProcess app(appPath(), {},
         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
             QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
@@ -416,6 +424,13 @@ TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
     ASSERT_TRUE(display.isRunning());
     FakePowerSupply power;
     lowBattery(power);
+    // Not a first start, and the main window stays hidden: only the warning maps.
+    {
+        QSettings settings(
+            TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
+        settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
+    }
     SessionProcess app(appPath(), {},
         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
             QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),

@@ -390,12 +390,12 @@ TEST(HistoryWindow, ASlowPageShowsTheLoadingIndicator)
     ASSERT_TRUE(window.settle());
     EXPECT_FALSE(window.controller->isLoading()) << "a fast page never shows the indicator";
 
-    // The calculator is busy with someone else's long walk (three years hour
+    // The calculator is busy with someone else's long walk (thirty years hour
     // by hour): the window's next page waits behind it.
     QObject someoneElse;
     bool longWalkDone = false;
     window.calculator->calculateWithDateRange(
-        APDateRange(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2023, 1, 1), QTime(0, 0))),
+        APDateRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2030, 1, 1), QTime(0, 0))),
         APChartIntervalHour, &someoneElse, [&](const QList<APChartItem> &) { longWalkDone = true; });
     window.results.clear();
     window.controller->selectSegment(APHistoryPage::Year);

@@ -97,6 +97,10 @@ void APModuleListViewController::updateModules()
     if (m_modules.empty()) {
         for (const ModuleFactory &factory : moduleFactories()) {
             std::unique_ptr<APModule> module = factory(m_context);
+            // Opaque, so nothing of the window's own shape shows through
+            // between a module's widgets.
+            module->view()->setAutoFillBackground(true);
+            module->view()->setBackgroundRole(QPalette::Base);
             module->view()->setParent(ui.tableView);
             module->view()->show();
             m_modules.push_back(std::move(module));

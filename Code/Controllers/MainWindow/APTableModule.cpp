@@ -38,6 +38,9 @@ void APTableModule::setTableViews(QWidget *headerView, QTableView *tableView)
     m_tableView->setAlternatingRowColors(true);
     m_tableView->setWordWrap(false);
     m_tableView->setTextElideMode(Qt::ElideMiddle);
+    // In line with the headers' titles.
+    m_tableView->setStyleSheet(
+        QStringLiteral("QTableView::item { padding-left: 13px; padding-right: 10px; }"));
 }
 
 void APTableModule::setRowLabels(const QStringList &labels)

@@ -1,0 +1,573 @@
+#include "STDockableWindowController.h"
+
+#include "APNotificationNames.h"
+#include "MWCHappinessManager.h"
+#include "MWCore.h"
+#include "MWNotificationCenter.h"
+#include "MWPreferences.h"
+#include "PLStatusItemHost.h"
+#include "PLSystemLog.h"
+#include "PLWindowSystem.h"
+#include "STStatusItem.h"
+#include "STTransparentPanel.h"
+#include "STWindowBackgroundView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace {
+// The window decides its taskbar presence itself; the app's taskbar
+// switch leaves it alone.
+const char *const kManagesTaskbarPresence = "_ampora_managesTaskbarPresence";
+// A move that has been still this long has ended.
+constexpr int kMoveSettleMs = 400;
+} // namespace
+
+STDockableWindowController::STDockableWindowController(
+    MWPreferences *preferences, MWCore *core, MWNotificationCenter *center, QObject *parent)
+    : MWWindowController(parent)
+    , m_preferences(preferences)
+    , m_core(core)
+    , m_center(center ? center : MWNotificationCenter::defaultNotificationCenter())
+{
+    m_moveEndTimer.setSingleShot(true);
+    m_moveEndTimer.setInterval(kMoveSettleMs);
+    connect(&m_moveEndTimer, &QTimer::timeout, this, &STDockableWindowController::windowDidMove);
+}
+
+STDockableWindowController::~STDockableWindowController()
+{
+    if (m_statusItem && m_statusItem->delegate() == this)
+        m_statusItem->setDelegate(nullptr);
+    m_center->removeObservers(this);
+}
+
+QWidget *STDockableWindowController::makeWindow()
+{
+    return new STTransparentPanel(PLWindowSystem::hasCompositor());
+}
+
+STTransparentPanel *STDockableWindowController::panel()
+{
+    return static_cast<STTransparentPanel *>(window());
+}
+
+STWindowBackgroundView *STDockableWindowController::backgroundView()
+{
+    return panel()->backgroundView();
+}
+
+void STDockableWindowController::windowDidLoad()
+{
+    STTransparentPanel *panel = this->panel();
+    panel->setProperty(kManagesTaskbarPresence, true);
+    panel->installEventFilter(this);
+    // The native window exists from here on, so its flags can be set
+    // without mapping it.
+    panel->winId();
+    connect(panel, &STTransparentPanel::cancelRequested, this, [this] {
+        if (m_docked)
+            actuallyHideWindow(true);
+    });
+
+    m_center->addObserver(MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
+    m_center->addObserver(MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    if (m_preferences) {
+        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { setWindowLevel(); });
+        m_preferences->observe(QStringLiteral("showDockIcon"), this, [this] { updateTaskbarPresence(); });
+    }
+    followScreens();
+    setWindowLevel();
+
+    m_docked = !m_preferences || m_preferences->isDocked();
+    if (m_docked) {
+        // After the app has decided whether to show the window at launch.
+        QTimer::singleShot(10, this, [this] {
+            if (m_docked)
+                dockWindow(false);
+        });
+    } else {
+        undockWindow(false);
+    }
+}
+
+void STDockableWindowController::followScreens()
+{
+    const auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this,
+            &STDockableWindowController::repositionDockedWindow);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        repositionDockedWindow();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        // Later: the screen is still listed while this runs.
+        QTimer::singleShot(0, this, [this] {
+            if (m_docked)
+                repositionDockedWindow();
+            else
+                restoreUndockedPosition();
+        });
+    });
+}
+
+void STDockableWindowController::setStatusItem(STStatusItem *item)
+{
+    if (m_statusItem && m_statusItem->delegate() == this)
+        m_statusItem->setDelegate(nullptr);
+    if (m_statusItem)
+        disconnect(m_statusItem, nullptr, this, nullptr);
+    m_statusItem = item;
+    if (!item)
+        return;
+    item->setDelegate(this);
+    m_center->addObserver(
+        QStringLiteral("STStatusItemLengthDidChange"), this, [this, item](const MWNotification &n) {
+            if (n.object == item)
+                repositionDockedWindow();
+        });
+}
+
+void STDockableWindowController::setPreferencesWindowController(MWWindowController *controller)
+{
+    m_preferencesWindowController = controller;
+}
+
+bool STDockableWindowController::isShown() const
+{
+    return isWindowLoaded() && const_cast<STDockableWindowController *>(this)->window()->isVisible()
+        && !m_hiding;
+}
+
+STDockAnchor STDockableWindowController::anchor() const
+{
+    if (!m_statusItem)
+        return STDockAnchor::unknown();
+    const QRect reported = m_statusItem->host() ? m_statusItem->host()->geometry() : QRect();
+    if (reported.isValid() && !reported.isEmpty())
+        return STDockAnchor::rect(reported);
+    if (const std::optional<QPoint> click = m_statusItem->lastClickPoint())
+        return STDockAnchor::point(*click);
+    if (reported.width() == 0 && reported.height() == 0 && reported.topLeft() != QPoint(0, 0))
+        return STDockAnchor::point(reported.topLeft());
+    return STDockAnchor::unknown();
+}
+
+STDockPlacement STDockableWindowController::dockedWindowFrame() const
+{
+    const STDockAnchor where = anchor();
+    const QScreen *screen = nullptr;
+    if (where.isKnown())
+        screen = QGuiApplication::screenAt(QPoint(int(where.centreX()), int(where.centreY())));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect available = screen ? screen->availableGeometry() : full;
+    const QSize size
+        = isWindowLoaded() ? const_cast<STDockableWindowController *>(this)->window()->size() : QSize();
+    STDockPlacement::Shape shape;
+    if (isWindowLoaded()) {
+        auto *self = const_cast<STDockableWindowController *>(this);
+        shape.arrowHeight = self->backgroundView()->arrowHeight();
+        shape.arrowWidth = self->backgroundView()->arrowWidth();
+        shape.cornerRadius = self->backgroundView()->cornerRadius();
+    }
+    shape.inset = STWindowBackgroundView::inset;
+    return STDockPlacement::place(where, size, full, available, shape);
+}
+
+void STDockableWindowController::applyPlacement(const STDockPlacement &placement)
+{
+    STWindowBackgroundView *background = backgroundView();
+    background->setShowsArrow(placement.arrow != STDockPlacement::Arrow::None);
+    background->setArrowEdge(placement.arrow == STDockPlacement::Arrow::Down
+            ? STWindowBackgroundView::ArrowEdge::Bottom
+            : STWindowBackgroundView::ArrowEdge::Top);
+    background->setArrowX(placement.arrowX);
+    m_placing = true;
+    window()->setGeometry(placement.frame);
+    m_placing = false;
+}
+
+void STDockableWindowController::repositionDockedWindow()
+{
+    if (!m_docked || !isWindowLoaded())
+        return;
+    if (!PLWindowSystem::canPlaceWindows())
+        return;
+    applyPlacement(dockedWindowFrame());
+}
+
+bool STDockableWindowController::fadesAllowed() const
+{
+    return isWindowLoaded() && const_cast<STDockableWindowController *>(this)->panel()->isTranslucent();
+}
+
+void STDockableWindowController::fade(double to, std::function<void()> done)
+{
+    if (m_fade)
+        m_fade->stop();
+    const quint64 generation = ++m_fadeGeneration;
+    QWidget *window = this->window();
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(fadeMs);
+    animation->setStartValue(window->windowOpacity());
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, window,
+        [window](const QVariant &value) { window->setWindowOpacity(value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, generation, done = std::move(done)] {
+        // A show during a hide (or the reverse) has taken over.
+        if (generation == m_fadeGeneration && done)
+            done();
+    });
+    m_fade = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void STDockableWindowController::dockWindow(bool animated)
+{
+    m_docked = true;
+    STTransparentPanel *panel = this->panel();
+    panel->setMovable(false);
+    updateTaskbarPresence();
+    PLWindowSystem::setOnAllDesktops(panel->windowHandle(), true);
+    if (animated && fadesAllowed() && isShown()) {
+        fade(0, [this] {
+            repositionDockedWindow();
+            fade(1, nullptr);
+        });
+    } else {
+        repositionDockedWindow();
+    }
+    Q_EMIT dockedChanged(true);
+}
+
+void STDockableWindowController::undockWindow(bool animated)
+{
+    m_docked = false;
+    STTransparentPanel *panel = this->panel();
+    panel->setMovable(PLWindowSystem::canPlaceWindows());
+    backgroundView()->setShowsArrow(false);
+    updateTaskbarPresence();
+    PLWindowSystem::setOnAllDesktops(panel->windowHandle(), false);
+    if (animated && fadesAllowed() && isShown()) {
+        fade(0, [this] {
+            restoreUndockedPosition();
+            fade(1, nullptr);
+        });
+    } else {
+        restoreUndockedPosition();
+    }
+    if (isShown()) {
+        panel->raise();
+        panel->activateWindow();
+    }
+    Q_EMIT dockedChanged(false);
+}
+
+std::optional<QPoint> STDockableWindowController::positionFromString(const QString &text)
+{
+    // "x,y"; a frame written as "x y w h" gives its corner.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(-?\\d{1,6})\\s*[, ]\\s*(-?\\d{1,6})(\\s+\\d{1,6}\\s+\\d{1,6})?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+QString STDockableWindowController::stringFromPosition(const QPoint &position)
+{
+    return QStringLiteral("%1,%2").arg(position.x()).arg(position.y());
+}
+
+void STDockableWindowController::centreOn(const QScreen *screen)
+{
+    if (!screen)
+        return;
+    QWidget *window = this->window();
+    const QRect area = screen->availableGeometry();
+    m_placing = true;
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    m_placing = false;
+}
+
+void STDockableWindowController::restoreUndockedPosition()
+{
+    if (!PLWindowSystem::canPlaceWindows())
+        return;
+    QWidget *window = this->window();
+    const QString saved = m_preferences ? m_preferences->undockedFrame() : QString();
+    if (saved.isEmpty())
+        return; // stays where it is
+    const std::optional<QPoint> position = positionFromString(saved);
+    if (!position) {
+        mw_log(QStringLiteral("DEBUG: Ignoring the saved window position \"%1\"").arg(saved));
+        return;
+    }
+    // Only onto a screen that is still there; its title area must show.
+    const QRect probe(*position, QSize(std::min(window->width(), 40), 40));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(probe)) {
+            m_placing = true;
+            window->move(*position);
+            m_placing = false;
+            return;
+        }
+    }
+    centreOn(QGuiApplication::primaryScreen());
+}
+
+void STDockableWindowController::toggleDocked()
+{
+    const bool docked = !m_docked;
+    if (docked) {
+        if (m_preferences && isWindowLoaded())
+            m_preferences->setUndockedFrame(stringFromPosition(window()->pos()));
+        dockWindow(true);
+    } else {
+        undockWindow(true);
+    }
+    if (m_preferences)
+        m_preferences->setIsDocked(docked);
+}
+
+void STDockableWindowController::windowDidMove()
+{
+    if (m_docked || !m_preferences || !isWindowLoaded() || !window()->isVisible())
+        return;
+    m_preferences->setUndockedFrame(stringFromPosition(window()->pos()));
+}
+
+void STDockableWindowController::setWindowLevel()
+{
+    if (!isWindowLoaded())
+        return;
+    QWindow *handle = window()->windowHandle();
+    if (!handle)
+        return;
+    const bool above = m_preferences && m_preferences->shouldKeepAbove();
+    // On the native window, so the window is not unmapped and mapped again.
+    handle->setFlag(Qt::WindowStaysOnTopHint, above);
+}
+
+void STDockableWindowController::updateTaskbarPresence()
+{
+    if (!isWindowLoaded())
+        return;
+    QWidget *window = this->window();
+    const bool inTaskbar = !m_docked && m_preferences && m_preferences->showDockIcon();
+    const Qt::WindowType kind = inTaskbar ? Qt::Window : Qt::Tool;
+    if (window->windowType() == kind)
+        return;
+    const bool wasVisible = window->isVisible();
+    const QPoint position = window->pos();
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | kind);
+    window->move(position);
+    setWindowLevel();
+    if (wasVisible)
+        window->show();
+}
+
+void STDockableWindowController::enableAutoHide()
+{
+    m_canHide = true;
+}
+
+void STDockableWindowController::disableAutoHide()
+{
+    m_canHide = false;
+    if (isShown()) {
+        window()->raise();
+        window()->activateWindow();
+    }
+}
+
+bool STDockableWindowController::preferencesWindowIsVisible() const
+{
+    // A minimised preferences window is out of the way: counting it would
+    // keep the icon from ever opening the main window.
+    return m_preferencesWindowController && m_preferencesWindowController->isWindowLoaded()
+        && m_preferencesWindowController->window()->isVisible()
+        && !m_preferencesWindowController->window()->isMinimized();
+}
+
+void STDockableWindowController::bringPreferencesWindowForward()
+{
+    QWidget *preferences = m_preferencesWindowController->window();
+    preferences->raise();
+    preferences->activateWindow();
+}
+
+void STDockableWindowController::actuallyShowWindow(bool animated)
+{
+    QWidget *window = this->window();
+    const bool wasHidden = !window->isVisible() || m_hiding;
+    if (m_docked) {
+        // The icon may have moved, or gone to another screen.
+        repositionDockedWindow();
+    } else if (m_statusItem && wasHidden) {
+        const STDockAnchor where = anchor();
+        const QScreen *itemScreen = where.isKnown()
+            ? QGuiApplication::screenAt(QPoint(int(where.centreX()), int(where.centreY())))
+            : nullptr;
+        if (itemScreen && itemScreen != QGuiApplication::screenAt(window->geometry().center())) {
+            centreOn(itemScreen);
+            if (m_preferences)
+                m_preferences->setUndockedFrame(stringFromPosition(window->pos()));
+        }
+    }
+    m_hiding = false;
+    const bool fades = animated && fadesAllowed();
+    if (wasHidden) {
+        if (m_statusItem)
+            m_statusItem->setActive(true);
+        ++m_fadeGeneration;
+        if (m_fade)
+            m_fade->stop();
+        window->setWindowOpacity(fades ? 0.0 : 1.0);
+        window->show();
+        setWindowLevel();
+        PLWindowSystem::setOnAllDesktops(window->windowHandle(), m_docked);
+    }
+    window->raise();
+    window->activateWindow();
+    if (preferencesWindowIsVisible())
+        bringPreferencesWindowForward();
+    if (fades && wasHidden)
+        fade(1, nullptr);
+}
+
+void STDockableWindowController::actuallyHideWindow(bool animated)
+{
+    if (m_statusItem)
+        m_statusItem->setActive(false);
+    if (!isWindowLoaded())
+        return;
+    QWidget *window = this->window();
+    if (!window->isVisible())
+        return;
+    if (animated && fadesAllowed()) {
+        m_hiding = true;
+        fade(0, [this, window] {
+            m_hiding = false;
+            window->hide();
+            window->setWindowOpacity(1);
+        });
+        return;
+    }
+    ++m_fadeGeneration;
+    if (m_fade)
+        m_fade->stop();
+    m_hiding = false;
+    window->hide();
+    window->setWindowOpacity(1);
+}
+
+void STDockableWindowController::menuIconWasClicked()
+{
+    if (m_core && !m_core->canShowMainWindow()) {
+        m_core->showWindow();
+        return;
+    }
+    if (preferencesWindowIsVisible()) {
+        bringPreferencesWindowForward();
+        return;
+    }
+    // The panel took the focus on its way to telling us about the click,
+    // and the window hid itself for it: the click meant "hide".
+    if (m_lastAutoHide.isValid() && m_lastAutoHide.elapsed() < clickAfterAutoHideMs) {
+        m_lastAutoHide.invalidate();
+        if (m_core)
+            m_core->showAnyVisibleWindows();
+        return;
+    }
+    const bool key = isShown()
+        && (window()->isActiveWindow()
+            || (m_lastResignKey.isValid() && m_lastResignKey.elapsed() < clickAfterAutoHideMs));
+    if (key)
+        actuallyHideWindow(true);
+    else
+        actuallyShowWindow(true);
+    if (m_core)
+        m_core->showAnyVisibleWindows();
+}
+
+std::optional<bool> STDockableWindowController::menuShouldShow()
+{
+    return !m_core || m_core->canShowMainWindow();
+}
+
+void STDockableWindowController::windowDidBecomeKey()
+{
+    if (m_statusItem)
+        m_statusItem->setActive(true);
+}
+
+void STDockableWindowController::windowDidResignKey()
+{
+    if (m_statusItem)
+        m_statusItem->setActive(false);
+    m_lastResignKey.start();
+    if (!m_canHide || !isShown())
+        return;
+    if (m_core && m_core->happinessManager()->ratingWindowIsVisible())
+        return;
+    if (m_preferences && m_preferences->isBackgroundApp())
+        return;
+    if (preferencesWindowIsVisible())
+        return;
+    // Our own popups (the settings menu, a help text) keep the window.
+    if (QApplication::activePopupWidget())
+        return;
+    m_lastAutoHide.start();
+    actuallyHideWindow(true);
+}
+
+bool STDockableWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isWindowLoaded() && watched == window()) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            windowDidBecomeKey();
+            break;
+        case QEvent::WindowDeactivate:
+            windowDidResignKey();
+            break;
+        case QEvent::Move:
+            if (!m_placing && !m_docked)
+                m_moveEndTimer.start();
+            break;
+        default:
+            break;
+        }
+    }
+    return MWWindowController::eventFilter(watched, event);
+}
+
+void STDockableWindowController::resizeWindow(const QSize &size, bool animated)
+{
+    Q_UNUSED(animated);
+    QWidget *window = this->window();
+    if (window->size() == size)
+        return;
+    if (m_docked && PLWindowSystem::canPlaceWindows()) {
+        window->resize(size);
+        repositionDockedWindow();
+        return;
+    }
+    // Undocked: keep the top edge and the horizontal centre.
+    const QRect current = window->geometry();
+    m_placing = true;
+    window->setGeometry(
+        QRect(current.x() - (size.width() - current.width()) / 2, current.y(), size.width(), size.height()));
+    m_placing = false;
+}

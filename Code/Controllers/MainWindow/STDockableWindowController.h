@@ -1,0 +1,119 @@
+#pragma once
+
+#include "MWWindowController.h"
+#include "STDockPlacement.h"
+#include "STStatusItem.h"
+#include "STStatusItemDelegate.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+class MWCore;
+class MWNotificationCenter;
+class MWPreferences;
+class STTransparentPanel;
+class STWindowBackgroundView;
+class QVariantAnimation;
+
+// Runs the main window as a panel that hangs under the status item
+// ("docked": under the icon with an arrow pointing at it, not movable) or
+// floats free ("undocked": dragged by its background, its position
+// remembered). It shows and hides the window, hides it when it loses the
+// focus, keeps it above other windows on request, and follows the icon,
+// the screens and the colour scheme.
+//
+// Docking and undocking only move the window; only showing shows it.
+// Hidden means unmapped. Fades run only where a compositor runs.
+class STDockableWindowController : public MWWindowController, public STStatusItemDelegate
+{
+    Q_OBJECT
+
+public:
+    // A click on the icon this soon after the window hid itself for losing
+    // the focus to the panel is the same gesture: it must not show it again.
+    static constexpr int clickAfterAutoHideMs = 300;
+    static constexpr int fadeMs = 200;
+
+    STDockableWindowController(
+        MWPreferences *preferences, MWCore *core, MWNotificationCenter *center, QObject *parent = nullptr);
+    ~STDockableWindowController() override;
+
+    STStatusItem *statusItem() const { return m_statusItem; }
+    virtual void setStatusItem(STStatusItem *item);
+    // The preferences window's controller, once made; not owned.
+    MWWindowController *preferencesWindowController() const { return m_preferencesWindowController; }
+    void setPreferencesWindowController(MWWindowController *controller);
+
+    STTransparentPanel *panel();
+    STWindowBackgroundView *backgroundView();
+
+    bool isDocked() const { return m_docked; }
+    bool canHide() const { return m_canHide; }
+    // Visible and not on its way out.
+    bool isShown() const;
+
+    virtual void toggleDocked();
+    void dockWindow(bool animated);
+    void undockWindow(bool animated);
+    // Where the docked window belongs now, for its current size.
+    STDockPlacement dockedWindowFrame() const;
+    STDockAnchor anchor() const;
+    void repositionDockedWindow();
+    virtual void actuallyShowWindow(bool animated);
+    void actuallyHideWindow(bool animated);
+    void setWindowLevel();
+    void enableAutoHide();
+    void disableAutoHide();
+
+    // STStatusItemDelegate
+    void menuIconWasClicked() override;
+    std::optional<bool> menuShouldShow() override;
+
+    // The undocked position as stored ("x,y"); none for a malformed value.
+    static std::optional<QPoint> positionFromString(const QString &text);
+    static QString stringFromPosition(const QPoint &position);
+
+Q_SIGNALS:
+    void dockedChanged(bool docked);
+
+protected:
+    QWidget *makeWindow() override;
+    void windowDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Resizes the window to `size`, keeping it under the icon when docked
+    // and its top edge otherwise.
+    void resizeWindow(const QSize &size, bool animated);
+    bool fadesAllowed() const;
+
+    MWPreferences *m_preferences;
+    MWCore *m_core;
+    MWNotificationCenter *m_center;
+
+private:
+    void applyPlacement(const STDockPlacement &placement);
+    void windowDidMove();
+    void windowDidBecomeKey();
+    void windowDidResignKey();
+    bool preferencesWindowIsVisible() const;
+    void bringPreferencesWindowForward();
+    void fade(double to, std::function<void()> done);
+    void updateTaskbarPresence();
+    void restoreUndockedPosition();
+    void centreOn(const QScreen *screen);
+    void followScreens();
+
+    QPointer<STStatusItem> m_statusItem;
+    QPointer<MWWindowController> m_preferencesWindowController;
+    bool m_docked = true;
+    bool m_canHide = true;
+    bool m_hiding = false;
+    bool m_placing = false;
+    quint64 m_fadeGeneration = 0;
+    QPointer<QVariantAnimation> m_fade;
+    QElapsedTimer m_lastAutoHide;
+    QElapsedTimer m_lastResignKey;
+    QTimer m_moveEndTimer;
+};

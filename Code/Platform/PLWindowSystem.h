@@ -1,0 +1,24 @@
+#pragma once
+
+class QWindow;
+
+// What the window system offers Ampora's windows beyond Qt: whether a
+// compositor draws translucent windows, showing a window on every virtual
+// desktop, and the choice of X11 under Wayland.
+class PLWindowSystem
+{
+public:
+    // Before the application object exists: under Wayland with XWayland
+    // present, run on X11 so the main window can be placed under the panel
+    // icon, unless the user chose a Qt platform.
+    static void choosePlatformBeforeStart();
+
+    // Whether windows are placed by us (X11) or by the compositor.
+    static bool canPlaceWindows();
+    // Whether translucent windows show what is under them. Without a
+    // compositor, a window's transparent pixels come out black.
+    static bool hasCompositor();
+    // Sticky: on every virtual desktop. Does nothing where the window
+    // system has no desktops we can set.
+    static void setOnAllDesktops(QWindow *window, bool onAll);
+};
