@@ -5,3 +5,9 @@ ampora_add_test(MainWindowViewsTests
 ampora_add_test(ModuleListTests
   SOURCES mainwindow/ModuleListTests.cpp
   LIBS AmporaMainWindow)
+
+# The docked window's showing, hiding and placing, and the welcome window in
+# front of it, under the offscreen platform.
+ampora_add_test(DockableWindowTests
+  SOURCES mainwindow/DockableWindowTests.cpp
+  LIBS AmporaMainWindow)
