@@ -254,6 +254,52 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     POLL_EXPECT_TRUE(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision, 10000);
 }
 
+// Panels built on libdbusmenu send clicks and menu openings in groups.
+TEST_P(StatusNotifierItemTest, GroupedEventsReachTheMenu)
+{
+    QDBusMessage getLayout
+        = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = callAndWait(*client, getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    const PLDBusMenuLayoutItem root
+        = qdbus_cast<PLDBusMenuLayoutItem>(layout.arguments().at(1).value<QDBusArgument>());
+    ASSERT_EQ(root.children.size(), 3);
+    const int quitId = root.children.at(1).id;
+    const int noSuchItem = 9999;
+    bool quitTriggered = false;
+    QObject::connect(quit, &QAction::triggered, &menu, [&quitTriggered] { quitTriggered = true; });
+
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QVariantList arguments;
+        QList<int> expectedErrors;
+    };
+    const PLDBusMenuEventList clicks {{quitId, QStringLiteral("clicked"), QDBusVariant(0), 0u},
+        {noSuchItem, QStringLiteral("clicked"), QDBusVariant(0), 0u}};
+    const Case cases[] = {
+        {"EventGroup", QStringLiteral("EventGroup"), {QVariant::fromValue(clicks)}, {noSuchItem}},
+        {"AboutToShowGroup", QStringLiteral("AboutToShowGroup"),
+            {QVariant::fromValue(QList<int> {0, noSuchItem})}, {noSuchItem}},
+    };
+    for (const Case &c : cases) {
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+                QStringLiteral("com.canonical.dbusmenu"), c.method);
+        call.setArguments(c.arguments);
+        const QDBusMessage reply = callAndWait(*client, call);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << c.name << ": " << reply.errorMessage().toStdString();
+        // The id errors are the only or the second output.
+        const QVariant errors = reply.arguments().constLast();
+        EXPECT_EQ(qdbus_cast<QList<int>>(errors), c.expectedErrors) << c.name;
+    }
+    POLL_EXPECT_TRUE(quitTriggered, 10000);
+}
+
 TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
 {
     watcher->kill();
