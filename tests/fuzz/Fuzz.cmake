@@ -91,7 +91,7 @@ add_dependencies(SettingsFuzz AmporaResources)
 # sanitizers: the model and power-supply reading built sanitized, the tests
 # that read a fake folder (the odd-values table among them) and nothing else.
 ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaPowerSupply AmporaPowerSupplyReading)
-ampora_add_test(BatterySanitizedTests
+ampora_add_test(BatterySanitizedTests NO_WIDGETS
   SOURCES model/APBatteryTests.cpp
   LIBS AmporaSanitizedBattery
   ENVIRONMENT "GTEST_FILTER=APBatteryOnSysfs.*" ${AMPORA_FUZZ_ENVIRONMENT}
