@@ -115,6 +115,7 @@ public:
 
 private:
     void storeBatteryInfoDict(const PLPowerSourceReading &reading);
+    void applyLatestReading(const PLPowerSourceReading &reading);
     void applyReading(const PLPowerSourceReading &reading);
 
     std::unique_ptr<PLPowerSources> m_powerSources;
@@ -138,5 +139,6 @@ private:
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;
+    bool m_hasPowerSource = false;
     APBatteryDelegate *m_delegate = nullptr;
 };

@@ -69,6 +69,9 @@ public:
     // second for the live amperage, so it must stay cheap. Sources that
     // cannot tell the current apart read everything.
     virtual PLPowerSourceReading readRealtime() { return read(); }
+    // The reading behind the latest change report, without reading again.
+    // Sources that keep none read afresh.
+    virtual PLPowerSourceReading lastReading() { return read(); }
 
 Q_SIGNALS:
     // A power source changed. Emitted on the main thread, once per report.

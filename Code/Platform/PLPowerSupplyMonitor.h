@@ -32,7 +32,10 @@ public:
     bool isListeningToKernel() const { return m_notifier != nullptr; }
 
 Q_SIGNALS:
+    // Something came or went (a kernel event, a write to the folder).
     void recheckRequested();
+    // The periodic look at the values that move.
+    void tickRequested();
 
 private:
     void listenToKernel();

@@ -30,6 +30,12 @@ public:
     // One re-read of everything (supplies that came or went, fixed values);
     // emits powerSourcesChanged when something changed since the last report.
     void recheck();
+    // The periodic re-read: only the values that move, with a full re-read
+    // every kTicksPerRescan ticks for supplies that change without a word.
+    void tick();
+    static constexpr int kTicksPerRescan = 20;
+
+    PLPowerSourceReading lastReading() override { return m_lastReading; }
 
     PLPowerSupplyMonitor *monitor() const { return m_monitor; }
     PLTimeRemainingEstimator &estimator() { return m_estimator; }
@@ -41,5 +47,9 @@ private:
     PLPowerSupplyScanner m_scanner;
     PLTimeRemainingEstimator m_estimator;
     PLPowerSupplyMonitor *m_monitor = nullptr;
+    void report(const QList<PLPowerSupplyDevice> &devices);
+
     PLPowerSourceReading m_lastReported;
+    PLPowerSourceReading m_lastReading;
+    int m_ticksSinceScan = 0;
 };
