@@ -54,6 +54,7 @@ APBattery::APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *pare
     // reading per report, not a second one right after it.
     connect(m_powerSources.get(), &PLPowerSources::powerSourcesChanged, this,
         [this] { applyLatestReading(m_powerSources->lastReading()); });
+    connect(m_powerSources.get(), &PLPowerSources::ticked, this, &APBattery::didTick);
     update();
 }
 

@@ -87,11 +87,11 @@ void PLSysfsPowerSources::tick()
 {
     // Listing the folder and reading the fixed values every 15 s would cost
     // the hardware wakeups for figures that change once a charge cycle.
-    if (++m_ticksSinceScan >= kTicksPerRescan) {
+    if (++m_ticksSinceScan >= kTicksPerRescan)
         recheck();
-        return;
-    }
-    report(m_scanner.refresh());
+    else
+        report(m_scanner.refresh());
+    Q_EMIT ticked();
 }
 
 void PLSysfsPowerSources::report(const QList<PLPowerSupplyDevice> &devices)

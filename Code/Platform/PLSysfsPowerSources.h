@@ -32,6 +32,7 @@ public:
     void recheck();
     // The periodic re-read: only the values that move, with a full re-read
     // every kTicksPerRescan ticks for supplies that change without a word.
+    // Emits ticked() after it, change or not.
     void tick();
     static constexpr int kTicksPerRescan = 20;
 
@@ -43,12 +44,11 @@ public:
 private:
     PLPowerSourceReading readFrom(const QList<PLPowerSupplyDevice> &devices);
     static PLPowerSourceReading comparable(PLPowerSourceReading reading);
+    void report(const QList<PLPowerSupplyDevice> &devices);
 
     PLPowerSupplyScanner m_scanner;
     PLTimeRemainingEstimator m_estimator;
     PLPowerSupplyMonitor *m_monitor = nullptr;
-    void report(const QList<PLPowerSupplyDevice> &devices);
-
     PLPowerSourceReading m_lastReported;
     PLPowerSourceReading m_lastReading;
     int m_ticksSinceScan = 0;
