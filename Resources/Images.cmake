@@ -12,4 +12,5 @@ list(APPEND AMPORA_RESOURCE_FILES
   icon-dock.svg icon-dock-hover.svg
   icon-undock.svg icon-undock-hover.svg
   icon-settings.svg icon-settings-hover.svg
+  icon-back.svg icon-back-hover.svg
 )

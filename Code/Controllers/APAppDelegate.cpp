@@ -31,6 +31,7 @@
 #include "PLSysfsPowerSources.h"
 #include "PLSystemLog.h"
 #include "PLTimeZoneWatcher.h"
+#include "PLWindowSystem.h"
 #include "PLWorkspace.h"
 #include "STStatusItem.h"
 
@@ -41,6 +42,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -352,11 +354,24 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
     if (MWPreferencesWindowController *preferences
         = preferencesWindowCommands()->preferencesWindowController())
         m_mainWindowController->setPreferencesWindowController(preferences);
+    // A window the desktop places itself cannot be put back by Ampora.
+    m_mainWindowController
+        ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("Reset Window"),
+            [this] { m_mainWindowController->resetWindow(); })
+        ->setVisible(PLWindowSystem::canPlaceWindows());
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
+        QStringLiteral("Tips"), [this] { m_mainWindowController->showTips(); });
     m_mainWindowController->addSettingsMenuAction(
         APMainWindowController::MenuSection::Help, QStringLiteral("Ampora Help"), [] { openHelp(); });
     if (!PLWorkspace::supportPage().isEmpty())
         m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
             QStringLiteral("Support…"), [] { PLWorkspace::openWebPage(PLWorkspace::supportPage()); });
+    m_mainWindowController
+        ->addSettingsMenuAction(APMainWindowController::MenuSection::Help, QStringLiteral("Rate Ampora…"),
+            [this] { m_core->rateApp(); })
+        ->setVisible(!PLWorkspace::webSite().isEmpty());
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
+        QStringLiteral("Welcome to Ampora…"), [this] { m_core->showWindow(); });
     connect(preferencesWindowCommands(), &APPreferencesWindowCommands::preferencesWindowControllerCreated,
         m_mainWindowController.get(), [this](MWPreferencesWindowController *preferences) {
             m_mainWindowController->setPreferencesWindowController(preferences);
@@ -400,6 +415,8 @@ void APAppDelegate::handLaunchConfigurationToCore()
     config->setGrowlAdsEnabled(false);
     config->setShowsRunAtLoginButton(true);
     config->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
+    if (!PLWorkspace::webSite().isEmpty())
+        config->setRatingPage(QUrl(PLWorkspace::webSite(), QUrl::StrictMode));
     m_core->applicationDidLaunchWithConfig(std::move(config));
 }
 

@@ -21,4 +21,4 @@ target_include_directories(AmporaMainWindow PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/C
   ${CMAKE_CURRENT_BINARY_DIR}/AmporaMainWindow_autogen/include)
 target_link_libraries(AmporaMainWindow PUBLIC ampora_common_cfg Qt6::Widgets
   AmporaMainWindowViews AmporaViews AmporaKitButtons AmporaKitCore AmporaKitWidgets AmporaKit AmporaModel
-  AmporaPlatformWindowSystem AmporaPlatformStatusItem AmporaHistoryWindow)
+  AmporaPlatformWindowSystem AmporaPlatformStatusItem AmporaHistoryWindow AmporaTips)

@@ -1,5 +1,5 @@
 # The command line as people type it: runs the bundle's `Ampora`.
-ampora_add_test(CommandLineTests
+ampora_add_test(CommandLineTests NO_GUI
   SOURCES cli/CommandLineTests.cpp cli/WearCommandTests.cpp model/HistoryStoreFixtures.h
   LIBS AmporaCommandLine AmporaHistory
   ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)

@@ -1,4 +1,4 @@
-ampora_add_test(LoginHelperTests
+ampora_add_test(LoginHelperTests NO_GUI
   SOURCES helper/LoginHelperTests.cpp
   LIBS AmporaHelperCore
   ENVIRONMENT "AMPORA_HELPER=${AMPORA_BUNDLE_DIR}/Library/LoginItems/AmporaHelper")

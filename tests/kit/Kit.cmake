@@ -1,4 +1,4 @@
-ampora_add_test(KitTests
+ampora_add_test(KitTests NO_WIDGETS
   SOURCES
     kit/MWTimerTests.cpp
     kit/MWPreferencesTests.cpp

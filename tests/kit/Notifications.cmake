@@ -1,7 +1,7 @@
 # Test programs of this area: ampora_add_test(...)
 # Delivery: the desktop's notification service (dunst on a private bus and
 # display) and the own-window side without one.
-ampora_add_test(NotificationDeliveryTests
+ampora_add_test(NotificationDeliveryTests NO_WIDGETS
   SOURCES
     kit/NotificationDeliveryTests.cpp
     kit/NotificationDaemon.cpp kit/NotificationDaemon.h
@@ -15,6 +15,6 @@ ampora_add_test(NotificationWindowTests
   LIBS AmporaKitNotificationWindows)
 
 # Notification sounds: the sound folders, the list and playing.
-ampora_add_test(NotificationSoundTests
+ampora_add_test(NotificationSoundTests NO_GUI
   SOURCES kit/NotificationSoundTests.cpp
   LIBS AmporaPlatformNotifications)

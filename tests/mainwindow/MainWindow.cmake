@@ -5,3 +5,10 @@ ampora_add_test(MainWindowViewsTests
 ampora_add_test(ModuleListTests
   SOURCES mainwindow/ModuleListTests.cpp
   LIBS AmporaMainWindow)
+
+# The main window's commands in the launched app, through its settings menu:
+# the tips page and the way back, resetting the window's place, the welcome
+# window and rating.
+ampora_add_test(MainWindowCommandsTests
+  SOURCES mainwindow/MainWindowCommandsTests.cpp
+  LIBS AmporaApp)

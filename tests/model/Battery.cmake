@@ -1,9 +1,9 @@
-ampora_add_test(BatteryTests
+ampora_add_test(BatteryTests NO_WIDGETS
   SOURCES model/APBatteryTests.cpp model/StatusToolTipTests.cpp
   LIBS AmporaModel)
 
 # `Ampora --status` end to end: runs the built app.
-ampora_add_test(StatusCommandTests
+ampora_add_test(StatusCommandTests NO_GUI
   SOURCES model/StatusCommandTests.cpp
   LIBS AmporaKit)
 add_dependencies(StatusCommandTests Ampora)

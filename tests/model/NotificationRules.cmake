@@ -9,7 +9,7 @@ target_include_directories(NotificationRulesTests PRIVATE ${CMAKE_CURRENT_SOURCE
 
 # End to end: the shared rules, a fake battery at 4 % and dunst on a
 # private session bus and display.
-ampora_add_test(NotificationRulesDesktopTests
+ampora_add_test(NotificationRulesDesktopTests NO_WIDGETS
   SOURCES model/NotificationRulesDesktopTests.cpp kit/NotificationDaemon.cpp kit/NotificationDaemon.h
   LIBS AmporaNotificationRules Qt6::DBus)
 target_include_directories(NotificationRulesDesktopTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/kit)

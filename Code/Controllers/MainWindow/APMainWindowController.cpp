@@ -1,6 +1,7 @@
 #include "APMainWindowController.h"
 
 #include "APModuleListViewController.h"
+#include "APTipsViewController.h"
 #include "MWAppearancePalette.h"
 #include "MWButton.h"
 #include "MWCore.h"
@@ -18,8 +19,11 @@
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
+#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
 
 APMainWindowController::APMainWindowController(const APMainWindowContext &context, QObject *parent)
     : STDockableWindowController(context.preferences, context.core, context.notificationCenter, parent)
@@ -56,6 +60,14 @@ void APMainWindowController::windowDidLoad()
     m_ui.dockButton->setWasClickedBlock([this](MWButton *) { toggleDocked(); });
     m_ui.anchoredButton->setWasClickedBlock([this](MWButton *) { toggleAnchored(); });
     m_ui.settingsButton->setWasClickedBlock([this](MWButton *) { openSettingsMenu(); });
+    m_ui.backButton->setTemplateImage(true);
+    m_ui.backButton->setImageNamed(QStringLiteral("icon-back"));
+    m_ui.backButton->setIconSize(QSize(16, 16));
+    m_ui.backButton->setWasClickedBlock([this](MWButton *) { showModuleList(); });
+    // Esc leaves the tips first; only on the modules does it hide the window.
+    m_backShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), panel, this,
+        &APMainWindowController::showModuleList, Qt::WindowShortcut);
+    m_backShortcut->setEnabled(false);
     if (!PLWindowSystem::canPlaceWindows()) {
         mw_log(QStringLiteral("DEBUG: The window system places windows itself: the window floats, without "
                               "an arrow and without staying above others"));
@@ -164,6 +176,7 @@ void APMainWindowController::layoutContent()
     const QSize size = window()->size();
     m_ui.toolbarView->setGeometry(contentSideMargin, contentSideMargin, size.width() - 2 * contentSideMargin,
         contentTop - contentSideMargin - 1);
+    m_ui.tipsToolbarView->setGeometry(m_ui.toolbarView->geometry());
     m_ui.contentView->setGeometry(contentSideMargin, contentTop, size.width() - 2 * contentSideMargin,
         std::max(0, size.height() - contentTop - contentBottomMargin));
     if (m_currentView && m_currentView->width() != m_ui.contentView->width())
@@ -231,7 +244,61 @@ void APMainWindowController::currentViewHeightDidChange()
 
 void APMainWindowController::showModuleList()
 {
+    if (!m_moduleList || m_currentViewController == m_moduleList.get())
+        return;
+    m_backShortcut->setEnabled(false);
+    crossFadeToolbars(m_ui.tipsToolbarView, m_ui.toolbarView);
     setCurrentViewController(m_moduleList.get());
+    m_tipsViewController.reset();
+}
+
+void APMainWindowController::showTips()
+{
+    window();
+    auto tips = MWViewController::controller<APTipsViewController>();
+    // The same height as the modules, so the window keeps its size.
+    QWidget *page = tips->view();
+    page->resize(page->width(), m_moduleList->view()->height());
+    if (!m_ui.tipsToolbarView->isVisible() || m_ui.toolbarView->isVisible())
+        crossFadeToolbars(m_ui.toolbarView, m_ui.tipsToolbarView);
+    setCurrentViewController(tips.get());
+    m_tipsViewController = std::move(tips);
+    m_backShortcut->setEnabled(true);
+    if (!isShown() && (!m_core || m_core->canShowMainWindow()))
+        actuallyShowWindow(true);
+}
+
+void APMainWindowController::crossFadeToolbars(QWidget *from, QWidget *to)
+{
+    if (m_toolbarFade)
+        delete m_toolbarFade.data();
+    to->setGeometry(m_ui.toolbarView->geometry());
+    to->raise();
+    to->show();
+    if (!window()->isVisible()) {
+        // Nobody would see it: no animation, nothing painted.
+        to->setGraphicsEffect(nullptr);
+        from->setGraphicsEffect(nullptr);
+        from->hide();
+        return;
+    }
+    auto *group = new QParallelAnimationGroup(this);
+    for (auto [widget, start] : {std::pair {from, 1.0}, std::pair {to, 0.0}}) {
+        auto *effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(start);
+        widget->setGraphicsEffect(effect);
+        auto *animation = new QPropertyAnimation(effect, "opacity", group);
+        animation->setDuration(fadeMs);
+        animation->setEndValue(1.0 - start);
+        group->addAnimation(animation);
+    }
+    connect(group, &QAbstractAnimation::finished, this, [from, to] {
+        from->hide();
+        from->setGraphicsEffect(nullptr);
+        to->setGraphicsEffect(nullptr);
+    });
+    m_toolbarFade = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool APMainWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -316,4 +383,22 @@ void APMainWindowController::resetDockWindow()
 {
     if (isDocked())
         repositionDockedWindow();
+}
+
+void APMainWindowController::resetWindow()
+{
+    if (isDocked()) {
+        resetDockWindow();
+        return;
+    }
+    QWidget *window = this->window();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(
+        area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
+    // Remembered at once: the window may be hidden, and then no move is noted.
+    if (m_preferences)
+        m_preferences->setUndockedFrame(stringFromPosition(window->pos()));
 }

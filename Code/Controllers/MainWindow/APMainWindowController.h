@@ -10,9 +10,12 @@
 #include <memory>
 
 class APModuleListViewController;
+class APTipsViewController;
 class MWViewController;
+class QAbstractAnimation;
 class QAction;
 class QMenu;
+class QShortcut;
 
 // The main window: the dockable panel with a toolbar (dock, keep above,
 // settings), a content area that shows one page at a time (the module list
@@ -45,6 +48,7 @@ public:
 
     Ui::APMainWindowController &layout() { return m_ui; }
     QWidget *toolbarView() { return m_ui.toolbarView; }
+    QWidget *tipsToolbarView() { return m_ui.tipsToolbarView; }
     QWidget *contentView() { return m_ui.contentView; }
 
     QMenu *settingsMenu();
@@ -64,6 +68,12 @@ public:
     void setCurrentViewController(MWViewController *controller, bool animated = true);
     void setCurrentView(QWidget *view, bool animated = true);
     void showModuleList();
+    // A fresh page of tips in place of the modules, with its own toolbar
+    // (back button; Esc also goes back). From the menu of a hidden window it
+    // shows the window too.
+    void showTips();
+    // The tips page while it is shown; none otherwise.
+    APTipsViewController *tipsViewController() const { return m_tipsViewController.get(); }
 
     void toggleAnchored();
     void openSettingsMenu();
@@ -73,6 +83,8 @@ public:
     void updateDockMenuItemTitle();
     void updateToolbarButtons();
     void resetDockWindow();
+    // Back under the icon when docked; to the middle of its screen when not.
+    void resetWindow();
     // The window's height for a page of the given height.
     static int windowHeightForPage(int pageHeight);
 
@@ -86,6 +98,7 @@ private:
     void layoutContent();
     void currentViewHeightDidChange();
     void setMenuEnabled(bool enabled);
+    void crossFadeToolbars(QWidget *from, QWidget *to);
 
     APMainWindowContext m_context;
     Ui::APMainWindowController m_ui;
@@ -94,6 +107,9 @@ private:
     QAction *m_toggleDockMenuItem = nullptr;
     QMap<MenuSection, QAction *> m_sectionEnds;
     std::unique_ptr<APModuleListViewController> m_moduleList;
+    std::unique_ptr<APTipsViewController> m_tipsViewController;
+    QShortcut *m_backShortcut = nullptr;
+    QPointer<QAbstractAnimation> m_toolbarFade;
     QPointer<MWViewController> m_currentViewController;
     QPointer<QWidget> m_currentView;
 };
