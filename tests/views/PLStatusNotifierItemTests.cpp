@@ -5,6 +5,7 @@
 #include "PLStatusNotifierItem.h"
 #include "STStatusItem.h"
 #include "STStatusItemDelegate.h"
+#include "TestTools.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusArgument>
@@ -54,10 +55,8 @@ class StatusNotifierItemTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not available";
-        if (!watcherStandInAvailable())
-            GTEST_SKIP() << "python3-dbus is not available for the watcher stand-in";
+        AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+        AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
         watcher = startWatcher(bus, GetParam());
         ASSERT_TRUE(watcher);
         client = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("panel")));
@@ -334,8 +333,8 @@ double lightShare(const QImage &image)
 TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
 {
     PrivateBus bus;
-    if (!bus.isRunning() || !watcherStandInAvailable())
-        GTEST_SKIP() << "no private bus or watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     for (const QString &panel : {QStringLiteral("gnome-shell"), QStringLiteral("plasmashell")}) {
         SCOPED_TRACE(panel.toStdString());
         auto watcher = startWatcherNamed(bus, panel);
@@ -366,8 +365,8 @@ TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
 TEST(StatusNotifierItemHosts, AWatcherWithoutAHostLeavesTheItemToTheTray)
 {
     PrivateBus bus;
-    if (!bus.isRunning() || !watcherStandInAvailable())
-        GTEST_SKIP() << "no private bus or watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     auto watcher = startWatcher(bus, false, {QStringLiteral("--no-host")});
     ASSERT_TRUE(watcher);
     PLStatusItemPresenter presenter(bus.connect(QStringLiteral("ampora")));
