@@ -1,12 +1,11 @@
 #include "DesktopSession.h"
 #include "FakePowerSupply.h"
 #include "PanelSession.h"
-#include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QImage>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -25,11 +24,6 @@ constexpr int kWindowWidth = 340;
 QString appPath()
 {
     return qEnvironmentVariable("AMPORA_APP");
-}
-
-bool installed(const QString &program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 // Set by each test for its session.
@@ -200,9 +194,9 @@ protected:
         const QString panel
             = c.host == PanelHost::TrayerLight ? QStringLiteral("trayer") : QStringLiteral("xfce4-panel");
         for (const QString &tool :
-            {panel, QStringLiteral("openbox"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")})
-            if (!installed(tool))
-                GTEST_SKIP() << tool.toStdString() << " is not installed";
+            {panel, QStringLiteral("openbox"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")}) {
+            AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
+        }
         ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
         session = std::make_unique<PanelSession>(c.host, c.edge, kScreen, true);
         ASSERT_TRUE(session->isRunning()) << c.name;
