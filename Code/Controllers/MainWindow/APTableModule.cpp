@@ -3,7 +3,32 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+namespace {
+// Insets the texts in line with the header band's title. (A style sheet
+// would do it too, but it pins the table to the palette of the moment it
+// is polished, so the rows would stay light in a dark window.)
+class PaddedItemDelegate : public QStyledItemDelegate
+{
+public:
+    static constexpr int left = 13;
+    static constexpr int right = 10;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem padded = option;
+        padded.rect.adjust(left, 0, -right, 0);
+        QStyledItemDelegate::paint(painter, padded, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(left + right, 0);
+    }
+};
+} // namespace
 
 APTableModule::APTableModule(const APModuleContext &context, QObject *parent)
     : APModule(parent)
@@ -38,9 +63,7 @@ void APTableModule::setTableViews(QWidget *headerView, QTableView *tableView)
     m_tableView->setAlternatingRowColors(true);
     m_tableView->setWordWrap(false);
     m_tableView->setTextElideMode(Qt::ElideMiddle);
-    // In line with the headers' titles.
-    m_tableView->setStyleSheet(
-        QStringLiteral("QTableView::item { padding-left: 13px; padding-right: 10px; }"));
+    m_tableView->setItemDelegate(new PaddedItemDelegate(m_tableView));
 }
 
 void APTableModule::setRowLabels(const QStringList &labels)
