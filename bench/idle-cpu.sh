@@ -61,6 +61,16 @@ fi
 # of /proc/<pid>/stat, which an idle process hardly moves).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
 
+# Mapped windows of the process larger than a tray icon.
+main_windows_mapped() {
+  local count=0 id
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "$WIDTH" -gt 64 ] && count=$((count + 1))
+  done
+  echo $count
+}
+
 run_one() {
   local app=$1 home=$work/home
   rm -rf "$home"
@@ -80,12 +90,12 @@ run_one() {
   pid=$(pgrep -n -f "^$app\$" || true)
   [ -n "$pid" ] || { echo "$app did not start" >&2; kill $runner; return; }
   local visible
-  visible=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+  visible=$(main_windows_mapped "$pid")
   if [ "$mode" = shown-then-hidden ]; then
     # The docked window hides on Esc, as a user closes it.
     xdotool key --clearmodifiers Escape
     sleep 2
-    visible=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    visible=$(main_windows_mapped "$pid")
   fi
   if { [ "$mode" = shown ] && [ "$visible" = 0 ]; } || { [ "$mode" != shown ] && [ "$visible" != 0 ]; }; then
     echo "$app: the main window is not as asked ($mode, $visible windows mapped)" >&2
