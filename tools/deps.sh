@@ -11,9 +11,11 @@ build_packages=(
   libplist-dev libudev-dev libcanberra-dev libsqlite3-dev libicu-dev libgl-dev
   sound-theme-freedesktop sox
 )
+# Every program and data package the tests start or read; with
+# AMPORA_REQUIRE_TEST_TOOLS=1 (CI) a missing one fails its tests.
 test_packages=(
   libgtest-dev libbenchmark-dev
-  dbus dbus-x11 python3 python3-dbus python3-gi
+  dbus dbus-daemon dbus-bin dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion

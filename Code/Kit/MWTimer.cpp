@@ -2,8 +2,24 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+
+namespace {
+std::chrono::milliseconds systemTimerInterval(double interval)
+{
+    // Like run-loop timers, a non-positive interval means the shortest one,
+    // 0.1 ms. Qt schedules whole milliseconds and would turn anything under
+    // half of one into a zero timer, which fires on every pass of the event
+    // loop and keeps it spinning: the shortest here is 1 ms.
+    constexpr double shortest = 0.0001;
+    const double seconds = interval > 0 ? interval : shortest;
+    const double milliseconds
+        = std::min(std::round(seconds * 1000.0), double(std::numeric_limits<int>::max()));
+    return std::chrono::milliseconds(std::max(qint64(1), qint64(milliseconds)));
+}
+} // namespace
 
 std::shared_ptr<MWTimer> MWTimer::timerWithInterval(
     double interval, bool repeats, const QVariant &userInfo, Block didFinishBlock)
@@ -34,9 +50,7 @@ void MWTimer::run()
     auto timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(!m_repeats);
-    // Run-loop timers treat a non-positive interval as the shortest one.
-    const double milliseconds = std::max(0.1, m_interval) * 1000.0;
-    timer->setInterval(int(std::min(milliseconds, double(std::numeric_limits<int>::max()))));
+    timer->setInterval(systemTimerInterval(m_interval));
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { timerDidFinish(); });
     timer->start();
     m_timer = std::move(timer);

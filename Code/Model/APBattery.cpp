@@ -50,7 +50,11 @@ APBattery::APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *pare
     : QObject(parent)
     , m_powerSources(std::move(powerSources))
 {
-    connect(m_powerSources.get(), &PLPowerSources::powerSourcesChanged, this, &APBattery::update);
+    // A change report comes with the reading that found the change: one
+    // reading per report, not a second one right after it.
+    connect(m_powerSources.get(), &PLPowerSources::powerSourcesChanged, this,
+        [this] { applyLatestReading(m_powerSources->lastReading()); });
+    connect(m_powerSources.get(), &PLPowerSources::ticked, this, &APBattery::didTick);
     update();
 }
 
@@ -58,7 +62,12 @@ APBattery::~APBattery() = default;
 
 void APBattery::update()
 {
-    const PLPowerSourceReading reading = m_powerSources->read();
+    applyLatestReading(m_powerSources->read());
+}
+
+void APBattery::applyLatestReading(const PLPowerSourceReading &reading)
+{
+    m_hasPowerSource = !reading.powerSources.isEmpty();
     if (reading.powerSources.isEmpty()) {
         mw_log(QStringLiteral("[DEBUG] No battery installed!"));
         return;
@@ -142,7 +151,9 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
 
 bool APBattery::hasBatteryInstalled() const
 {
-    return !m_powerSources->read().powerSources.isEmpty();
+    // From the last reading: asked by the title, the rules and the recorder,
+    // none of which is worth a read of its own.
+    return m_hasPowerSource;
 }
 
 double APBattery::chargeLevel() const
@@ -178,6 +189,7 @@ double APBattery::powerUsageRealtime()
     // Asked every second: only the current is read again, not the whole
     // battery.
     const PLPowerSourceReading reading = m_powerSources->readRealtime();
+    m_hasPowerSource = !reading.powerSources.isEmpty();
     if (reading.powerSources.isEmpty())
         return 0;
     storeBatteryInfoDict(reading);
@@ -204,6 +216,7 @@ void APBattery::updateBatteryInfoDict()
 
 void APBattery::storeBatteryInfoDict(const PLPowerSourceReading &reading)
 {
+    m_hasPowerSource = !reading.powerSources.isEmpty();
     // Every internal battery is visited; the last one wins.
     for (const QVariantMap &description : reading.powerSources)
         if (description.value(Keys::type).toString() == Keys::internalBatteryType)

@@ -13,8 +13,8 @@
 class PLPowerSources;
 struct PLPowerSourceReading;
 
-// The one battery model. It re-reads the power sources when they report a
-// change (and once at creation), keeps the values as plain fields and tells
+// The one battery model. It takes the power sources' reading when they
+// report a change (and reads once at creation), keeps the values as plain fields and tells
 // its delegate and the notification centre after every refresh. Main thread
 // only.
 class APBattery : public QObject
@@ -34,7 +34,8 @@ public:
     // APValuesDidChangeNotification. Without any power source it only logs.
     void update();
 
-    // Derived, computed on every call.
+    // Derived from the last reading, without reading again: asked on every
+    // refresh by the title, the rules and the recorder.
     bool hasBatteryInstalled() const;
     double chargeLevel() const; // fraction 0…1; 0 when unknown
     // False when no figure gives the charge (chargeLevel() then reads 0, which
@@ -113,8 +114,14 @@ public:
 
     PLPowerSources *powerSources() const { return m_powerSources.get(); }
 
+Q_SIGNALS:
+    // The power sources' periodic re-read is done and applied. The rules and
+    // the recorder run on it, in the same wakeup as the reading.
+    void didTick();
+
 private:
     void storeBatteryInfoDict(const PLPowerSourceReading &reading);
+    void applyLatestReading(const PLPowerSourceReading &reading);
     void applyReading(const PLPowerSourceReading &reading);
 
     std::unique_ptr<PLPowerSources> m_powerSources;
@@ -138,5 +145,6 @@ private:
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;
+    bool m_hasPowerSource = false;
     APBatteryDelegate *m_delegate = nullptr;
 };

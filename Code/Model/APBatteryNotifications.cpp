@@ -1,9 +1,9 @@
 #include "APBatteryNotifications.h"
 
 #include "APBattery.h"
+#include "APBatteryTickSchedule.h"
 #include "MWBatteryRounding.h"
 #include "MWPreferences.h"
-#include "MWTimer.h"
 #include "MWUserNotification.h"
 #include "MWUserNotificationCenter.h"
 #include "PLSharedInstance.h"
@@ -75,7 +75,7 @@ const std::vector<qint64> &APBatteryNotifications::alertLadder()
 void APBatteryNotifications::start()
 {
     cancel();
-    m_updateTimer = MWTimer::timerWithInterval(kCheckInterval, true, [this](MWTimer *) { check(); });
+    m_updateTimer = std::make_unique<APBatteryTickSchedule>(m_battery, kCheckInterval, [this] { check(); });
     check();
 }
 
@@ -84,10 +84,7 @@ void APBatteryNotifications::cancel()
     m_lastNotification = APNotificationKindNone;
     m_sawCharging = false;
     resetAlertState();
-    if (m_updateTimer) {
-        m_updateTimer->invalidate();
-        m_updateTimer.reset();
-    }
+    m_updateTimer.reset();
 }
 
 void APBatteryNotifications::resetAlertState()

@@ -10,8 +10,8 @@
 #include <vector>
 
 class APBattery;
+class APBatteryTickSchedule;
 class MWPreferences;
-class MWTimer;
 class MWUserNotificationCenter;
 class PLSleepWake;
 
@@ -27,7 +27,8 @@ enum APNotificationKind : qint64 {
 // Decides when the user hears about the battery: the low-battery warning and
 // the battery-level notification (with reminders further down) while on
 // battery, the charge-level and fully-charged notifications while charging.
-// Polls the battery every 30 seconds while running, reads the
+// Checks the battery every 30 seconds while running (every other reading
+// tick of the model, so no wakeup of its own), reads the
 // "notifications" settings and hands what it decides to the delivery
 // centre. Main thread only.
 class APBatteryNotifications : public QObject
@@ -88,7 +89,7 @@ public:
     double lastBatteryAlert() const { return m_lastBatteryAlert; }
     qint64 nextAlert() const { return m_nextAlert; }
     // The poll; none while stopped.
-    MWTimer *updateTimer() const { return m_updateTimer.get(); }
+    APBatteryTickSchedule *updateTimer() const { return m_updateTimer.get(); }
 
 private:
     void resetAlertState();
@@ -96,7 +97,7 @@ private:
     APBattery *m_battery = nullptr;
     MWPreferences *m_preferences = nullptr;
     MWUserNotificationCenter *m_deliveryCenter = nullptr;
-    std::shared_ptr<MWTimer> m_updateTimer;
+    std::unique_ptr<APBatteryTickSchedule> m_updateTimer;
     bool m_sawCharging = false;
     qint64 m_lastNotification = APNotificationKindNone;
     double m_lastBatteryAlert = kNoBatteryAlert;

@@ -1,8 +1,8 @@
 #include "APSnapshotRecorder.h"
 
 #include "APBattery.h"
+#include "APBatteryTickSchedule.h"
 #include "APSnapshotStore.h"
-#include "MWTimer.h"
 #include "PLClock.h"
 #include "PLSharedInstance.h"
 #include "PLSleepWake.h"
@@ -40,15 +40,14 @@ void APSnapshotRecorder::start()
     if (!m_battery || !m_battery->hasBatteryInstalled())
         return;
     disableAppNap();
-    m_timer = MWTimer::timerWithInterval(m_snapshotInterval, true, [this](MWTimer *) { takeSnapshot(); });
+    m_timer
+        = std::make_unique<APBatteryTickSchedule>(m_battery, m_snapshotInterval, [this] { takeSnapshot(); });
     takeSnapshot();
 }
 
 void APSnapshotRecorder::stop()
 {
     enableAppNap();
-    if (m_timer)
-        m_timer->invalidate();
     m_timer.reset();
 }
 

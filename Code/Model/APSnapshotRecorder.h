@@ -6,13 +6,15 @@
 #include <memory>
 
 class APBattery;
+class APBatteryTickSchedule;
 class APSnapshotStore;
-class MWTimer;
 class PLSleepWake;
 
 // Writes the power history: while the computer is awake and has a battery,
 // one snapshot of the battery model at start, at every wake and every
-// snapshotInterval seconds in between. Main thread only.
+// snapshotInterval seconds in between, on the model's reading tick (the
+// snapshot copies that reading; a timer of its own would wake the computer
+// once more). Main thread only.
 class APSnapshotRecorder : public QObject
 {
     Q_OBJECT
@@ -35,8 +37,8 @@ public:
     void enableAppNap();
 
     double snapshotInterval() const { return m_snapshotInterval; }
-    // The running timer; null while stopped.
-    MWTimer *timer() const { return m_timer.get(); }
+    // The running schedule; null while stopped.
+    APBatteryTickSchedule *timer() const { return m_timer.get(); }
     bool holdsProcessActivity() const { return m_processActivity != nullptr; }
 
 private:
@@ -45,6 +47,6 @@ private:
     APBattery *m_battery = nullptr;
     APSnapshotStore *m_store = nullptr;
     double m_snapshotInterval = 60.0;
-    std::shared_ptr<MWTimer> m_timer;
+    std::unique_ptr<APBatteryTickSchedule> m_timer;
     std::unique_ptr<PLProcessActivity::Token> m_processActivity;
 };

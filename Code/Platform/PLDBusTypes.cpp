@@ -162,6 +162,13 @@ void pl_registerDBusTypes()
         qDBusRegisterMetaType<PLDBusMenuItemKeysList>();
         qDBusRegisterMetaType<PLDBusMenuEvent>();
         qDBusRegisterMetaType<PLDBusMenuEventList>();
+        // Qt D-Bus finds an adaptor slot's argument types by the names
+        // written in its signature: an alias not registered under its own
+        // name makes the method invisible (EventGroup answered UnknownMethod).
+        qRegisterMetaType<PLDBusImageList>("PLDBusImageList");
+        qRegisterMetaType<PLDBusMenuItemList>("PLDBusMenuItemList");
+        qRegisterMetaType<PLDBusMenuItemKeysList>("PLDBusMenuItemKeysList");
+        qRegisterMetaType<PLDBusMenuEventList>("PLDBusMenuEventList");
         return true;
     }();
     (void)registered;

@@ -60,6 +60,10 @@ class PLPowerSources : public QObject
 {
     Q_OBJECT
 public:
+    // The period of the re-read that catches what changes without a word
+    // from the kernel (most batteries send no event for their charge).
+    static constexpr int kTickSeconds = 15;
+
     using QObject::QObject;
     ~PLPowerSources() override = default;
 
@@ -69,8 +73,15 @@ public:
     // second for the live amperage, so it must stay cheap. Sources that
     // cannot tell the current apart read everything.
     virtual PLPowerSourceReading readRealtime() { return read(); }
+    // The reading behind the latest change report, without reading again.
+    // Sources that keep none read afresh.
+    virtual PLPowerSourceReading lastReading() { return read(); }
 
 Q_SIGNALS:
     // A power source changed. Emitted on the main thread, once per report.
     void powerSourcesChanged();
+    // The periodic re-read is done (after its powerSourcesChanged, if it
+    // found a change). Work that repeats every few ticks runs here, in the
+    // wakeup of the reading it uses rather than in one of its own.
+    void ticked();
 };

@@ -27,7 +27,7 @@ PLPowerSupplyMonitor::PLPowerSupplyMonitor(bool listenToKernel, QObject *parent)
     , m_coalesce(new QTimer(this))
 {
     m_timer->setInterval(kRereadMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, &PLPowerSupplyMonitor::recheckRequested);
+    connect(m_timer, &QTimer::timeout, this, &PLPowerSupplyMonitor::tickRequested);
     // Plugging in sends a burst of events (adapter, then battery): one re-read for all.
     m_coalesce->setSingleShot(true);
     m_coalesce->setInterval(200);

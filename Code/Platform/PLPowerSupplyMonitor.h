@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PLPowerSources.h"
+
 #include <QObject>
 #include <memory>
 
@@ -15,7 +17,7 @@ class PLPowerSupplyMonitor : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kRereadMilliseconds = 15000;
+    static constexpr int kRereadMilliseconds = PLPowerSources::kTickSeconds * 1000;
 
     explicit PLPowerSupplyMonitor(bool listenToKernel, QObject *parent = nullptr);
     ~PLPowerSupplyMonitor() override;
@@ -32,7 +34,10 @@ public:
     bool isListeningToKernel() const { return m_notifier != nullptr; }
 
 Q_SIGNALS:
+    // Something came or went (a kernel event, a write to the folder).
     void recheckRequested();
+    // The periodic look at the values that move.
+    void tickRequested();
 
 private:
     void listenToKernel();

@@ -28,10 +28,12 @@ using D = PLPowerSupplyDevice;
 const PLPowerSupplyScanner::Attribute kBatteryAttributes[] = {
     {"capacity", 0, 100, &D::capacity, true},
     {"charge_now", 0, kMaxCharge, &D::chargeNow, true},
-    {"charge_full", 0, kMaxCharge, &D::chargeFull, true},
+    // The full charge drifts with wear, over weeks: the periodic full scan
+    // picks it up.
+    {"charge_full", 0, kMaxCharge, &D::chargeFull, false},
     {"charge_full_design", 0, kMaxCharge, &D::chargeFullDesign, false},
     {"energy_now", 0, kMaxEnergy, &D::energyNow, true},
-    {"energy_full", 0, kMaxEnergy, &D::energyFull, true},
+    {"energy_full", 0, kMaxEnergy, &D::energyFull, false},
     {"energy_full_design", 0, kMaxEnergy, &D::energyFullDesign, false},
     {"current_now", -kMaxCurrent, kMaxCurrent, &D::currentNow, true},
     {"power_now", -kMaxPower, kMaxPower, &D::powerNow, true},

@@ -55,6 +55,10 @@ public:
     // size zero is only a point (hosts that report the click position); a
     // null rectangle is unknown.
     virtual QRect geometry() const = 0;
+    // The icon is on its way into the panel, which will tell geometry()
+    // shortly (geometryChanged): worth waiting for before placing a window
+    // under it.
+    virtual bool isAwaitingPlacement() const { return false; }
 
 Q_SIGNALS:
     // A primary click at a screen position.
@@ -64,6 +68,8 @@ Q_SIGNALS:
     // A host that opens the menu itself reports it open or closed.
     void menuOpened();
     void menuClosed();
+    // geometry() changed.
+    void geometryChanged();
     // showsLabels() or iconSizes() changed: the content must be built again.
     void presentationChanged();
 };

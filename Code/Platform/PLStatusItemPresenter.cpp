@@ -67,6 +67,10 @@ void PLStatusItemPresenter::forward(PLStatusItemHost *host)
         if (fromActive())
             Q_EMIT presentationChanged();
     });
+    connect(host, &PLStatusItemHost::geometryChanged, this, [this, fromActive] {
+        if (fromActive())
+            Q_EMIT geometryChanged();
+    });
 }
 
 void PLStatusItemPresenter::setWatcherPresent(bool present)
@@ -124,6 +128,7 @@ void PLStatusItemPresenter::updateHost()
         m_tray.reset();
     }
     Q_EMIT presentationChanged();
+    Q_EMIT geometryChanged();
 }
 
 PLStatusItemHost *PLStatusItemPresenter::activeHost() const
@@ -184,4 +189,10 @@ QRect PLStatusItemPresenter::geometry() const
 {
     const PLStatusItemHost *host = activeHost();
     return host ? host->geometry() : QRect();
+}
+
+bool PLStatusItemPresenter::isAwaitingPlacement() const
+{
+    const PLStatusItemHost *host = activeHost();
+    return host && host->isAwaitingPlacement();
 }

@@ -31,6 +31,7 @@ public:
     void setMenu(QMenu *menu) override;
     void popUpMenu(QMenu *menu, const QPoint &screenPosition) override;
     QRect geometry() const override;
+    bool isAwaitingPlacement() const override;
 
     // The StatusNotifierItem, or none without a session bus.
     PLStatusNotifierItem *statusNotifierItem() const { return m_sni.get(); }

@@ -134,14 +134,21 @@ QRect PLStatusNotifierItem::geometry() const
 
 void PLStatusNotifierItem::activate(int x, int y)
 {
-    m_lastPoint = QPoint(x, y);
-    m_hasPoint = true;
+    notePoint(QPoint(x, y));
     Q_EMIT activated(m_lastPoint);
 }
 
 void PLStatusNotifierItem::contextMenu(int x, int y)
 {
-    m_lastPoint = QPoint(x, y);
-    m_hasPoint = true;
+    notePoint(QPoint(x, y));
     Q_EMIT contextMenuRequested(m_lastPoint);
+}
+
+void PLStatusNotifierItem::notePoint(const QPoint &point)
+{
+    const bool moved = !m_hasPoint || point != m_lastPoint;
+    m_lastPoint = point;
+    m_hasPoint = true;
+    if (moved)
+        Q_EMIT geometryChanged();
 }

@@ -54,6 +54,7 @@ private:
     void registerWithWatcher();
     // Whether the host shows labels and how dark its panel is.
     void learnHowTheHostShowsItems();
+    void notePoint(const QPoint &point);
 
     QDBusConnection m_bus;
     QString m_serviceName;

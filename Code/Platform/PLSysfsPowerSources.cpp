@@ -15,8 +15,10 @@ PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleep
     , m_scanner(root)
     , m_monitor(new PLPowerSupplyMonitor(root == kSysfsRoot, this))
 {
-    m_lastReported = comparable(readFrom(m_scanner.scan()));
+    m_lastReading = readFrom(m_scanner.scan());
+    m_lastReported = comparable(m_lastReading);
     connect(m_monitor, &PLPowerSupplyMonitor::recheckRequested, this, &PLSysfsPowerSources::recheck);
+    connect(m_monitor, &PLPowerSupplyMonitor::tickRequested, this, &PLSysfsPowerSources::tick);
     if (root != kSysfsRoot)
         m_monitor->watchFolder(root);
     if (sleepWake) {
@@ -77,7 +79,25 @@ PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading readin
 
 void PLSysfsPowerSources::recheck()
 {
-    PLPowerSourceReading reading = comparable(readFrom(m_scanner.scan()));
+    m_ticksSinceScan = 0;
+    report(m_scanner.scan());
+}
+
+void PLSysfsPowerSources::tick()
+{
+    // Listing the folder and reading the fixed values every 15 s would cost
+    // the hardware wakeups for figures that change once a charge cycle.
+    if (++m_ticksSinceScan >= kTicksPerRescan)
+        recheck();
+    else
+        report(m_scanner.refresh());
+    Q_EMIT ticked();
+}
+
+void PLSysfsPowerSources::report(const QList<PLPowerSupplyDevice> &devices)
+{
+    m_lastReading = readFrom(devices);
+    PLPowerSourceReading reading = comparable(m_lastReading);
     if (reading == m_lastReported)
         return;
     m_lastReported = std::move(reading);

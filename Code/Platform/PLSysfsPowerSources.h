@@ -30,6 +30,13 @@ public:
     // One re-read of everything (supplies that came or went, fixed values);
     // emits powerSourcesChanged when something changed since the last report.
     void recheck();
+    // The periodic re-read: only the values that move, with a full re-read
+    // every kTicksPerRescan ticks for supplies that change without a word.
+    // Emits ticked() after it, change or not.
+    void tick();
+    static constexpr int kTicksPerRescan = 20;
+
+    PLPowerSourceReading lastReading() override { return m_lastReading; }
 
     PLPowerSupplyMonitor *monitor() const { return m_monitor; }
     PLTimeRemainingEstimator &estimator() { return m_estimator; }
@@ -37,9 +44,12 @@ public:
 private:
     PLPowerSourceReading readFrom(const QList<PLPowerSupplyDevice> &devices);
     static PLPowerSourceReading comparable(PLPowerSourceReading reading);
+    void report(const QList<PLPowerSupplyDevice> &devices);
 
     PLPowerSupplyScanner m_scanner;
     PLTimeRemainingEstimator m_estimator;
     PLPowerSupplyMonitor *m_monitor = nullptr;
     PLPowerSourceReading m_lastReported;
+    PLPowerSourceReading m_lastReading;
+    int m_ticksSinceScan = 0;
 };

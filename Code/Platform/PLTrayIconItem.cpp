@@ -1,14 +1,18 @@
 #include "PLTrayIconItem.h"
 
 #include "PLSystemLog.h"
+#include "PLWindowSystem.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -139,8 +143,10 @@ void PLTrayIconItem::setContent(const PLStatusItemContent &content)
         m_toolTip = tip;
         m_tray->setToolTip(tip);
     }
-    if (!m_tray->isVisible())
+    if (!m_tray->isVisible()) {
         m_tray->show();
+        watchTheIconWindow();
+    }
     if (m_tray->geometry().size() != m_lookedAtSize && !m_lookTimer.isActive())
         m_lookTimer.start();
 }
@@ -164,7 +170,65 @@ void PLTrayIconItem::lookAtTheTray()
     Q_EMIT presentationChanged();
 }
 
+QWidget *PLTrayIconItem::iconWindow() const
+{
+    if (m_iconWindow)
+        return m_iconWindow;
+    // Qt's XEmbed icon is a top-level widget of its own; Qt offers no
+    // other way to it.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("QSystemTrayIconSys"))
+            return widget;
+    return nullptr;
+}
+
+void PLTrayIconItem::watchTheIconWindow()
+{
+    QWidget *window = iconWindow();
+    if (!window || window == m_iconWindow)
+        return;
+    m_iconWindow = window;
+    // The tray takes the icon in a moment later and moves it into place.
+    window->installEventFilter(this);
+    checkGeometry();
+}
+
+bool PLTrayIconItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_iconWindow) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            checkGeometry();
+            break;
+        default:
+            break;
+        }
+    }
+    return PLStatusItemHost::eventFilter(watched, event);
+}
+
+void PLTrayIconItem::checkGeometry()
+{
+    const QRect now = geometry();
+    if (now == m_reportedGeometry)
+        return;
+    m_reportedGeometry = now;
+    Q_EMIT geometryChanged();
+}
+
 QRect PLTrayIconItem::geometry() const
 {
-    return m_tray->geometry();
+    const QRect frame = m_tray->geometry();
+    const QWidget *window = iconWindow();
+    if (window && (!window->isVisible() || !PLWindowSystem::isEmbedded(window->windowHandle())))
+        return {};
+    return frame;
+}
+
+bool PLTrayIconItem::isAwaitingPlacement() const
+{
+    return m_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() && geometry().isNull();
 }

@@ -3,6 +3,7 @@
 #include "PLStatusItemHost.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -25,13 +26,22 @@ public:
     std::optional<bool> panelIsDark() const override { return m_panelIsDark; }
     void setContent(const PLStatusItemContent &content) override;
     void setMenu(QMenu *) override { }
+    // Only once the tray holds the icon: before, Qt reports the icon's own
+    // unmapped window at the screen's corner.
     QRect geometry() const override;
+    bool isAwaitingPlacement() const override;
 
     // Times the tray was handed a new picture; unchanged pictures are not.
     int iconUpdates() const { return m_iconUpdates; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void lookAtTheTray();
+    void watchTheIconWindow();
+    QWidget *iconWindow() const;
+    void checkGeometry();
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     // One icon for the whole run, its engine drawing whatever images are
@@ -44,4 +54,6 @@ private:
     std::optional<bool> m_panelIsDark;
     QSize m_lookedAtSize;
     QTimer m_lookTimer;
+    QPointer<QWidget> m_iconWindow;
+    QRect m_reportedGeometry;
 };

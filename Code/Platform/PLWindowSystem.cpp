@@ -60,6 +60,18 @@ bool PLWindowSystem::hasCompositor()
     return owned;
 }
 
+bool PLWindowSystem::isEmbedded(const QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window->winId())), nullptr);
+    const bool embedded = tree && tree->parent != XCB_WINDOW_NONE && tree->parent != tree->root;
+    free(tree);
+    return embedded;
+}
+
 void PLWindowSystem::setOnAllDesktops(QWindow *window, bool onAll)
 {
     xcb_connection_t *connection = x11Connection();

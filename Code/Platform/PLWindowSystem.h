@@ -21,4 +21,7 @@ public:
     // Sticky: on every virtual desktop. Does nothing where the window
     // system has no desktops we can set.
     static void setOnAllDesktops(QWindow *window, bool onAll);
+    // Whether another program's window holds this top-level window (an
+    // XEmbed tray that took it in). False where that cannot be asked.
+    static bool isEmbedded(const QWindow *window);
 };

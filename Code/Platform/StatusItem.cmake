@@ -20,4 +20,5 @@ add_library(AmporaPlatformStatusItem STATIC
 )
 target_include_directories(AmporaPlatformStatusItem PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(AmporaPlatformStatusItem
-  PUBLIC ampora_common_cfg Qt6::DBus Qt6::Gui Qt6::Widgets AmporaPlatform)
+  PUBLIC ampora_common_cfg Qt6::DBus Qt6::Gui Qt6::Widgets AmporaPlatform
+  PRIVATE AmporaPlatformWindowSystem)

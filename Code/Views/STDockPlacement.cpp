@@ -22,7 +22,11 @@ STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &
     const int h = size.height();
 
     if (!anchor.isKnown()) {
-        placement.frame = QRect(available.right() + 1 - w, available.top(), w, h);
+        // The tray is most likely at the right end of the panel; a panel
+        // only along the bottom puts it in the bottom corner.
+        const bool panelOnlyBelow = available.top() == screen.top() && available.bottom() < screen.bottom();
+        const int y = panelOnlyBelow ? available.bottom() + 1 - h : available.top();
+        placement.frame = QRect(available.right() + 1 - w, y, w, h);
         return placement;
     }
 

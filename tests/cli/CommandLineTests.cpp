@@ -66,9 +66,13 @@ Outcome runAmpora(const QStringList &arguments, const QMap<QString, QString> &en
     return run;
 }
 
+// Neither the GUI nor the app's bus and kernel-event listeners: a status bar
+// starts the command every few seconds.
 void expectNoGuiLibrary(const Outcome &run)
 {
-    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libxcb", "libX11", "libGL"})
+    ASSERT_FALSE(run.loadedLibraries.isEmpty()) << "the loader kept no log";
+    for (const char *library :
+        {"libQt6Gui", "libQt6Widgets", "libxcb", "libX11", "libGL", "libQt6DBus", "libdbus-1", "libudev"})
         EXPECT_FALSE(run.loadedLibraries.contains(QLatin1String(library))) << library;
 }
 

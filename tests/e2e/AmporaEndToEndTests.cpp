@@ -1,5 +1,6 @@
 #include "DesktopSession.h"
 #include "FakePowerSupply.h"
+#include "TestTools.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -26,8 +27,7 @@ class AmporaEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not available";
+        AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
         ASSERT_TRUE(QFileInfo(appPath()).isExecutable()) << appPath().toStdString();
         client = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("panel")));
     }
@@ -68,8 +68,7 @@ int darkPixels(const QImage &image, const QRect &area)
 
 TEST_F(AmporaEndToEndTest, StatusNotifierItemCarriesTheChargeAndFollowsTheBattery)
 {
-    if (!watcherStandInAvailable())
-        GTEST_SKIP() << "python3-dbus is not available for the watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     power.addLaptop();
     auto watcher = startWatcher(bus, /*showsLabels=*/true);
     ASSERT_TRUE(watcher);
@@ -106,8 +105,7 @@ TEST_F(AmporaEndToEndTest, StatusNotifierItemCarriesTheChargeAndFollowsTheBatter
 
 TEST_F(AmporaEndToEndTest, WithoutABatteryOnlyTheIconShows)
 {
-    if (!watcherStandInAvailable())
-        GTEST_SKIP() << "python3-dbus is not available for the watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     auto watcher = startWatcher(bus, true);
     ASSERT_TRUE(watcher);
     auto app = startAmpora();
@@ -126,8 +124,7 @@ TEST_F(AmporaEndToEndTest, WithoutABatteryOnlyTheIconShows)
 TEST_F(AmporaEndToEndTest, XEmbedTrayShowsTheIconWithTheBadge)
 {
     PrivateDisplay display;
-    if (!display.isRunning())
-        GTEST_SKIP() << "Xvfb is not available";
+    AMPORA_SKIP_WITHOUT_TOOL(display.isRunning(), "Xvfb");
     power.addLaptop();
     // A light tray strip across the top, as a panel would have.
     SessionProcess tray(QStringLiteral("trayer"),
@@ -136,8 +133,7 @@ TEST_F(AmporaEndToEndTest, XEmbedTrayShowsTheIconWithTheBadge)
             QStringLiteral("26"), QStringLiteral("--transparent"), QStringLiteral("false"),
             QStringLiteral("--tint"), QStringLiteral("0xdddddd")},
         {QStringLiteral("DISPLAY=") + display.display()});
-    if (tray.process().state() != QProcess::Running)
-        GTEST_SKIP() << "trayer is not available";
+    AMPORA_SKIP_WITHOUT_TOOL(tray.process().state() == QProcess::Running, "trayer");
     auto app = startAmpora(
         {QStringLiteral("DISPLAY=") + display.display(), QStringLiteral("QT_QPA_PLATFORM=xcb")});
 

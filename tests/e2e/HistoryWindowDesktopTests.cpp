@@ -12,6 +12,7 @@
 #include "PollUntil.h"
 #include "PrivateBus.h"
 #include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusVariant>
@@ -105,8 +106,8 @@ class HistoryWindowDesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        AMPORA_SKIP_WITHOUT_TOOL(
+            !qEnvironmentVariableIsEmpty("DISPLAY"), "an X display (run under xvfb-run)");
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(windowManager.waitForStarted());
         QTest::qWait(500);

@@ -2,6 +2,7 @@
 #include "FakePowerSupply.h"
 #include "NotificationDaemon.h"
 #include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QImage>
@@ -25,11 +26,6 @@ namespace {
 QString appPath()
 {
     return qEnvironmentVariable("AMPORA_APP");
-}
-
-bool installed(const QString &program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 double luminance(QRgb color)
@@ -242,8 +238,8 @@ TEST_P(PanelHostTest, BadgeReadsAtEveryChargeOnThePanel)
     const QString executable = program == QLatin1String("xfce") ? QStringLiteral("xfce4-panel")
         : program == QLatin1String("lxqt")                      ? QStringLiteral("lxqt-panel")
                                                                 : program;
-    if (!installed(executable) || !installed(QStringLiteral("openbox")) || !installed(QStringLiteral("Xvfb")))
-        GTEST_SKIP() << executable.toStdString() << ", openbox or Xvfb is not installed";
+    for (const QString &tool : {executable, QStringLiteral("openbox"), QStringLiteral("Xvfb")})
+        AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
     ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
 
     FakePowerSupply power;
@@ -357,8 +353,7 @@ void lowBattery(FakePowerSupply &power)
 
 TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
 {
-    if (!installed(QStringLiteral("dunst")))
-        GTEST_SKIP() << "dunst is not installed";
+    AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("dunst")), "dunst");
     NotificationDaemon daemon(NotificationDaemon::Service::DunstAsShipped);
     ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
     // What Ampora asks of the daemon, as the bus carries it.
@@ -407,8 +402,7 @@ class FailingServiceTest : public ::testing::TestWithParam<bool>
 TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
 {
     const bool running = GetParam();
-    if (!installed(QStringLiteral("xdotool")))
-        GTEST_SKIP() << "xdotool is not installed";
+    AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("xdotool")), "xdotool");
     NotificationDaemon daemon(
         running ? NotificationDaemon::Service::None : NotificationDaemon::Service::ActivatableOnly);
     ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
@@ -417,8 +411,8 @@ TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
         service = std::make_unique<SessionProcess>(QStringLiteral("/usr/bin/python3"),
             QStringList {QStringLiteral(AMPORA_TESTS_DIR "/e2e/FailingNotificationService.py")},
             QStringList {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress()});
-        if (!service->waitForOutput(QStringLiteral("READY")))
-            GTEST_SKIP() << "python3-dbus is not available for the failing service";
+        AMPORA_SKIP_WITHOUT_TOOL(
+            service->waitForOutput(QStringLiteral("READY")), "python3-dbus (for the failing service)");
     }
     PrivateDisplay display;
     ASSERT_TRUE(display.isRunning());

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 // Runs the event loop until `done` says so or the limit passes; the limit is
@@ -111,5 +113,52 @@ TEST(MWTimer, Description)
     timer->setRepeats(true);
     timer->setUserInfo(QStringLiteral("poll"));
     EXPECT_TRUE(timer->description().endsWith(QStringLiteral("repeats=YES, userInfo=poll>")));
+    timer->invalidate();
+}
+
+// What the system timer is set to: a non-positive interval is the shortest
+// one (0.1 ms, i.e. Qt's shortest, 1 ms), every positive one is kept to the
+// millisecond, short ones included.
+struct TimerIntervalCase
+{
+    double seconds;
+    std::chrono::milliseconds scheduled;
+};
+
+class MWTimerInterval : public ::testing::TestWithParam<TimerIntervalCase>
+{
+};
+
+TEST_P(MWTimerInterval, SchedulesTheSystemTimer)
+{
+    const TimerIntervalCase &c = GetParam();
+    for (bool repeats : {false, true}) {
+        auto timer = MWTimer::timerWithInterval(c.seconds, repeats, [](MWTimer *) {});
+        ASSERT_NE(timer->timer(), nullptr);
+        EXPECT_EQ(timer->timer()->intervalAsDuration(), c.scheduled) << c.seconds << " s";
+        EXPECT_EQ(timer->interval(), c.seconds) << "the timer keeps the interval it was given";
+        timer->invalidate();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MWTimerInterval,
+    ::testing::Values(TimerIntervalCase {-5.0, std::chrono::milliseconds(1)},
+        TimerIntervalCase {0.0, std::chrono::milliseconds(1)},
+        TimerIntervalCase {0.0001, std::chrono::milliseconds(1)},
+        TimerIntervalCase {0.002, std::chrono::milliseconds(2)},
+        TimerIntervalCase {0.01, std::chrono::milliseconds(10)},
+        TimerIntervalCase {0.099, std::chrono::milliseconds(99)},
+        TimerIntervalCase {0.2, std::chrono::milliseconds(200)},
+        TimerIntervalCase {2.5, std::chrono::milliseconds(2500)},
+        TimerIntervalCase {3600.0, std::chrono::milliseconds(3600000)},
+        TimerIntervalCase {1e12, std::chrono::milliseconds(std::numeric_limits<int>::max())}));
+
+TEST(MWTimer, ANewIntervalTakesEffectOnTheNextRun)
+{
+    auto timer = MWTimer::timerWithInterval(60.0, true, [](MWTimer *) {});
+    timer->setInterval(0.03);
+    EXPECT_EQ(timer->timer()->intervalAsDuration(), std::chrono::milliseconds(60000));
+    timer->run();
+    EXPECT_EQ(timer->timer()->intervalAsDuration(), std::chrono::milliseconds(30));
     timer->invalidate();
 }

@@ -3,6 +3,7 @@
 #include "PLSound.h"
 #include "PLSystemSounds.h"
 #include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,8 +113,9 @@ TEST_F(SoundFolders, FindsListedNamesOnly)
 
 TEST_F(SoundFolders, ThemeFoldersOfTheSystemAreSearched)
 {
-    if (!QFileInfo::exists(QStringLiteral("/usr/share/sounds/freedesktop/stereo/bell.oga")))
-        GTEST_SKIP() << "no freedesktop sound theme installed";
+    AMPORA_SKIP_WITHOUT_TOOL(
+        QFileInfo::exists(QStringLiteral("/usr/share/sounds/freedesktop/stereo/bell.oga")),
+        "sound-theme-freedesktop");
     qputenv("XDG_DATA_DIRS", "/usr/share");
     EXPECT_TRUE(mw_allSoundsArray().contains(QStringLiteral("complete")));
     const std::shared_ptr<PLSound> complete = PLSound::soundNamed(QStringLiteral("complete"));

@@ -6,6 +6,12 @@ ampora_add_test(ModuleListTests
   SOURCES mainwindow/ModuleListTests.cpp
   LIBS AmporaMainWindow)
 
+# The docked window's showing, hiding and placing, and the welcome window in
+# front of it, under the offscreen platform.
+ampora_add_test(DockableWindowTests
+  SOURCES mainwindow/DockableWindowTests.cpp
+  LIBS AmporaMainWindow)
+
 # The main window's commands in the launched app, through its settings menu:
 # the tips page and the way back, resetting the window's place, the welcome
 # window and rating.

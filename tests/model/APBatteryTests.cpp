@@ -154,6 +154,20 @@ TEST(APBattery, EveryReportIsOneDelegateCallAndOneNotification)
     EXPECT_EQ(recorder.calls, 3);
 }
 
+// Asked on every refresh by the title, the rules and the recorder: it must
+// not cost a reading of its own.
+TEST(APBattery, HasABatteryAnswersFromTheLastReadingWithoutReading)
+{
+    CannedModel model(batteryReading(props({})));
+    const int reads = model.sources->reads;
+    EXPECT_TRUE(model.battery->hasBatteryInstalled());
+    model.sources->next = PLPowerSourceReading(); // the battery is gone…
+    EXPECT_TRUE(model.battery->hasBatteryInstalled()) << "…but no report said so yet";
+    EXPECT_EQ(model.sources->reads, reads);
+    model.sources->report();
+    EXPECT_FALSE(model.battery->hasBatteryInstalled());
+}
+
 TEST(APBattery, ChargeLevelRules)
 {
     struct Case

@@ -3,11 +3,11 @@
 // hand and the clock is pinned: nothing waits for a minute to pass.
 #include "../platform/SleepWakeFakeLogind.h"
 #include "APBattery.h"
+#include "APBatteryTickSchedule.h"
 #include "APSnapshotRecorder.h"
 #include "APSnapshotStore.h"
 #include "FakePowerSupply.h"
 #include "HistoryStoreFixtures.h"
-#include "MWTimer.h"
 #include "PLClock.h"
 #include "PLSleepWake.h"
 #include "PLSysfsPowerSources.h"
@@ -50,12 +50,17 @@ protected:
             std::make_unique<PLSysfsPowerSources>(power.root(), sleepWake.get()));
         recorder = std::make_unique<APSnapshotRecorder>(battery.get(), store.get(), sleepWake.get());
     }
-    // What the timer does when its minute is up.
+    // A minute of the battery's 15 s re-reads.
     void fireTimer()
     {
         ASSERT_NE(recorder->timer(), nullptr);
-        PLClock::advance(60);
-        recorder->timer()->didFinishBlock()(recorder->timer());
+        for (int i = 0; i < 4; ++i)
+            tick();
+    }
+    void tick()
+    {
+        PLClock::advance(15);
+        static_cast<PLSysfsPowerSources *>(battery->powerSources())->tick();
     }
     std::vector<double> recordedDates()
     {
@@ -91,12 +96,14 @@ TEST_F(HistoryRecorder, RecordsAtStartThenEveryMinuteCopyingTheModel)
     recorder->start();
     ASSERT_NE(recorder->timer(), nullptr);
     EXPECT_EQ(recorder->timer()->interval(), 60.0);
-    EXPECT_TRUE(recorder->timer()->repeats());
-    EXPECT_TRUE(recorder->timer()->timer()->isActive());
     EXPECT_TRUE(recorder->holdsProcessActivity());
     EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch}));
 
-    fireTimer();
+    // On the re-read's own wakeup, every fourth one.
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch}));
+    tick();
     fireTimer();
     EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch, kLaunch + 60, kLaunch + 120}));
 
@@ -118,9 +125,10 @@ TEST_F(HistoryRecorder, RecordsAtStartThenEveryMinuteCopyingTheModel)
     power.setCapacity(100);
     power.setAdapterOnline(true);
     power.setStatus(QStringLiteral("Full"));
-    battery->update();
+    for (int i = 0; i < 3; ++i)
+        tick();
     battery->setOsxHealth(QString());
-    fireTimer();
+    tick();
     store->waitForPendingSaves();
     const APSnapshot last = store->find(APSnapshotPredicate::dateRange(0.0, 1e10)).back();
     EXPECT_EQ(last.chargeLevel, 100.0);
@@ -165,16 +173,13 @@ TEST_F(HistoryRecorder, TwoWakesLeaveOneTimer)
     power.addLaptop(false);
     makeRecorder();
     recorder->start();
-    const std::weak_ptr<MWTimer> first = recorder->timer()->shared_from_this();
     sleepWake->simulateWake();
-    const std::weak_ptr<MWTimer> second = recorder->timer()->shared_from_this();
     sleepWake->simulateWake();
-    EXPECT_TRUE(first.expired());
-    EXPECT_TRUE(second.expired());
-    ASSERT_NE(recorder->timer(), nullptr);
-    EXPECT_TRUE(recorder->timer()->timer()->isActive());
     EXPECT_TRUE(recorder->holdsProcessActivity());
     EXPECT_EQ(recordedDates().size(), 3u);
+    // One schedule left: a minute of re-reads records once, not three times.
+    fireTimer();
+    EXPECT_EQ(recordedDates().size(), 4u);
 }
 
 TEST_F(HistoryRecorder, NoBatteryMeansNoRecords)

@@ -1,10 +1,10 @@
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
+#include "APBatteryTickSchedule.h"
 #include "FakePowerSupply.h"
 #include "LogCapture.h"
 #include "MWNWindowStack.h"
 #include "MWPreferences.h"
-#include "MWTimer.h"
 #include "MWUserNotificationCenter.h"
 #include "MWUserNotificationWindowController.h"
 #include "NotificationTestSupport.h"
@@ -327,27 +327,27 @@ TEST_F(NotificationRulesTest, SettingsChangeClearsPendingReminderAndMemory)
     EXPECT_EQ(takeShown(), QList<Shown> {level(20, 10)});
 }
 
-TEST_F(NotificationRulesTest, StartChecksAtOnceThenEveryThirtySeconds)
+TEST_F(NotificationRulesTest, StartChecksAtOnceThenOnEveryOtherReadingTick)
 {
     useSettings({.low = 1});
     makeRules(4, Power::Battery);
     EXPECT_EQ(rules->updateTimer(), nullptr);
     rules->start();
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});
-    MWTimer *timer = rules->updateTimer();
-    ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 30.0);
-    EXPECT_TRUE(timer->repeats());
+    ASSERT_NE(rules->updateTimer(), nullptr);
+    EXPECT_EQ(rules->updateTimer()->interval(), 30.0);
 
-    // What the poll runs is one check.
-    rules->cancel();
-    rules->start();
-    takeShown();
-    timer = rules->updateTimer();
-    setPower(3, Power::Charging);
-    timer->didFinishBlock()(timer);
-    setPower(3, Power::Battery);
-    timer->didFinishBlock()(timer);
+    // The check runs in the wakeup of the 15 s re-read, every other one, on
+    // what that re-read found: charging (which lets the warning come back),
+    // then on battery again.
+    auto *sources = static_cast<PLSysfsPowerSources *>(battery->powerSources());
+    setPower(3, Power::Charging, false);
+    sources->tick();
+    sources->tick();
+    setPower(3, Power::Battery, false);
+    sources->tick();
+    EXPECT_TRUE(takeShown().isEmpty()) << "no check on an odd tick";
+    sources->tick();
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});
 }
 

@@ -5,7 +5,10 @@
 set -uo pipefail
 source=$1
 if [ "${AMPORA_TEST_PACKAGE:-0}" != "1" ]; then
-  echo "skipped: set AMPORA_TEST_PACKAGE=1 to install the package built by tools/package.sh"
+  # Opt-in even where AMPORA_REQUIRE_TEST_TOOLS=1: no missing tool, but rights
+  # over the machine's packages that a test run must not take for granted.
+  echo "skipped: opt-in, it installs and removes a system package as root;" \
+    "set AMPORA_TEST_PACKAGE=1 to install the package built by tools/package.sh"
   exit 77
 fi
 deb=$(ls -t "$source"/build/package/ampora_*.deb 2>/dev/null | head -n 1)

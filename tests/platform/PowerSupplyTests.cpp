@@ -572,10 +572,54 @@ TEST(PowerSupplyChanges, RereadsEveryFifteenSecondsExceptAsleep)
     EXPECT_EQ(reports.count(), 1) << "waking re-reads at once; the estimate starts over";
     EXPECT_EQ(sources.read().timeRemainingEstimate, -1.0);
 
-    // The timer's own firing goes through the same re-read.
+    // The timer's own firing goes through the periodic re-read.
     fake.setCapacity(40);
-    Q_EMIT sources.monitor()->recheckRequested();
+    QSignalSpy ticks(&sources, &PLPowerSources::ticked);
+    Q_EMIT sources.monitor()->tickRequested();
     EXPECT_EQ(reports.count(), 2);
+    EXPECT_EQ(ticks.count(), 1);
+}
+
+// The 15 s re-read costs the hardware a query per file: it reads only what
+// moves, and leaves the folder listing and the fixed values to a full scan
+// every 20 ticks (or a kernel event).
+TEST(PowerSupplyChanges, TheTickRereadsWhatMovesAndRescansEveryTwentyTicks)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+    QSignalSpy ticks(&sources, &PLPowerSources::ticked);
+    auto fullCharge = [&] {
+        return sources.lastReading()
+            .batteryProperties.value_or(QVariantMap())
+            .value(PLPowerSourceKeys::registryMaxCapacity);
+    };
+    const QVariant wasFull = fullCharge();
+
+    fake.setCapacity(40);
+    fake.setAttribute(BAT0, QStringLiteral("charge_full"), QStringLiteral("4000000"));
+    fake.setAttribute(BAT0, QStringLiteral("cycle_count"), QStringLiteral("400"));
+    fake.addSupply(QStringLiteral("ups"),
+        {{QStringLiteral("type"), QStringLiteral("UPS")}, {QStringLiteral("present"), QStringLiteral("1")},
+            {QStringLiteral("status"), QStringLiteral("Discharging")},
+            {QStringLiteral("capacity"), QStringLiteral("80")}});
+    sources.tick();
+    EXPECT_EQ(reports.count(), 1) << "the charge moved";
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_EQ(fullCharge(), wasFull);
+    EXPECT_EQ(sources.lastReading().powerSources.size(), 1);
+
+    for (int tick = 2; tick < PLSysfsPowerSources::kTicksPerRescan; ++tick)
+        sources.tick();
+    EXPECT_EQ(reports.count(), 1) << "nothing that moves has changed";
+    EXPECT_EQ(fullCharge(), wasFull);
+
+    sources.tick();
+    EXPECT_EQ(reports.count(), 2) << "the full scan sees the fixed values and the new supply";
+    EXPECT_NE(fullCharge(), wasFull);
+    EXPECT_EQ(sources.lastReading().powerSources.size(), 2);
+    EXPECT_EQ(ticks.count(), PLSysfsPowerSources::kTicksPerRescan);
 }
 
 TEST(PowerSupplyChanges, AFolderOfOurOwnIsFollowedAsItIsWritten)

@@ -4,6 +4,8 @@
 #include "APMenuBarTitle.h"
 #include "APSnapshotRecorder.h"
 #include "FakePowerSupply.h"
+#include "MWCWelcomeNotifications.h"
+#include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "MWUserNotificationCenter.h"
 #include "PLAppearance.h"
@@ -175,6 +177,32 @@ TEST_F(AppDelegateTest, WindowsComeBackToTheTaskbarAsTheKindTheyWere)
     for (const auto &[widget, kind] : cases) {
         POLL_EXPECT_EQ(widget->windowType(), kind, 10000);
         EXPECT_TRUE(widget->isVisible());
+    }
+}
+
+// The welcome window's start-at-login switch reaches the setting; a
+// notification that does not say "enabled" changes nothing.
+TEST_F(AppDelegateTest, RunAtLoginNotificationsSetTheLoginItemOnlyWhenTheySayHow)
+{
+    MWPreferences *preferences = delegate->preferences();
+    struct Case
+    {
+        const char *name;
+        QVariantMap userInfo;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"enabled", {{MWCWelcomeNotifications::enabledKey, true}}, true},
+        {"without the key", {}, true},
+        {"with another key", {{QStringLiteral("state"), false}}, true},
+        {"disabled", {{MWCWelcomeNotifications::enabledKey, false}}, false},
+        {"without the key again", {}, false},
+    };
+    for (const Case &c : cases) {
+        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
+            MWCWelcomeNotifications::didToggleRunAtLogin, nullptr, c.userInfo);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(preferences->startAtLogin(), c.expected) << c.name;
     }
 }
 

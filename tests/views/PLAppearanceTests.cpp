@@ -1,5 +1,6 @@
 #include "DesktopSession.h"
 #include "PLAppearance.h"
+#include "TestTools.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusError>
@@ -76,8 +77,7 @@ struct Portal
 TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
 {
     PrivateBus bus;
-    if (!bus.isRunning())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
     Portal portal(bus);
 
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));
@@ -111,8 +111,7 @@ TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
 TEST(PLAppearanceTest, OlderPortalsAnswerThroughRead)
 {
     PrivateBus bus;
-    if (!bus.isRunning())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
     Portal portal(bus);
     portal.settings->knowsReadOne = false;
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));
@@ -122,8 +121,7 @@ TEST(PLAppearanceTest, OlderPortalsAnswerThroughRead)
 TEST(PLAppearanceTest, WithoutAPortalThePaletteDecides)
 {
     PrivateBus bus;
-    if (!bus.isRunning())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));
     const QPalette original = QGuiApplication::palette();
     QPalette dark = original;

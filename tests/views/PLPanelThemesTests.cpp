@@ -1,4 +1,5 @@
 #include "PLPanelThemes.h"
+#include "TestTools.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -59,6 +60,5 @@ TEST(PanelThemes, EveryStockLxqtThemeIsToldApart)
         ASSERT_TRUE(color.has_value());
         EXPECT_EQ(color->lightnessF() < 0.5f, dark);
     }
-    if (found == 0)
-        GTEST_SKIP() << "lxqt-themes is not installed";
+    AMPORA_SKIP_WITHOUT_TOOL(found > 0, "lxqt-themes");
 }

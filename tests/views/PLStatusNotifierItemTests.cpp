@@ -5,6 +5,7 @@
 #include "PLStatusNotifierItem.h"
 #include "STStatusItem.h"
 #include "STStatusItemDelegate.h"
+#include "TestTools.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusArgument>
@@ -54,10 +55,8 @@ class StatusNotifierItemTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not available";
-        if (!watcherStandInAvailable())
-            GTEST_SKIP() << "python3-dbus is not available for the watcher stand-in";
+        AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+        AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
         watcher = startWatcher(bus, GetParam());
         ASSERT_TRUE(watcher);
         client = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("panel")));
@@ -255,6 +254,52 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     POLL_EXPECT_TRUE(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision, 10000);
 }
 
+// Panels built on libdbusmenu send clicks and menu openings in groups.
+TEST_P(StatusNotifierItemTest, GroupedEventsReachTheMenu)
+{
+    QDBusMessage getLayout
+        = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = callAndWait(*client, getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    const PLDBusMenuLayoutItem root
+        = qdbus_cast<PLDBusMenuLayoutItem>(layout.arguments().at(1).value<QDBusArgument>());
+    ASSERT_EQ(root.children.size(), 3);
+    const int quitId = root.children.at(1).id;
+    const int noSuchItem = 9999;
+    bool quitTriggered = false;
+    QObject::connect(quit, &QAction::triggered, &menu, [&quitTriggered] { quitTriggered = true; });
+
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QVariantList arguments;
+        QList<int> expectedErrors;
+    };
+    const PLDBusMenuEventList clicks {{quitId, QStringLiteral("clicked"), QDBusVariant(0), 0u},
+        {noSuchItem, QStringLiteral("clicked"), QDBusVariant(0), 0u}};
+    const Case cases[] = {
+        {"EventGroup", QStringLiteral("EventGroup"), {QVariant::fromValue(clicks)}, {noSuchItem}},
+        {"AboutToShowGroup", QStringLiteral("AboutToShowGroup"),
+            {QVariant::fromValue(QList<int> {0, noSuchItem})}, {noSuchItem}},
+    };
+    for (const Case &c : cases) {
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(service, QLatin1String(PLStatusNotifierItem::menuPath),
+                QStringLiteral("com.canonical.dbusmenu"), c.method);
+        call.setArguments(c.arguments);
+        const QDBusMessage reply = callAndWait(*client, call);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << c.name << ": " << reply.errorMessage().toStdString();
+        // The id errors are the only or the second output.
+        const QVariant errors = reply.arguments().constLast();
+        EXPECT_EQ(qdbus_cast<QList<int>>(errors), c.expectedErrors) << c.name;
+    }
+    POLL_EXPECT_TRUE(quitTriggered, 10000);
+}
+
 TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
 {
     watcher->kill();
@@ -288,8 +333,8 @@ double lightShare(const QImage &image)
 TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
 {
     PrivateBus bus;
-    if (!bus.isRunning() || !watcherStandInAvailable())
-        GTEST_SKIP() << "no private bus or watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     for (const QString &panel : {QStringLiteral("gnome-shell"), QStringLiteral("plasmashell")}) {
         SCOPED_TRACE(panel.toStdString());
         auto watcher = startWatcherNamed(bus, panel);
@@ -320,8 +365,8 @@ TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
 TEST(StatusNotifierItemHosts, AWatcherWithoutAHostLeavesTheItemToTheTray)
 {
     PrivateBus bus;
-    if (!bus.isRunning() || !watcherStandInAvailable())
-        GTEST_SKIP() << "no private bus or watcher stand-in";
+    AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
+    AMPORA_SKIP_WITHOUT_TOOL(watcherStandInAvailable(), "python3-dbus (for the watcher stand-in)");
     auto watcher = startWatcher(bus, false, {QStringLiteral("--no-host")});
     ASSERT_TRUE(watcher);
     PLStatusItemPresenter presenter(bus.connect(QStringLiteral("ampora")));

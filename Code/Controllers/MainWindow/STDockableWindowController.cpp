@@ -38,6 +38,15 @@ STDockableWindowController::STDockableWindowController(
     m_moveEndTimer.setSingleShot(true);
     m_moveEndTimer.setInterval(kMoveSettleMs);
     connect(&m_moveEndTimer, &QTimer::timeout, this, &STDockableWindowController::windowDidMove);
+    m_anchorWaitTimer.setSingleShot(true);
+    m_anchorWaitTimer.setInterval(anchorWaitMs);
+    connect(&m_anchorWaitTimer, &QTimer::timeout, this, [this] {
+        m_anchorWaitRanOut = true;
+        if (!m_showPending)
+            return;
+        m_showPending = false;
+        showWindowNow(m_pendingShowAnimated);
+    });
 }
 
 STDockableWindowController::~STDockableWindowController()
@@ -75,8 +84,10 @@ void STDockableWindowController::windowDidLoad()
             actuallyHideWindow(true);
     });
 
-    m_center->addObserver(MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
-    m_center->addObserver(MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    m_center->addObserver(
+        MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
+    m_center->addObserver(
+        MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
     if (m_preferences) {
         m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { setWindowLevel(); });
         m_preferences->observe(QStringLiteral("showDockIcon"), this, [this] { updateTaskbarPresence(); });
@@ -123,12 +134,18 @@ void STDockableWindowController::setStatusItem(STStatusItem *item)
 {
     if (m_statusItem && m_statusItem->delegate() == this)
         m_statusItem->setDelegate(nullptr);
-    if (m_statusItem)
+    if (m_statusItem) {
         disconnect(m_statusItem, nullptr, this, nullptr);
+        if (m_statusItem->host())
+            disconnect(m_statusItem->host(), nullptr, this, nullptr);
+    }
     m_statusItem = item;
     if (!item)
         return;
     item->setDelegate(this);
+    if (item->host())
+        connect(item->host(), &PLStatusItemHost::geometryChanged, this,
+            &STDockableWindowController::statusItemDidMove);
     m_center->addObserver(
         QStringLiteral("STStatusItemLengthDidChange"), this, [this, item](const MWNotification &n) {
             if (n.object == item)
@@ -195,6 +212,33 @@ void STDockableWindowController::applyPlacement(const STDockPlacement &placement
     m_placing = true;
     window()->setGeometry(placement.frame);
     m_placing = false;
+}
+
+void STDockableWindowController::statusItemDidMove()
+{
+    if (m_showPending && anchor().isKnown()) {
+        cancelPendingShow();
+        showWindowNow(m_pendingShowAnimated);
+        return;
+    }
+    // Hidden or not: a window shown later opens in the right place anyway,
+    // and one shown at the fallback corner moves under the icon.
+    repositionDockedWindow();
+}
+
+bool STDockableWindowController::shouldWaitForAnchor() const
+{
+    if (!m_docked || m_anchorWaitRanOut || !m_statusItem || !m_statusItem->host())
+        return false;
+    if (isShown() || !PLWindowSystem::canPlaceWindows())
+        return false;
+    return m_statusItem->host()->isAwaitingPlacement() && !anchor().isKnown();
+}
+
+void STDockableWindowController::cancelPendingShow()
+{
+    m_showPending = false;
+    m_anchorWaitTimer.stop();
 }
 
 void STDockableWindowController::repositionDockedWindow()
@@ -409,6 +453,19 @@ void STDockableWindowController::bringPreferencesWindowForward()
 
 void STDockableWindowController::actuallyShowWindow(bool animated)
 {
+    if (shouldWaitForAnchor()) {
+        m_showPending = true;
+        m_pendingShowAnimated = animated;
+        if (!m_anchorWaitTimer.isActive())
+            m_anchorWaitTimer.start();
+        return;
+    }
+    cancelPendingShow();
+    showWindowNow(animated);
+}
+
+void STDockableWindowController::showWindowNow(bool animated)
+{
     QWidget *window = this->window();
     const bool wasHidden = !window->isVisible() || m_hiding;
     if (m_docked) {
@@ -448,6 +505,7 @@ void STDockableWindowController::actuallyShowWindow(bool animated)
 
 void STDockableWindowController::actuallyHideWindow(bool animated)
 {
+    cancelPendingShow();
     if (m_statusItem)
         m_statusItem->setActive(false);
     if (!isWindowLoaded())

@@ -35,6 +35,11 @@ public:
     // the focus to the panel is the same gesture: it must not show it again.
     static constexpr int clickAfterAutoHideMs = 300;
     static constexpr int fadeMs = 200;
+    // How long a docked window waits to be shown for a panel that is still
+    // taking the icon in (at login, Ampora may start before the tray has
+    // placed it); then it shows at the fallback corner and moves under the
+    // icon once the panel tells where it is.
+    static constexpr int anchorWaitMs = 1500;
 
     STDockableWindowController(
         MWPreferences *preferences, MWCore *core, MWNotificationCenter *center, QObject *parent = nullptr);
@@ -61,7 +66,10 @@ public:
     STDockPlacement dockedWindowFrame() const;
     STDockAnchor anchor() const;
     void repositionDockedWindow();
+    // Shows the window; a docked window whose icon the panel is about to
+    // place waits for it (at most anchorWaitMs), so it opens in its place.
     virtual void actuallyShowWindow(bool animated);
+    bool isWaitingForAnchor() const { return m_showPending; }
     void actuallyHideWindow(bool animated);
     void setWindowLevel();
     void enableAutoHide();
@@ -94,6 +102,10 @@ protected:
 
 private:
     void applyPlacement(const STDockPlacement &placement);
+    bool shouldWaitForAnchor() const;
+    void statusItemDidMove();
+    void showWindowNow(bool animated);
+    void cancelPendingShow();
     void windowDidMove();
     void windowDidBecomeKey();
     void windowDidResignKey();
@@ -116,4 +128,9 @@ private:
     QElapsedTimer m_lastAutoHide;
     QElapsedTimer m_lastResignKey;
     QTimer m_moveEndTimer;
+    QTimer m_anchorWaitTimer;
+    bool m_showPending = false;
+    bool m_pendingShowAnimated = false;
+    // A panel that let the wait run out once is not waited for again.
+    bool m_anchorWaitRanOut = false;
 };

@@ -1,0 +1,385 @@
+#include "APMainWindowContext.h"
+#include "APMainWindowController.h"
+#include "APNotificationNames.h"
+#include "LogCapture.h"
+#include "MWCConfig.h"
+#include "MWCWelcomeNotifications.h"
+#include "MWCWelcomeWindowController.h"
+#include "MWCore.h"
+#include "MWNotificationCenter.h"
+#include "MWPreferences.h"
+#include "MWViewController.h"
+#include "PLStatusItemHost.h"
+#include "STDockableWindowController.h"
+#include "STStatusItem.h"
+#include "STTransparentPanel.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "PollUntil.h"
+
+// The docked main window's showing, hiding and placing, the welcome window
+// in front of it, and the panel menu while that is open; under the
+// offscreen platform, where windows are placed as asked and activation
+// follows activateWindow().
+namespace {
+// A panel slot that tells where the icon is when the test says so, as a
+// tray does a moment after it has taken the icon in.
+class PanelSlot : public PLStatusItemHost
+{
+public:
+    bool showsLabels() const override { return false; }
+    void setContent(const PLStatusItemContent &) override { }
+    void setMenu(QMenu *) override { }
+    QRect geometry() const override { return m_geometry; }
+    bool isAwaitingPlacement() const override { return awaiting && m_geometry.isNull(); }
+
+    void place(const QRect &geometry)
+    {
+        m_geometry = geometry;
+        Q_EMIT geometryChanged();
+    }
+    bool awaiting = false;
+
+private:
+    QRect m_geometry;
+};
+
+const QSize kWindowSize(340, 400);
+// An icon at the right of a 22-pixel top panel, off the screen's edge.
+const QRect kIcon(600, 0, 22, 22);
+
+class DockableWindowTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        preferences = std::make_unique<MWPreferences>(
+            TestEnvironment::makeFolder(QStringLiteral("prefs")) + QStringLiteral("/Ampora.conf"));
+        auto host = std::make_unique<PanelSlot>();
+        slot = host.get();
+        item = std::make_unique<STStatusItem>(QStringLiteral("icon-statusitem"),
+            QStringLiteral("icon-statusitem-highlight"), QStringLiteral("icon-statusitem"), std::move(host));
+        controller
+            = MWWindowController::controller<STDockableWindowController>(preferences.get(), nullptr, &center);
+        controller->setStatusItem(item.get());
+        controller->window()->resize(kWindowSize);
+        // The first docking comes a moment after the window is made.
+        ASSERT_TRUE(pollUntil([&] { return controller->window()->pos() != QPoint(0, 0); }, 5000));
+    }
+    void TearDown() override { controller->actuallyHideWindow(false); }
+
+    QWidget *window() { return controller->window(); }
+    QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // Another window of the app takes the focus.
+    void focusElsewhere()
+    {
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+    }
+
+    MWNotificationCenter center;
+    std::unique_ptr<MWPreferences> preferences;
+    PanelSlot *slot = nullptr;
+    std::unique_ptr<STStatusItem> item;
+    std::unique_ptr<STDockableWindowController> controller;
+    QWidget other;
+};
+} // namespace
+
+// At login the window may be asked to show before the tray has placed the
+// icon: it must not flash up in a corner and jump.
+TEST_F(DockableWindowTest, ShowWaitsForThePanelToPlaceTheIcon)
+{
+    slot->awaiting = true;
+    controller->actuallyShowWindow(false);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(controller->isWaitingForAnchor());
+
+    slot->place(kIcon);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(controller->isWaitingForAnchor());
+    EXPECT_EQ(window()->geometry(), controller->dockedWindowFrame().frame);
+    EXPECT_EQ(window()->geometry().top(), kIcon.bottom() + 1);
+    EXPECT_NEAR(window()->geometry().center().x(), kIcon.center().x(), 1);
+}
+
+TEST_F(DockableWindowTest, APanelThatNeverTellsGetsTheWindowInTheCornerThenUnderTheIcon)
+{
+    slot->awaiting = true;
+    controller->actuallyShowWindow(false);
+    EXPECT_FALSE(window()->isVisible());
+    ASSERT_EVENTUALLY_TRUE(window()->isVisible(), STDockableWindowController::anchorWaitMs + 5000);
+    EXPECT_EQ(window()->geometry().topRight(), available().topRight());
+
+    // Told later: the shown window moves under the icon.
+    slot->place(kIcon);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->geometry().top(), kIcon.bottom() + 1);
+    EXPECT_NEAR(window()->geometry().center().x(), kIcon.center().x(), 1);
+}
+
+TEST_F(DockableWindowTest, HidingWhileWaitingCancelsTheShow)
+{
+    slot->awaiting = true;
+    controller->actuallyShowWindow(false);
+    controller->actuallyHideWindow(false);
+    EXPECT_FALSE(controller->isWaitingForAnchor());
+    slot->place(kIcon);
+    EXPECT_FALSE(window()->isVisible());
+    // Placed all the same, for the next show.
+    EXPECT_EQ(window()->geometry().top(), kIcon.bottom() + 1);
+}
+
+TEST_F(DockableWindowTest, AHostThatReportsOnlyClicksIsNotWaitedFor)
+{
+    controller->actuallyShowWindow(false);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->geometry().topRight(), available().topRight());
+}
+
+// Losing the focus hides the window, except where the user is still busy
+// with it or asked for it to stay.
+TEST_F(DockableWindowTest, LosingTheFocusHidesTheWindowUnlessSomethingKeepsIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(DockableWindowTest &)> keep;
+        bool staysVisible;
+    };
+    QMenu popup;
+    popup.addAction(QStringLiteral("Undock Window"));
+    const Case cases[] = {
+        {"nothing keeps it", [](DockableWindowTest &) {}, false},
+        {"keep above", [](DockableWindowTest &t) { t.preferences->setShouldKeepAbove(true); }, true},
+        {"window closing disabled",
+            [](DockableWindowTest &t) { t.center.postNotificationName(MWNotificationDisableWindowClosing); },
+            true},
+        {"our own menu is open", [&popup](DockableWindowTest &) { popup.popup(QPoint(10, 10)); }, true},
+    };
+    for (const Case &c : cases) {
+        preferences->setShouldKeepAbove(false);
+        center.postNotificationName(MWNotificationEnableWindowClosing);
+        popup.hide();
+        controller->actuallyShowWindow(false);
+        ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 5000);
+        c.keep(*this);
+        if (QApplication::activePopupWidget()) {
+            // The window system moves the focus while our menu is open.
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(window(), &deactivate);
+        } else {
+            focusElsewhere();
+        }
+        if (c.staysVisible) {
+            QTest::qWait(50);
+            EXPECT_TRUE(window()->isVisible()) << c.name;
+        } else {
+            EXPECT_TRUE(pollUntil([&] { return !window()->isVisible(); }, 5000)) << c.name;
+        }
+        other.hide();
+    }
+    popup.hide();
+    preferences->setShouldKeepAbove(false);
+    center.postNotificationName(MWNotificationEnableWindowClosing);
+}
+
+// The click on the icon arrives after the panel took the focus and the
+// window hid itself for it: that click meant "hide", the next one "show".
+TEST_F(DockableWindowTest, TheIconTogglesTheWindowThroughTheAutoHide)
+{
+    controller->actuallyShowWindow(false);
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 5000);
+    focusElsewhere();
+    ASSERT_EVENTUALLY_TRUE(!window()->isVisible(), 5000);
+
+    controller->menuIconWasClicked();
+    EXPECT_FALSE(window()->isVisible());
+    controller->menuIconWasClicked();
+    EXPECT_TRUE(window()->isVisible());
+}
+
+TEST(DockableWindowPosition, SavedPositionsAreReadOrRefused)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<QPoint> position;
+    };
+    const Case cases[] = {
+        {"120,340", QPoint(120, 340)},
+        {" -40 , 8 ", QPoint(-40, 8)},
+        {"120 340", QPoint(120, 340)},
+        // A frame as older versions wrote it gives its corner.
+        {"120 340 340 500", QPoint(120, 340)},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"120;340", std::nullopt},
+        {"120,340,5", std::nullopt},
+        {"1.5,2", std::nullopt},
+        {"99999999,1", std::nullopt},
+        {"{{10, 20}, {340, 500}}", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<QPoint> parsed
+            = STDockableWindowController::positionFromString(QString::fromUtf8(c.text));
+        EXPECT_EQ(parsed, c.position) << '"' << c.text << '"';
+        if (parsed) {
+            EXPECT_EQ(STDockableWindowController::positionFromString(
+                          STDockableWindowController::stringFromPosition(*parsed)),
+                parsed)
+                << c.text;
+        }
+    }
+}
+
+TEST_F(DockableWindowTest, UndockingRestoresOnlyAPositionOnAScreen)
+{
+    const QRect area = available();
+    struct Case
+    {
+        const char *name;
+        QString saved;
+        QPoint expected;
+        bool logged;
+    };
+    const QPoint centred = area.center() - QPoint(kWindowSize.width() / 2, kWindowSize.height() / 2);
+    const Case cases[] = {
+        {"on the screen", QStringLiteral("40,60"), QPoint(40, 60), false},
+        {"off every screen: centred",
+            QStringLiteral("%1,%2").arg(area.right() + 500).arg(area.bottom() + 500), centred, false},
+        {"malformed: left where it is", QStringLiteral("x=40"), QPoint(-1, -1), true},
+    };
+    for (const Case &c : cases) {
+        LogCapture log;
+        controller->dockWindow(false);
+        const QPoint docked = window()->pos();
+        preferences->setUndockedFrame(c.saved);
+        controller->undockWindow(false);
+        EXPECT_EQ(window()->pos(), c.expected == QPoint(-1, -1) ? docked : c.expected) << c.name;
+        EXPECT_EQ(log.contains(QStringLiteral("Ignoring the saved window position")), c.logged) << c.name;
+    }
+    controller->dockWindow(false);
+}
+
+// --- The welcome window in front of the main window -------------------------
+
+namespace {
+struct WelcomeRecord
+{
+    bool shown = false;
+    MWCore::WelcomeRecord record()
+    {
+        return {[this] { return shown; }, [this] { shown = true; }};
+    }
+};
+
+QWidget *welcomeWindow(MWCore &core)
+{
+    return core.welcomeWindowController() ? core.welcomeWindowController()->window() : nullptr;
+}
+} // namespace
+
+TEST(WelcomeWindow, ShownOnTheFirstLaunchOnlyAndClosedForGoodByEveryPath)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QWidget *)> close;
+    };
+    const Case cases[] = {
+        {"the start button",
+            [](QWidget *w) {
+                auto *start = w->findChild<QPushButton *>(QStringLiteral("startButton"));
+                ASSERT_NE(start, nullptr);
+                start->click();
+            }},
+        {"Esc",
+            [](QWidget *w) {
+                ASSERT_TRUE(pollUntil([w] { return w->isActiveWindow(); }, 5000));
+                QTest::keyClick(w, Qt::Key_Escape);
+            }},
+        {"the window manager", [](QWidget *w) { w->close(); }},
+    };
+    for (const Case &c : cases) {
+        MWNotificationCenter center;
+        QObject observer;
+        QStringList posted;
+        for (const QString &name : {MWCWelcomeNotifications::didOpen, MWCWelcomeNotifications::didClose})
+            center.addObserver(name, &observer, [&posted, name](const MWNotification &) { posted << name; });
+        WelcomeRecord record;
+        {
+            MWCore core(&center, record.record());
+            EXPECT_TRUE(core.canShowMainWindow()) << c.name;
+            core.applicationDidLaunchWithConfig(std::make_unique<MWCConfig>());
+            QWidget *welcome = welcomeWindow(core);
+            ASSERT_TRUE(welcome && welcome->isVisible()) << c.name;
+            EXPECT_FALSE(core.canShowMainWindow()) << c.name;
+            EXPECT_TRUE(record.shown) << c.name;
+
+            c.close(welcome);
+            ASSERT_EVENTUALLY_TRUE(core.canShowMainWindow(), 5000);
+            EXPECT_FALSE(welcome->isVisible()) << c.name;
+            EXPECT_EQ(
+                posted, QStringList({MWCWelcomeNotifications::didOpen, MWCWelcomeNotifications::didClose}))
+                << c.name;
+            // Bringing the app's windows forward leaves a closed one closed.
+            core.showAnyVisibleWindows();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(welcome->isVisible()) << c.name;
+        }
+        // The next launch.
+        MWCore next(&center, record.record());
+        next.applicationDidLaunchWithConfig(std::make_unique<MWCConfig>());
+        EXPECT_EQ(welcomeWindow(next), nullptr) << c.name;
+        EXPECT_TRUE(next.canShowMainWindow()) << c.name;
+    }
+}
+
+TEST(WelcomeWindow, ThePanelMenuIsDisabledWhileItIsOpen)
+{
+    MWNotificationCenter center;
+    WelcomeRecord record;
+    MWCore core(&center, record.record());
+    APMainWindowContext context;
+    context.core = &core;
+    context.notificationCenter = &center;
+    auto controller = MWWindowController::controller<APMainWindowController>(context);
+    QMenu *menu = controller->settingsMenu();
+    QAction *later = controller->addSettingsMenuAction(
+        APMainWindowController::MenuSection::Help, QStringLiteral("Ampora Help"), [] {});
+    auto enabledItems = [menu] {
+        int n = 0;
+        for (const QAction *action : menu->actions())
+            n += !action->isSeparator() && action->isEnabled() ? 1 : 0;
+        return n;
+    };
+    const int allItems = enabledItems();
+    ASSERT_GE(allItems, 3);
+
+    core.applicationDidLaunchWithConfig(std::make_unique<MWCConfig>());
+    EXPECT_EQ(enabledItems(), 0);
+    // An item added while the welcome window is open starts disabled too.
+    QAction *added = controller->addSettingsMenuAction(
+        APMainWindowController::MenuSection::Help, QStringLiteral("Support…"), [] {});
+    EXPECT_FALSE(added->isEnabled());
+    // The icon brings the welcome window forward, not the main window.
+    controller->menuIconWasClicked();
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(welcomeWindow(core)->isVisible());
+
+    welcomeWindow(core)->close();
+    ASSERT_EVENTUALLY_TRUE(core.canShowMainWindow(), 5000);
+    EXPECT_EQ(enabledItems(), allItems + 1);
+    EXPECT_TRUE(later->isEnabled());
+    controller->actuallyHideWindow(false);
+}
