@@ -9,6 +9,7 @@
 #include "PollUntil.h"
 #include "PrivateBus.h"
 #include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusVariant>
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -56,11 +56,6 @@ private:
     }
 };
 
-bool installed(const QString &program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
-}
-
 double luminance(QRgb color)
 {
     auto linear = [](int channel) {
@@ -87,9 +82,8 @@ class TipsPageDesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"Xvfb", "openbox", "trayer", "xdotool"})
-            if (!installed(QString::fromLatin1(tool)))
-                GTEST_SKIP() << tool << " is not installed";
+        for (const char *tool : {"Xvfb", "openbox", "trayer", "xdotool", "import"})
+            AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QString::fromLatin1(tool)), tool);
         ASSERT_TRUE(QFileInfo(qEnvironmentVariable("AMPORA_APP")).isExecutable());
         ASSERT_TRUE(display.isRunning());
         ASSERT_TRUE(bus.isRunning());
