@@ -196,15 +196,7 @@ void APAppDelegate::makeStatusItemIfNeeded()
 
 APStatusToolTip APAppDelegate::toolTip() const
 {
-    const APBattery *battery = m_battery.get();
-    APStatusToolTipInputs inputs;
-    inputs.hasBatteryInstalled = battery->hasBatteryInstalled();
-    inputs.chargeLevel = battery->chargeLevel();
-    inputs.timeRemainingEstimate = battery->timeRemainingEstimate();
-    inputs.isCharging = battery->isCharging();
-    inputs.isConnectedToPowerSource = battery->isConnectedToPowerSource();
-    inputs.isFullyCharged = battery->isFullyCharged();
-    return APStatusToolTip::fromInputs(inputs);
+    return APStatusToolTip::fromInputs(APStatusToolTipInputs::current(*m_battery));
 }
 
 void APAppDelegate::updateStatusItem()

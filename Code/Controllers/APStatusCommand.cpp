@@ -131,7 +131,10 @@ QJsonObject APStatusCommand::statusObject(
 
     QJsonObject o;
     o.insert(QStringLiteral("hasBatteryInstalled"), installed);
-    o.insert(QStringLiteral("chargeLevel"), battery->chargeLevel());
+    // A battery that gives no figure for its charge is not at 0 %; the key
+    // stays, as every key of this output does.
+    o.insert(QStringLiteral("chargeLevel"),
+        !installed || battery->hasChargeLevel() ? QJsonValue(battery->chargeLevel()) : QJsonValue());
     o.insert(QStringLiteral("health"), healthKnown ? QJsonValue(battery->health()) : QJsonValue());
     o.insert(QStringLiteral("powerUsageRealtime"),
         currentKnown ? QJsonValue(battery->powerUsageRealtime()) : QJsonValue());
@@ -185,7 +188,9 @@ QString APStatusCommand::statusText(
         : kUnknown;
 
     const QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Charge"), Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')},
+        {QStringLiteral("Charge"),
+            battery->hasChargeLevel() ? Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')
+                                      : kUnknown},
         {QStringLiteral("Health"),
             healthKnown ? Format::number(battery->health() * 100.0, 0) + QLatin1Char('%') : kUnknown},
         {QStringLiteral("Charging"), yesNo(battery->isCharging())},

@@ -102,8 +102,16 @@ QVariantMap readGroup(QSettings &settings, const QString &group)
     settings.beginGroup(group);
     for (const QString &key : settings.childKeys())
         map.insert(key, typedFromText(settings.value(key)));
-    for (const QString &child : settings.childGroups())
+    for (const QString &child : settings.childGroups()) {
+        // "a\\b" in the file names a group without a name; entering it stays
+        // where we are, so reading it would never end.
+        if (child.isEmpty()) {
+            mw_log(QStringLiteral("DEBUG: Ignoring the settings in a group without a name under %1")
+                       .arg(settings.group()));
+            continue;
+        }
         map.insert(child, readGroup(settings, child));
+    }
     settings.endGroup();
     return map;
 }
@@ -122,6 +130,64 @@ void writeGroup(QSettings &settings, const QString &group, const QVariantMap &ma
             settings.setValue(it.key(), it.value());
     }
     settings.endGroup();
+}
+
+// Qt reads "@Variant(…)" and "@DateTime(…)" values of an INI file with its
+// binary stream reader, which trusts the sizes inside: a damaged value can
+// ask for gigabytes and end the program before the file can be judged.
+// Ampora never writes them, so a file holding one is a damaged file. The
+// check undoes the file's escapes and line continuations first, the way Qt
+// reads a value, so that no spelling of the marker slips through.
+QString unescapedLine(QByteArrayView line)
+{
+    QString result;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c != '\\' || i + 1 >= line.size()) {
+            result += QLatin1Char(c);
+            continue;
+        }
+        const char next = line[++i];
+        const bool hex = next == 'x';
+        const int base = hex ? 16 : 8;
+        if (!hex && (next < '0' || next > '7')) {
+            result += QLatin1Char(next);
+            continue;
+        }
+        uint value = hex ? 0 : uint(next - '0');
+        for (; i + 1 < line.size(); ++i) {
+            const char d = line[i + 1];
+            int digit = -1;
+            if (d >= '0' && d <= (hex ? '9' : '7'))
+                digit = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                digit = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                digit = d - 'A' + 10;
+            if (digit < 0)
+                break;
+            value = value * uint(base) + uint(digit);
+        }
+        result += QChar(char16_t(value & 0xffff));
+    }
+    return result;
+}
+
+bool holdsStreamEncodedValues(const QString &settingsPath)
+{
+    QFile file(settingsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray contents = file.readAll();
+    contents.replace("\\\r\n", "").replace("\\\n", "");
+    for (const QByteArray &line : contents.split('\n')) {
+        if (!line.contains('@') && !line.contains('\\'))
+            continue;
+        const QString text = unescapedLine(line);
+        if (text.contains(QLatin1String("@Variant(")) || text.contains(QLatin1String("@DateTime(")))
+            return true;
+    }
+    return false;
 }
 
 std::optional<bool> boolFromVariant(const QVariant &value)
@@ -195,9 +261,12 @@ QString MWPreferences::settingsPath() const
 
 void MWPreferences::openSettings(const QString &settingsPath)
 {
-    m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    m_settings->allKeys(); // reads the file, so that status() speaks of it
-    const QSettings::Status status = m_settings->status();
+    QSettings::Status status = QSettings::FormatError;
+    if (!holdsStreamEncodedValues(settingsPath)) {
+        m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+        m_settings->allKeys(); // reads the file, so that status() speaks of it
+        status = m_settings->status();
+    }
     if (status == QSettings::NoError)
         return;
 

@@ -1,11 +1,25 @@
 #include "APStatusToolTip.h"
 
+#include "APBattery.h"
 #include "PLPowerSources.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+
+APStatusToolTipInputs APStatusToolTipInputs::current(const APBattery &battery)
+{
+    APStatusToolTipInputs inputs;
+    inputs.hasBatteryInstalled = battery.hasBatteryInstalled();
+    inputs.chargeLevel = battery.chargeLevel();
+    inputs.hasChargeLevel = battery.hasChargeLevel();
+    inputs.timeRemainingEstimate = battery.timeRemainingEstimate();
+    inputs.isCharging = battery.isCharging();
+    inputs.isConnectedToPowerSource = battery.isConnectedToPowerSource();
+    inputs.isFullyCharged = battery.isFullyCharged();
+    return inputs;
+}
 
 APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
 {
@@ -14,8 +28,10 @@ APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
         tip.title = QStringLiteral("No battery");
         return tip;
     }
-    const QString charge
-        = QString::number(std::lround(std::clamp(in.chargeLevel, 0.0, 1.0) * 100)) + QLatin1Char('%');
+    // A battery that gives no figure for its charge is not at 0 %.
+    const QString charge = in.hasChargeLevel
+        ? QString::number(std::lround(std::clamp(in.chargeLevel, 0.0, 1.0) * 100)) + QLatin1Char('%')
+        : QStringLiteral("Charge unknown");
     const QString dash = QStringLiteral(" \u2014 ");
     const double t = in.timeRemainingEstimate;
     if (t == PLTimeRemainingUnlimited)

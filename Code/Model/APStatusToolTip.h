@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class APBattery;
+
 // The status item's tooltip, from the battery's values. Some panels (LXQt)
 // show only the title, so the title alone carries the charge and the time.
 struct APStatusToolTipInputs
@@ -12,11 +14,15 @@ struct APStatusToolTipInputs
     bool isCharging = false;
     bool isConnectedToPowerSource = false;
     bool isFullyCharged = false;
+    bool hasChargeLevel = true; // false: no figure gives the charge
+
+    // The battery's values as they stand now.
+    static APStatusToolTipInputs current(const APBattery &battery);
 };
 
 struct APStatusToolTip
 {
-    QString title; // "57% — 2 h 22 min left"
+    QString title; // "57% — 2 h 22 min left", "Charge unknown — Calculating…"
     QString text; // "Discharging"
 
     static APStatusToolTip fromInputs(const APStatusToolTipInputs &inputs);

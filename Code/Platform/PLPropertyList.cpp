@@ -34,7 +34,16 @@ QVariant toVariant(plist_t node, int depth)
         plist_get_real_val(node, &value);
         return value;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Asking for a copy stops the program when the string holds a zero
+        // byte (libplist checks its length with an assertion); the buffer
+        // and its length are safe.
+        uint64_t length = 0;
+        const char *value = plist_get_string_ptr(node, &length);
+        if (!value || length > uint64_t(std::numeric_limits<int>::max()))
+            return QString();
+        return QString::fromUtf8(value, qsizetype(length));
+    }
     case PLIST_KEY: {
         char *value = nullptr;
         plist_get_string_val(node, &value);

@@ -241,6 +241,16 @@ TEST_F(Preferences, DamagedSettingsFileFallsBackToDefaultsAndIsKept)
         {"not INI at all", QByteArray(garbage, sizeof garbage - 1), "is not valid"},
         {"a value of the wrong kind", QByteArray("[General]\nIsDocked=banana\nUsePercentages=maybe\n"),
             "is not a boolean"},
+        {"a group without a name", QByteArray("[Notifications]\nCharging\\\\level-amount=20\n"),
+            "Ignoring the settings in a group without a name under Notifications/Charging"},
+        // A list of 4,294,967,295 entries in Qt's binary notation, plain and
+        // with its @ and a letter escaped.
+        {"a binary value that asks for gigabytes",
+            QByteArray("[General]\nRedIcon=true\nUndockedFrame=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xff)\n"),
+            "is not valid"},
+        {"the same, escaped",
+            QByteArray("[General]\nUndockedFrame=\\x40V\\141riant(\\0\\0\\0\\t\\xff\\xff\\xff\\xff)\n"),
+            "is not valid"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

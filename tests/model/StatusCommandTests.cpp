@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,4 +183,57 @@ TEST(StatusCommand, AFifoInTheSupplyFolderIsSkipped)
     EXPECT_TRUE(run.err.contains("BAT0/capacity: not a regular file")) << run.err.constData();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("57%")) << run.out.constData();
+}
+
+// A battery (or UPS) that gives no figure for its charge: the text says
+// "unknown" and the JSON keeps its key with null, never a false 0.
+TEST(StatusCommand, AnUnknownChargeIsNullNotZero)
+{
+    using Attributes = FakePowerSupply::Attributes;
+    Attributes chargeNowAlone = FakePowerSupply::chargeBattery();
+    for (const char *name : {"capacity", "charge_full", "charge_full_design"})
+        chargeNowAlone.remove(QLatin1String(name));
+    Attributes garbledFigures = FakePowerSupply::chargeBattery();
+    for (const char *name : {"capacity", "charge_full", "charge_full_design"})
+        garbledFigures.insert(QLatin1String(name), QStringLiteral("n/a"));
+    const Attributes upsWithoutPercentage {{QStringLiteral("type"), QStringLiteral("UPS")},
+        {QStringLiteral("status"), QStringLiteral("Discharging")}};
+    const struct Case
+    {
+        const char *name;
+        QString supply;
+        Attributes attributes;
+        std::optional<double> level; // none: null
+        const char *chargeRow;
+    } cases[] = {
+        {"charge_now alone", QStringLiteral("BAT0"), chargeNowAlone, std::nullopt, "unknown"},
+        {"garbage where the figures belong", QStringLiteral("BAT0"), garbledFigures, std::nullopt, "unknown"},
+        {"a UPS without a percentage", QStringLiteral("ups"), upsWithoutPercentage, std::nullopt, "unknown"},
+        {"a battery at 57 %", QStringLiteral("BAT0"), FakePowerSupply::chargeBattery(), 0.57, "57%"},
+    };
+    setTitleSettings(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePowerSupply fake;
+        fake.addSupply(c.supply, c.attributes);
+
+        const QJsonObject o = statusJson();
+        ASSERT_TRUE(o.contains(QStringLiteral("chargeLevel")));
+        const QJsonValue level = o.value(QStringLiteral("chargeLevel"));
+        if (c.level) {
+            EXPECT_DOUBLE_EQ(level.toDouble(-1), *c.level);
+        } else {
+            EXPECT_TRUE(level.isNull()) << qPrintable(QString::number(level.toDouble()));
+        }
+        EXPECT_TRUE(o.value(QStringLiteral("hasBatteryInstalled")).toBool());
+
+        const AppRun text = runApp({QStringLiteral("--status")});
+        ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+        const QString chargeLine = QString::fromUtf8(text.out)
+                                       .split(QLatin1Char('\n'))
+                                       .filter(QRegularExpression(QStringLiteral("^Charge ")))
+                                       .value(0);
+        EXPECT_EQ(chargeLine.section(QLatin1Char(' '), -1), QString::fromUtf8(c.chargeRow))
+            << text.out.constData();
+    }
 }

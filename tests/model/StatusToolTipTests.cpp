@@ -1,5 +1,9 @@
 #include "APStatusToolTip.h"
 
+#include "APBattery.h"
+#include "FakePowerSupply.h"
+#include "PLSysfsPowerSources.h"
+
 #include <gtest/gtest.h>
 
 TEST(StatusToolTip, TitleCarriesChargeAndTimeAndTheTextTheState)
@@ -18,6 +22,8 @@ TEST(StatusToolTip, TitleCarriesChargeAndTimeAndTheTextTheState)
         {{true, 0.57, -1, false, false, false}, "57% \u2014 Calculating\u2026", "Discharging"},
         {{true, 0.05, 240, false, false, false}, "5% \u2014 4 min left", "Discharging"},
         {{false, 0, -1, false, false, false}, "No battery", ""},
+        {{true, 0, -1, false, false, false, false}, "Charge unknown \u2014 Calculating\u2026", "Discharging"},
+        {{true, 0, -2, true, true, false, false}, "Charge unknown \u2014 on power adapter", "Charging"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -34,4 +40,37 @@ TEST(StatusToolTip, RemainingTimeInWords)
         {90000, "1 d 1 h 0 min"}, {-5, "0 min"}, {1e300, "366 d 0 h 0 min"}};
     for (const auto &[seconds, text] : cases)
         EXPECT_EQ(ap_durationText(seconds), QString::fromUtf8(text)) << seconds;
+}
+
+// The tooltip of a battery read from its folder: a battery (or UPS) that
+// gives no figure for its charge says so instead of showing 0 %.
+TEST(StatusToolTip, AnUnknownChargeIsNotZeroPercent)
+{
+    using Attributes = FakePowerSupply::Attributes;
+    Attributes chargeNowAlone = FakePowerSupply::chargeBattery();
+    for (const char *name : {"capacity", "charge_full", "charge_full_design"})
+        chargeNowAlone.remove(QLatin1String(name));
+    const Attributes upsWithoutPercentage {{QStringLiteral("type"), QStringLiteral("UPS")},
+        {QStringLiteral("status"), QStringLiteral("Discharging")}};
+    const struct Case
+    {
+        const char *name;
+        QString supply;
+        Attributes attributes;
+        const char *titleStart;
+    } cases[] = {
+        {"charge_now alone", QStringLiteral("BAT0"), chargeNowAlone, "Charge unknown \u2014 "},
+        {"a UPS without a percentage", QStringLiteral("ups"), upsWithoutPercentage, "Charge unknown \u2014 "},
+        {"a battery at 57 %", QStringLiteral("BAT0"), FakePowerSupply::chargeBattery(), "57% \u2014 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePowerSupply fake;
+        fake.addSupply(c.supply, c.attributes);
+        const APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
+        const APStatusToolTip tip = APStatusToolTip::fromInputs(APStatusToolTipInputs::current(battery));
+        EXPECT_TRUE(tip.title.startsWith(QString::fromUtf8(c.titleStart))) << qPrintable(tip.title);
+        EXPECT_FALSE(tip.title.contains(QLatin1String("0%"))) << qPrintable(tip.title);
+        EXPECT_EQ(tip.text, QStringLiteral("Discharging"));
+    }
 }
