@@ -22,7 +22,6 @@ QVariant getProperty(const QDBusConnection &bus, const QString &service, const Q
 class PrivateDisplay
 {
 public:
-    // The screen's size in pixels.
     explicit PrivateDisplay(const QSize &size = QSize(640, 200));
     ~PrivateDisplay();
     bool isRunning() const { return !m_display.isEmpty(); }
