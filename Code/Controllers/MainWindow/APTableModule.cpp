@@ -7,25 +7,26 @@
 #include <QTableView>
 
 namespace {
-// Insets the texts in line with the header band's title. (A style sheet
-// would do it too, but it pins the table to the palette of the moment it
-// is polished, so the rows would stay light in a dark window.)
-class PaddedItemDelegate : public QStyledItemDelegate
+// Insets the cells' text, in line with the headers' titles; the row's
+// background still spans the whole cell. (A style sheet would do the same
+// but would fix the table's palette, so it would miss a change of scheme.)
+class APTableCellDelegate : public QStyledItemDelegate
 {
 public:
-    static constexpr int left = 13;
-    static constexpr int right = 10;
+    static constexpr int leftPadding = 13;
+    static constexpr int rightPadding = 10;
+
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem padded = option;
-        padded.rect.adjust(left, 0, -right, 0);
-        QStyledItemDelegate::paint(painter, padded, index);
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(leftPadding, 0, -rightPadding, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(left + right, 0);
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(leftPadding + rightPadding, 0);
     }
 };
 } // namespace
@@ -63,7 +64,7 @@ void APTableModule::setTableViews(QWidget *headerView, QTableView *tableView)
     m_tableView->setAlternatingRowColors(true);
     m_tableView->setWordWrap(false);
     m_tableView->setTextElideMode(Qt::ElideMiddle);
-    m_tableView->setItemDelegate(new PaddedItemDelegate(m_tableView));
+    m_tableView->setItemDelegate(new APTableCellDelegate(m_tableView));
 }
 
 void APTableModule::setRowLabels(const QStringList &labels)
