@@ -3,20 +3,14 @@
 #include "PLBundle.h"
 #include "PLRunningApplications.h"
 
-#include <QDir>
-#include <QStringList>
-
 APLAppDelegate::APLAppDelegate(const QDBusConnection &bus)
     : m_bus(bus)
 { }
 
 QString APLAppDelegate::mainExecutablePath(const QString &helperPath)
 {
-    QStringList components = QDir::cleanPath(helperPath).split(QLatin1Char('/'));
-    for (int i = 0; i < 3 && !components.isEmpty(); ++i)
-        components.removeLast();
-    components << QStringLiteral("MacOS") << QStringLiteral("Ampora");
-    return components.join(QLatin1Char('/'));
+    return PLBundle::contentsDirectory(helperPath, PLBundle::helperExecutableInContents) + QLatin1Char('/')
+        + QLatin1String(PLBundle::mainExecutableInContents);
 }
 
 int APLAppDelegate::applicationDidFinishLaunching(const QString &helperPath)

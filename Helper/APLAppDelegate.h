@@ -12,8 +12,7 @@ public:
     // Runs once and returns the exit status.
     int applicationDidFinishLaunching(const QString &helperPath);
 
-    // The helper sits at Contents/Library/LoginItems/AmporaHelper; Ampora
-    // at Contents/MacOS/Ampora of the same bundle.
+    // Ampora in the bundle whose helper is at `helperPath` (see PLBundle).
     static QString mainExecutablePath(const QString &helperPath);
 
 private:

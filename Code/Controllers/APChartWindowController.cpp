@@ -471,6 +471,8 @@ QString APChartWindowController::accessibleDescriptionForBarAtIndex(MWStackedBar
     const APChartItem &item = m_results.at(index);
     const QList<double> values = item.values();
     QStringList parts;
+    // Each value is read in single precision, as for the totals, so a bar's
+    // figures and the totals round alike.
     for (int j = 0; j < 3; ++j)
         parts << detailCaption(j) + QStringLiteral(": ")
                 + m_timeFormatter.stringFromTimeInterval(double(float(values.value(j))));
@@ -532,6 +534,7 @@ void APChartWindowController::updateLabelValuesWithChartItem(const APChartItem &
     QLabel *const labels[]
         = {popover.batteryDetailLabel, popover.chargingDetailLabel, popover.fullychargedDetailLabel};
     const QList<double> values = item.values();
+    // In single precision, like the bar's summary and the totals.
     for (int j = 0; j < 3; ++j)
         labels[j]->setText(detailCaption(j) + QStringLiteral(": ")
             + m_timeFormatter.stringFromTimeInterval(double(float(values.value(j)))));

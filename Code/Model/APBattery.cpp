@@ -14,8 +14,9 @@
 namespace Keys = PLPowerSourceKeys;
 
 namespace {
-// A full battery that still says it is charging shows 99 %; the figure is
-// single precision on purpose.
+// A full battery that still says it is charging shows 99 %. Both figures are
+// single precision on purpose: the shown values (0.9900000095367432, and
+// 85.99999856948853 °F for 30 °C) have always been these.
 constexpr double kFullButCharging = double(0.99f);
 constexpr double kFahrenheitFactor = double(1.8f);
 // Above this the reading is an unsigned 16-bit value of a negative current.
@@ -82,7 +83,8 @@ void APBattery::updateBatteryProperties()
 
 void APBattery::applyReading(const PLPowerSourceReading &reading)
 {
-    // R1: one reading stands for every look at the system in this refresh.
+    // One reading stands for every look at the system in this refresh, so
+    // the figures of one refresh never mix two moments.
     std::optional<QVariantMap> data;
     if (!reading.powerSources.isEmpty()) {
         storeBatteryInfoDict(reading);
@@ -112,12 +114,14 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_manufactureDate = manufactureDateFromInteger(unsignedValue(d, Keys::registryManufactureDate));
     m_ageTimeString = timeStringFromDate(m_manufactureDate);
 
+    // Voltage and current pass through single precision, as the power
+    // figure has always been worked out.
     const double volts = double(d.value(Keys::registryVoltage).toFloat()) / 1000.0;
     const double amperes = double(d.value(Keys::registryAmperage).toFloat()) / 1000.0;
     m_powerUsageWatts = std::fabs(amperes * volts);
     m_voltage = integerValue(d, Keys::registryVoltage);
 
-    // R14: the first power source's health, whatever its kind.
+    // The first power source's health, whatever its kind.
     if (!reading.powerSources.isEmpty())
         m_osxHealth = reading.powerSources.first().value(Keys::healthCondition).toString();
 

@@ -205,6 +205,8 @@ void APBatteryNotifications::checkChargingNotifications()
         showFullyChargedNotificationIfNeeded();
         return;
     }
+    // The chosen amount is compared in single precision, as stored settings
+    // have always been read: an amount of 80.0000001 still fires at 80 %.
     if (isOn(section, QStringLiteral("level-enabled"))
         && level >= double(float(amount(section, QStringLiteral("level-amount")))))
         showChargingLevelNotificationWithLevelIfNeeded(level);

@@ -94,6 +94,8 @@ std::array<double, 3> APHistoryPage::totals(const QList<APChartItem> &items)
     std::array<double, 3> sums {0, 0, 0};
     for (const APChartItem &item : items) {
         const QList<double> values = item.values();
+        // Each value read in single precision, the sum kept in double: the
+        // window's totals are worked out the same way.
         for (int j = 0; j < 3 && j < values.size(); ++j)
             sums[size_t(j)] += double(float(values.at(j)));
     }

@@ -29,6 +29,8 @@ double APPowerUsageSamples::at(int index) const
 
 double APPowerUsageSamples::top() const
 {
+    // The largest sample is found in single precision, the head room added
+    // in double: the scale's figures follow from both.
     float largest = float(m_ring.front());
     for (const double sample : m_ring)
         largest = std::max(largest, float(sample));

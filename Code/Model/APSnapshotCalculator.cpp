@@ -115,7 +115,7 @@ bool isNumber(const std::optional<bool> &flag, bool value)
 }
 
 // The categories, in memory, exactly as their store conditions select
-// (a missing value matches neither YES nor NO).
+// (a missing value matches neither 0 nor 1).
 bool inCategory(const APSnapshot &s, int category)
 {
     switch (category) {
@@ -197,6 +197,9 @@ QList<APChartItem> APSnapshotCalculator::calculateData(
                     }
                     if (hasLast[c]) {
                         const double gap = s.date - last[c];
+                        // The running value is read back in single precision
+                        // and the sum kept in double, as stored histories
+                        // were always summed: the figures stay comparable.
                         if (gap < kMaximumGap)
                             b.seconds[c] = gap + double(float(b.seconds[c]));
                     }
@@ -226,6 +229,7 @@ QList<APChartItem> APSnapshotCalculator::calculateData(
             if (date == kInfinity)
                 date = candidate;
         APChartItem item(QDateTime::fromMSecsSinceEpoch(std::llround(date * 1000.0)));
+        // The seconds leave in single precision, as the window reads them.
         item.addValue(double(float(b.seconds[OnBattery])), batteryTitle());
         item.addValue(double(float(b.seconds[Charging])), chargingTitle());
         item.addValue(double(float(b.seconds[FullyCharged])), fullyChargedTitle());

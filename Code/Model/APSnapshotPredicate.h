@@ -26,11 +26,14 @@ public:
     // "date >= start AND date <= end", both ends inclusive.
     static APSnapshotPredicate dateRange(const QDateTime &start, const QDateTime &end);
     static APSnapshotPredicate dateRange(double start, double end);
-    // The three categories of the power history.
-    static APSnapshotPredicate onBattery(); // isConnectedToPowerSource = NO
-    static APSnapshotPredicate charging(); // isCharging = YES AND (chargeLevel = NULL OR chargeLevel < 100)
-    static APSnapshotPredicate
-    fullyCharged(); // (chargeLevel = 100 OR isFullyCharged = YES) AND isConnectedToPowerSource = YES
+    // The three categories of the power history. The flags are stored as the
+    // numbers 0 and 1.
+    // isConnectedToPowerSource = 0
+    static APSnapshotPredicate onBattery();
+    // isCharging = 1 AND (chargeLevel IS NULL OR chargeLevel < 100)
+    static APSnapshotPredicate charging();
+    // (chargeLevel = 100 OR isFullyCharged = 1) AND isConnectedToPowerSource = 1
+    static APSnapshotPredicate fullyCharged();
 
     // The SQL text; every value is a "?" whose value is in bindings(), in order.
     QString sql() const;

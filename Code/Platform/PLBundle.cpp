@@ -3,21 +3,32 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
 
 namespace {
-QString contentsDirectory()
+// The running program is one of the bundle's main programs (Ampora, AmporaApp).
+QString runningContentsDirectory()
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    return QDir::cleanPath(appDir + QStringLiteral("/.."));
+    return PLBundle::contentsDirectory(
+        QCoreApplication::applicationFilePath(), PLBundle::mainExecutableInContents);
 }
 } // namespace
+
+QString PLBundle::contentsDirectory(const QString &programPath, const char *layoutPath)
+{
+    QStringList components = QDir::cleanPath(programPath).split(QLatin1Char('/'));
+    const qsizetype depth = QLatin1String(layoutPath).count(QLatin1Char('/')) + 1;
+    components.resize(std::max<qsizetype>(0, components.size() - depth));
+    return components.join(QLatin1Char('/'));
+}
 
 QString PLBundle::resourcesDirectory()
 {
     const QString fromEnvironment = qEnvironmentVariable("AMPORA_RESOURCES_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return contentsDirectory() + QStringLiteral("/Resources");
+    return runningContentsDirectory() + QStringLiteral("/Resources");
 }
 
 QString PLBundle::pathForResource(const QString &name, const QString &type)
@@ -32,10 +43,5 @@ QString PLBundle::pathForResource(const QString &name, const QString &type)
 
 QString PLBundle::helperExecutablePath()
 {
-    return contentsDirectory() + QStringLiteral("/Library/LoginItems/AmporaHelper");
-}
-
-QString PLBundle::mainExecutablePath()
-{
-    return contentsDirectory() + QStringLiteral("/MacOS/Ampora");
+    return runningContentsDirectory() + QLatin1Char('/') + QLatin1String(helperExecutableInContents);
 }

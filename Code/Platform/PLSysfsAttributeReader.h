@@ -27,7 +27,8 @@ public:
     // never breaks a log line.
     static QString escaped(const QByteArray &bytes);
 
-    // `folder` is the supply's folder; `label` names it in log lines.
+    // `folder` is the supply's folder; log lines name the file by its last
+    // two path parts ("BAT0/charge_now").
     std::optional<qint64> integer(const QByteArray &folder, const char *attribute, qint64 min, qint64 max);
     // The trimmed text, or a null string.
     QString text(const QByteArray &folder, const char *attribute);

@@ -15,6 +15,8 @@ double MWChartNiceLabeler::niceNumberWithValue(double x, bool shouldRound)
 {
     if (!(x > 0) || !std::isfinite(x))
         return 0;
+    // The exponent is found in single precision: just below a power of ten
+    // it comes out one higher than in double, and the axis labels follow it.
     const float exponent = std::floor(std::log10(float(x)));
     const double power = std::pow(10.0, double(exponent));
     const double fraction = x / power;

@@ -30,6 +30,8 @@ QList<QRectF> barRects(const QRectF &bounds, double margin, int count, bool show
     return rects;
 }
 
+// Values are read in single precision and summed in double: the scale and
+// the bar tops have always been worked out so, and stay the same pixels.
 double barTotal(const QList<double> &values)
 {
     double total = 0;
@@ -54,6 +56,7 @@ QList<double> segmentTops(const QList<double> &values, double maxValue, double b
     // by one can add up past the bar's height and cut off the tallest bar.
     double share = 0;
     for (double value : values) {
+        // The share is taken in single precision, as the total was.
         const float v = float(value);
         const float scale = float(maxValue);
         share += (v != 0 && scale != 0) ? double(v / scale) : 0;

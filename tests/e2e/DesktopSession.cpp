@@ -61,11 +61,12 @@ QVariant getProperty(const QDBusConnection &bus, const QString &service, const Q
     return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const QSize &size)
 {
     m_server.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp")});
     if (!m_server.waitForStarted(10000))
         return;
     m_server.setReadChannel(QProcess::StandardOutput);

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -21,7 +22,7 @@ QVariant getProperty(const QDBusConnection &bus, const QString &service, const Q
 class PrivateDisplay
 {
 public:
-    PrivateDisplay();
+    explicit PrivateDisplay(const QSize &size = QSize(640, 200));
     ~PrivateDisplay();
     bool isRunning() const { return !m_display.isEmpty(); }
     QString display() const { return m_display; } // ":N"

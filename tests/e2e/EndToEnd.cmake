@@ -20,6 +20,7 @@ add_dependencies(AmporaQuitTests Ampora)
 # lxqt-panel, light and dark) and on notification daemons that work or
 # fail. One ctest entry per case, so that they run side by side.
 add_executable(PanelHostTests e2e/PanelHostTests.cpp e2e/DesktopSession.cpp e2e/DesktopSession.h
+  e2e/PanelSession.cpp e2e/PanelSession.h
   kit/NotificationDaemon.cpp kit/NotificationDaemon.h)
 target_link_libraries(PanelHostTests PRIVATE AmporaTestSupport Qt6::DBus)
 target_compile_definitions(PanelHostTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -38,6 +39,32 @@ foreach(case
   string(REGEX REPLACE "^.*[./]" "" short "${case}")
   add_test(NAME PanelHostTests.${short} COMMAND PanelHostTests --gtest_filter=${case})
   set_tests_properties(PanelHostTests.${short} PROPERTIES
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
+    TIMEOUT 300
+    LABELS e2e)
+endforeach()
+
+# The main window of the real program on trayer (XEmbed) and xfce4-panel
+# (StatusNotifierItem), with the panel at the top and at the bottom of the
+# screen. One ctest entry per case, so that they run side by side.
+add_executable(MainWindowEndToEndTests e2e/MainWindowEndToEndTests.cpp e2e/DesktopSession.cpp
+  e2e/DesktopSession.h e2e/PanelSession.cpp e2e/PanelSession.h)
+target_link_libraries(MainWindowEndToEndTests PRIVATE AmporaTestSupport Qt6::DBus)
+target_compile_definitions(MainWindowEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(MainWindowEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+add_dependencies(MainWindowEndToEndTests Ampora AmporaResources)
+foreach(case
+    Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/trayertop
+    Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/trayerbottom
+    Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/xfcetop
+    Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/xfcebottom
+    Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/trayer
+    Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/xfce
+    Panels/MainWindowLaunchEndToEnd.OpensAtTheIconAndFillsWhenABatteryComes/trayer)
+  string(REGEX REPLACE "^.*[.]" "" short "${case}")
+  string(REPLACE "/" "." short "${short}")
+  add_test(NAME MainWindowEndToEndTests.${short} COMMAND MainWindowEndToEndTests --gtest_filter=${case})
+  set_tests_properties(MainWindowEndToEndTests.${short} PROPERTIES
     ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
     TIMEOUT 300
     LABELS e2e)

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "FakePowerSupply.h"
 #include "NotificationDaemon.h"
+#include "PanelSession.h"
 #include "TestEnvironment.h"
 #include "TestTools.h"
 
@@ -44,141 +45,18 @@ double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-enum class Host { TrayerLight, TrayerDark, XfceLight, XfceDark, LxqtLight, LxqtDark };
-
 struct HostCase
 {
-    Host host;
+    PanelHost host;
     const char *name;
 };
 
-const HostCase hostCases[] = {{Host::TrayerLight, "trayer-light"}, {Host::TrayerDark, "trayer-dark"},
-    {Host::XfceLight, "xfce-light"}, {Host::XfceDark, "xfce-dark"}, {Host::LxqtLight, "lxqt-light"},
-    {Host::LxqtDark, "lxqt-dark"}};
+const HostCase hostCases[]
+    = {{PanelHost::TrayerLight, "trayer-light"}, {PanelHost::TrayerDark, "trayer-dark"},
+        {PanelHost::XfceLight, "xfce-light"}, {PanelHost::XfceDark, "xfce-dark"},
+        {PanelHost::LxqtLight, "lxqt-light"}, {PanelHost::LxqtDark, "lxqt-dark"}};
 
-constexpr int panelHeight = 26;
-
-QByteArray xfcePanelSettings(bool dark)
-{
-    // One panel across the top: a separator that takes the room and the
-    // tray, no clock, so that screenshots compare.
-    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="dark-mode" type="bool" value=")")
-        + (dark ? "true" : "false") + R"("/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="26"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-        <value type="int" value="2"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="separator">
-      <property name="expand" type="bool" value="true"/>
-      <property name="style" type="uint" value="0"/>
-    </property>
-    <property name="plugin-2" type="string" value="systray">
-      <property name="square-icons" type="bool" value="true"/>
-    </property>
-  </property>
-</channel>
-)";
-}
-
-// A desktop session on its own display and bus, with one panel host.
-class PanelSession
-{
-public:
-    explicit PanelSession(Host host)
-        : m_host(host)
-    {
-        // The bus hands its environment to the services it starts (xfconfd),
-        // so the session's config folder is set before the bus starts.
-        m_config = TestEnvironment::makeFolder(QStringLiteral("config"));
-        qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
-        m_bus = std::make_unique<PrivateBus>();
-        if (!m_display.isRunning() || !m_bus->isRunning())
-            return;
-        m_environment = {QStringLiteral("DISPLAY=") + m_display.display(),
-            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_bus->address(),
-            QStringLiteral("XDG_CONFIG_HOME=") + m_config,
-            QStringLiteral("XDG_CONFIG_DIRS=/etc/xdg:/usr/share"),
-            // The test program itself draws offscreen; the session's programs do not.
-            QStringLiteral("QT_QPA_PLATFORM=xcb")};
-        m_windowManager = std::make_unique<SessionProcess>(
-            QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, m_environment);
-        startHost();
-    }
-
-    bool isRunning() const { return m_panel && m_panel->process().state() == QProcess::Running; }
-    QString display() const { return m_display.display(); }
-    QStringList environment() const { return m_environment; }
-    QImage grab() const { return QImage::fromData(m_display.screenshot(), "PNG"); }
-    // The panel across the top of the screen.
-    QImage panel() const { return grab().copy(0, 0, 640, panelHeight); }
-
-private:
-    void startHost()
-    {
-        switch (m_host) {
-        case Host::TrayerLight:
-        case Host::TrayerDark: {
-            const bool dark = m_host == Host::TrayerDark;
-            m_panel = std::make_unique<SessionProcess>(QStringLiteral("trayer"),
-                QStringList {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                    QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                    QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"),
-                    QString::number(panelHeight), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                    QStringLiteral("--transparent"), dark ? QStringLiteral("true") : QStringLiteral("false"),
-                    QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"),
-                    dark ? QStringLiteral("0x333333") : QStringLiteral("0xdddddd")},
-                m_environment);
-            break;
-        }
-        case Host::XfceLight:
-        case Host::XfceDark: {
-            const QString folder = m_config + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml");
-            QDir().mkpath(folder);
-            TestEnvironment::writeFile(
-                folder + QStringLiteral("/xfce4-panel.xml"), xfcePanelSettings(m_host == Host::XfceDark));
-            m_panel = std::make_unique<SessionProcess>(
-                QStringLiteral("xfce4-panel"), QStringList {}, m_environment);
-            break;
-        }
-        case Host::LxqtLight:
-        case Host::LxqtDark: {
-            const QString folder = m_config + QStringLiteral("/lxqt");
-            QDir().mkpath(folder);
-            TestEnvironment::writeFile(folder + QStringLiteral("/lxqt.conf"),
-                QByteArray("[General]\ntheme=") + (m_host == Host::LxqtDark ? "dark" : "light") + "\n");
-            TestEnvironment::writeFile(folder + QStringLiteral("/panel.conf"),
-                "[General]\n__userfile__=true\npanels=panel1\n\n"
-                "[panel1]\nplugins=spacer,statusnotifier\nposition=Top\npanelSize=26\niconSize=22\n"
-                "lineCount=1\nwidth=100\nwidth-percent=true\nalignment=0\nhidable=false\n\n"
-                "[spacer]\ntype=spacer\n\n[statusnotifier]\ntype=statusnotifier\n");
-            m_panel = std::make_unique<SessionProcess>(
-                QStringLiteral("lxqt-panel"), QStringList {}, m_environment);
-            break;
-        }
-        }
-    }
-
-    Host m_host;
-    PrivateDisplay m_display;
-    QString m_config;
-    std::unique_ptr<PrivateBus> m_bus;
-    QStringList m_environment;
-    std::unique_ptr<SessionProcess> m_windowManager;
-    std::unique_ptr<SessionProcess> m_panel;
-};
+constexpr int panelHeight = PanelSession::panelHeight;
 
 // Where two pictures differ, or a null rectangle.
 QRect difference(const QImage &a, const QImage &b)

@@ -134,7 +134,7 @@ void APNotificationsPreferencesViewController::updateNotificationsUI()
 
 double APNotificationsPreferencesViewController::nearestBatteryValueForSlider(const QSlider *slider)
 {
-    return double(float(mw_nearestBatteryValue(slider->value())));
+    return mw_nearestBatteryValue(slider->value());
 }
 
 void APNotificationsPreferencesViewController::updateNotificationButtonTitles()

@@ -1,0 +1,399 @@
+#include "DesktopSession.h"
+#include "FakePowerSupply.h"
+#include "PanelSession.h"
+#include "TestTools.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "PollUntil.h"
+
+// The real Ampora program's main window on the panels Debian ships, as a
+// user meets it: the panel icon opens it right under (or above) itself and
+// closes it again, the panel menu undocks it, its place outlives a restart,
+// a second start brings it up, and a battery that comes late fills it.
+namespace {
+const QSize kScreen(1024, 768);
+constexpr int kWindowWidth = 340;
+
+QString appPath()
+{
+    return qEnvironmentVariable("AMPORA_APP");
+}
+
+// Set by each test for its session.
+QString settingsFolder;
+
+QString settingsPath()
+{
+    return settingsFolder + QStringLiteral("/Ampora/Ampora.conf");
+}
+
+// Not a first start (no welcome window in front); shown or hidden at launch.
+void writeSettings(bool hideAtStartup)
+{
+    QFile::remove(settingsPath());
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
+    settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), hideAtStartup);
+}
+
+QVariant savedSetting(const QString &key)
+{
+    return QSettings(settingsPath(), QSettings::IniFormat).value(key);
+}
+
+// Ampora in the session, with the windows it maps.
+class Ampora
+{
+public:
+    Ampora(const PanelSession &session, const QString &powerSupply)
+        : m_session(session)
+        , m_environment(session.environment() << QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + powerSupply)
+    {
+        start();
+    }
+    ~Ampora() { stop(); }
+
+    void start() { m_process = std::make_unique<SessionProcess>(appPath(), QStringList {}, m_environment); }
+    bool stop()
+    {
+        if (!m_process)
+            return true;
+        m_process->process().terminate();
+        const bool stopped = m_process->waitForFinished(10000);
+        m_process.reset();
+        return stopped;
+    }
+    // Another start of the program in the same session; it hands over to
+    // the running one and ends.
+    bool startAgain()
+    {
+        SessionProcess second(appPath(), {}, m_environment);
+        return second.waitForFinished(20000) && second.process().exitCode() == 0;
+    }
+
+    // The main window's frame while it is mapped.
+    std::optional<QRect> window() const
+    {
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(m_process->process().processId())});
+        for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRect frame = geometry(id);
+            if (frame.width() == kWindowWidth)
+                return frame;
+        }
+        return std::nullopt;
+    }
+    bool isWindowShown() const { return window().has_value(); }
+    bool moveWindow(const QPoint &to) const
+    {
+        const std::optional<QRect> frame = window();
+        if (!frame)
+            return false;
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(m_process->process().processId())});
+        for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (geometry(id) == *frame)
+                xdotool({QStringLiteral("windowmove"), id, QString::number(to.x()), QString::number(to.y())});
+        return true;
+    }
+
+    void click(const QPoint &at, int button) const
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QString::number(button)});
+    }
+    void keys(const QStringList &names) const { xdotool(QStringList {QStringLiteral("key")} << names); }
+
+private:
+    QString xdotool(const QStringList &arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_session.display());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    QRect geometry(const QString &id) const
+    {
+        QRect frame;
+        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                frame.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Y=")))
+                frame.moveTop(value);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                frame.setWidth(value);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                frame.setHeight(value);
+        }
+        return frame;
+    }
+
+    const PanelSession &m_session;
+    QStringList m_environment;
+    std::unique_ptr<SessionProcess> m_process;
+};
+
+// Where two pictures differ inside `area`, or a null rectangle.
+QRect difference(const QImage &a, const QImage &b, const QRect &area)
+{
+    QRect changed;
+    const QRect inside = area & a.rect() & b.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// The tip of the window's arrow: the middle of what the window changed on
+// its row nearest the panel. The window is drawn in the shape of its body
+// (no compositor runs), so around the arrow the desktop shows through.
+std::optional<QPoint> arrowTip(const QImage &without, const QImage &with, const QRect &window, PanelEdge edge)
+{
+    for (int i = 0; i < window.height(); ++i) {
+        const int y = edge == PanelEdge::Top ? window.top() + i : window.bottom() - i;
+        int first = -1;
+        int last = -1;
+        for (int x = window.left(); x <= window.right(); ++x) {
+            if (without.pixel(x, y) != with.pixel(x, y)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            return QPoint((first + last) / 2, y);
+    }
+    return std::nullopt;
+}
+
+struct DockCase
+{
+    const char *name;
+    PanelHost host;
+    PanelEdge edge;
+};
+
+class MainWindowEndToEnd : public ::testing::TestWithParam<DockCase>
+{
+protected:
+    void SetUp() override
+    {
+        const DockCase &c = GetParam();
+        const QString panel
+            = c.host == PanelHost::TrayerLight ? QStringLiteral("trayer") : QStringLiteral("xfce4-panel");
+        for (const QString &tool :
+            {panel, QStringLiteral("openbox"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")}) {
+            AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
+        }
+        ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
+        session = std::make_unique<PanelSession>(c.host, c.edge, kScreen, true);
+        ASSERT_TRUE(session->isRunning()) << c.name;
+        settingsFolder = session->configHome();
+        // The panel drawn and still, before Ampora starts.
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                const QImage first = session->grab();
+                if (!panelIsDrawn(first))
+                    return false;
+                QTest::qWait(700);
+                empty = session->grab();
+                return empty == first;
+            },
+            60000))
+            << c.name << ": the panel never showed";
+    }
+
+    // Waits for the panel to show Ampora's icon and hold still; its frame.
+    QRect waitForIcon()
+    {
+        QRect icon;
+        pollUntil(
+            [&] {
+                const QImage first = session->grab();
+                icon = difference(empty, first, session->panelArea());
+                if (!icon.isValid())
+                    return false;
+                QTest::qWait(1000);
+                return difference(first, session->grab(), session->panelArea()).isNull();
+            },
+            30000);
+        return icon;
+    }
+
+    // The window is docked at the icon: its edge meets the panel and its
+    // arrow points at the icon's middle.
+    void expectDockedAt(const Ampora &app, const QRect &icon, const char *when)
+    {
+        const DockCase &c = GetParam();
+        // Mapped, placed and drawn at the panel's side (the rest of the
+        // window may change: its power graph moves every second).
+        std::optional<QRect> frame;
+        QImage shot;
+        const bool settled = pollUntil(
+            [&] {
+                const std::optional<QRect> before = app.window();
+                const QImage first = session->grab();
+                QTest::qWait(500);
+                frame = app.window();
+                shot = session->grab();
+                if (!frame || frame != before)
+                    return false;
+                const QRect band = c.edge == PanelEdge::Top
+                    ? QRect(frame->topLeft(), QSize(frame->width(), 30))
+                    : QRect(frame->left(), frame->bottom() - 29, frame->width(), 30);
+                return difference(first, shot, band).isNull() && !difference(empty, shot, band).isNull();
+            },
+            20000);
+        ASSERT_TRUE(settled) << c.name << when;
+        const QRect panel = session->panelArea();
+        if (c.edge == PanelEdge::Top)
+            EXPECT_NEAR(frame->top(), panel.bottom() + 1, 1) << c.name << when;
+        else
+            EXPECT_NEAR(frame->bottom(), panel.top() - 1, 1) << c.name << when;
+        const std::optional<QPoint> tip = arrowTip(empty, shot, *frame, c.edge);
+        ASSERT_TRUE(tip.has_value()) << c.name << when;
+        EXPECT_LE(std::abs(tip->x() - icon.center().x()), 3)
+            << c.name << when << ": tip at " << tip->x() << ", icon at " << icon.left() << "+"
+            << icon.width();
+        shot.save(
+            QDir::current().filePath(QStringLiteral("MainWindowEndToEnd-%1.png").arg(QLatin1String(c.name))));
+    }
+
+    bool panelIsDrawn(const QImage &shot) const
+    {
+        if (shot.isNull())
+            return false;
+        const QRgb desktop = shot.pixel(shot.rect().center());
+        const QRect panel = session->panelArea();
+        for (int x = panel.left(); x <= panel.right(); ++x)
+            if (shot.pixel(x, panel.center().y()) != desktop)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<PanelSession> session;
+    QImage empty;
+};
+} // namespace
+
+TEST_P(MainWindowEndToEnd, TheIconOpensAndClosesTheWindowDockedAtIt)
+{
+    const DockCase &c = GetParam();
+    FakePowerSupply power;
+    power.addLaptop(); // 57 %
+    writeSettings(true);
+    Ampora app(*session, power.root());
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
+
+    app.click(icon.center(), 1);
+    expectDockedAt(app, icon, " after a click");
+    app.click(icon.center(), 1);
+    ASSERT_EVENTUALLY_TRUE(!app.isWindowShown(), 20000) << c.name;
+
+    // A second start brings the running one's window up.
+    ASSERT_TRUE(app.startAgain()) << c.name;
+    expectDockedAt(app, icon, " after a second start");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainWindowEndToEnd,
+    ::testing::Values(DockCase {"trayer-top", PanelHost::TrayerLight, PanelEdge::Top},
+        DockCase {"trayer-bottom", PanelHost::TrayerLight, PanelEdge::Bottom},
+        DockCase {"xfce-top", PanelHost::XfceLight, PanelEdge::Top},
+        DockCase {"xfce-bottom", PanelHost::XfceLight, PanelEdge::Bottom}),
+    [](const ::testing::TestParamInfo<DockCase> &param) {
+        QString name = QString::fromLatin1(param.param.name);
+        name.remove(QLatin1Char('-'));
+        return name.toStdString();
+    });
+
+namespace {
+class MainWindowMenuEndToEnd : public MainWindowEndToEnd
+{
+};
+} // namespace
+
+TEST_P(MainWindowMenuEndToEnd, ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart)
+{
+    const DockCase &c = GetParam();
+    FakePowerSupply power;
+    power.addLaptop();
+    writeSettings(true);
+    Ampora app(*session, power.root());
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
+
+    // Ampora's own menu: the panel draws it from the exported one, or the
+    // tray leaves it to Ampora. Its second item undocks.
+    const QRect desktop = QRect(QPoint(0, 0), kScreen).adjusted(0, PanelSession::panelHeight, 0, 0);
+    app.click(icon.center(), 3);
+    ASSERT_EVENTUALLY_TRUE(!difference(empty, session->grab(), desktop).isNull(), 20000);
+    QTest::qWait(300);
+    app.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_EVENTUALLY_TRUE(
+        savedSetting(QStringLiteral("IsDocked")).toString() == QLatin1String("false"), 20000);
+
+    if (!app.isWindowShown())
+        app.click(icon.center(), 1);
+    ASSERT_EVENTUALLY_TRUE(app.isWindowShown(), 20000);
+    const QPoint place(120, 150);
+    ASSERT_TRUE(app.moveWindow(place));
+    ASSERT_EVENTUALLY_TRUE(
+        savedSetting(QStringLiteral("UndockedFrame")).toString() == QLatin1String("120,150"), 20000);
+
+    ASSERT_TRUE(app.stop());
+    QSettings(settingsPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("kUserDefaultsHideAtStartup"), false);
+    app.start();
+    std::optional<QRect> frame;
+    ASSERT_EVENTUALLY_TRUE((frame = app.window()).has_value(), 20000);
+    EXPECT_EQ(frame->topLeft(), place) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainWindowMenuEndToEnd,
+    ::testing::Values(DockCase {"trayer", PanelHost::TrayerLight, PanelEdge::Top},
+        DockCase {"xfce", PanelHost::XfceLight, PanelEdge::Top}),
+    [](const ::testing::TestParamInfo<DockCase> &param) { return std::string(param.param.name); });
+
+namespace {
+class MainWindowLaunchEndToEnd : public MainWindowEndToEnd
+{
+};
+} // namespace
+
+// Shown at launch, before the tray has placed the icon, and with no battery
+// yet: the window waits for the icon and opens at it with the notice; the
+// battery coming later fills it with the modules and the icon follows.
+TEST_P(MainWindowLaunchEndToEnd, OpensAtTheIconAndFillsWhenABatteryComes)
+{
+    const DockCase &c = GetParam();
+    FakePowerSupply power;
+    writeSettings(false);
+    Ampora app(*session, power.root());
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
+    expectDockedAt(app, icon, " at launch without a battery");
+    const QRect noBattery = app.window().value_or(QRect());
+    const QImage panelWithoutBattery = session->panel();
+
+    power.addLaptop();
+    ASSERT_EVENTUALLY_TRUE(app.window().value_or(QRect()).height() > noBattery.height() + 200, 30000);
+    expectDockedAt(app, icon, " once the battery came");
+    EXPECT_NE(session->panel(), panelWithoutBattery) << "the icon shows the charge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainWindowLaunchEndToEnd,
+    ::testing::Values(DockCase {"trayer", PanelHost::TrayerLight, PanelEdge::Top}),
+    [](const ::testing::TestParamInfo<DockCase> &param) { return std::string(param.param.name); });
