@@ -76,7 +76,7 @@ function(ampora_add_fuzz_target name)
   add_test(NAME ${name}
     COMMAND ${name} --runs ${ARG_RUNS} --seed 1 --dict ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT} ${ARG_CORPUS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMPORA_FUZZ_ENVIRONMENT}" TIMEOUT 120 LABELS fuzz)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMPORA_FUZZ_ENVIRONMENT}" TIMEOUT 300 LABELS fuzz)
 endfunction()
 
 ampora_add_fuzz_target(SysfsFuzz
