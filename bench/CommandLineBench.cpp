@@ -8,78 +8,27 @@
 //
 // Runs on a fake laptop battery and a private settings folder; prints the
 // median and mean wall time of each and the ratio of the medians.
+#include "ProcessTiming.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <numeric>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <vector>
 
-extern char **environ;
+using ProcessTiming::summarise;
+using ProcessTiming::Summary;
+using ProcessTiming::timeOneRun;
 
 namespace {
-double now()
-{
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// Seconds one run of the program took, output to /dev/null.
-double timeOneRun(const QByteArray &program, const std::vector<QByteArray> &arguments)
-{
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.constData()));
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const double start = now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror(program.constData());
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double elapsed = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", program.constData());
-        std::exit(1);
-    }
-    return elapsed;
-}
-
 void writeFile(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         std::exit(1);
-}
-
-struct Summary
-{
-    double median = 0;
-    double mean = 0;
-};
-
-Summary summarise(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], std::accumulate(times.begin(), times.end(), 0.0) / double(times.size())};
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 # same.
 add_library(AmporaCommandLineFormat STATIC Controllers/APCommandLineFormat.cpp Controllers/APCommandLineFormat.h)
 target_include_directories(AmporaCommandLineFormat PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers)
-target_link_libraries(AmporaCommandLineFormat PUBLIC ampora_common_cfg Qt6::Core AmporaHistory ICU::uc ICU::i18n)
+target_link_libraries(AmporaCommandLineFormat PUBLIC ampora_common_cfg Qt6::Core AmporaHistory AmporaBattery ICU::uc ICU::i18n)
 
 add_library(AmporaCommandLine STATIC Controllers/APCommandLine.cpp Controllers/APCommandLine.h)
 target_include_directories(AmporaCommandLine PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Controllers)

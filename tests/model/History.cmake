@@ -27,7 +27,7 @@ add_dependencies(HistoryCommandTests Ampora)
 ampora_add_test(HistoryRecorderTests NO_GUI
   SOURCES model/HistoryRecorderTests.cpp model/HistoryStoreFixtures.h
           platform/SleepWakeFakeLogind.cpp platform/SleepWakeFakeLogind.h
-  LIBS AmporaHistory AmporaPowerSupply Qt6::DBus
+  LIBS AmporaHistoryRecorder AmporaPowerSupply Qt6::DBus
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
 
 ampora_add_test(WearTests NO_GUI
