@@ -101,7 +101,7 @@ add_dependencies(SettingsFuzz AmporaResources)
 # The battery model over odd power_supply folders once more under the
 # sanitizers: the model and power-supply reading built sanitized, the tests
 # that read a fake folder (the odd-values table among them) and nothing else.
-ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaPowerSupply)
+ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaBattery AmporaPowerSupply)
 ampora_add_test(BatterySanitizedTests NO_WIDGETS
   SOURCES model/APBatteryTests.cpp
   LIBS AmporaSanitizedBattery AmporaSanitizedPowerSupplyReading
