@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
 # Idle CPU of Ampora on a fake battery whose current changes every second,
-# under a private X server and session bus, window hidden or shown.
+# under a private X server with a window manager and a tray, and a private
+# session bus; a returning user, so no welcome window.
 #
-#   bench/idle-cpu.sh [--shown] [--seconds N] [--rounds N] <Ampora> [<Ampora> …]
+#   bench/idle-cpu.sh [--shown | --shown-then-hidden] [--seconds N] [--rounds N]
+#                     [--display :N] <Ampora> [<Ampora> …]
 #
-# Each round runs every given binary once, one after the other (interleaved,
-# so a busy machine weighs on each the same), and prints the CPU time each
-# used after a 10 s warm-up, as a percentage of one core. Needs Xvfb,
-# openbox and dbus-run-session.
+# The main window stays hidden from the start, unless --shown (it stays
+# open) or --shown-then-hidden (it opens at start and is closed with Esc
+# before measuring). Each round runs every given binary once, one after the
+# other (interleaved, so a busy machine weighs on each the same), and prints
+# the CPU time each used after a 10 s warm-up, as a percentage of one core.
+# Needs Xvfb, openbox, dbus-run-session; trayer and xdotool where used.
 set -euo pipefail
 
-shown=0
+mode=hidden
 seconds=60
 rounds=3
+display=:97
 apps=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --shown) shown=1 ;;
+    --shown) mode=shown ;;
+    --shown-then-hidden) mode=shown-then-hidden ;;
     --seconds) seconds=$2; shift ;;
     --rounds) rounds=$2; shift ;;
+    --display) display=$2; shift ;;
     *) apps+=("$(readlink -f "$1")") ;;
   esac
   shift
 done
-[ ${#apps[@]} -gt 0 ] || { sed -n 2,10p "$0"; exit 2; }
+[ ${#apps[@]} -gt 0 ] || { sed -n 2,14p "$0"; exit 2; }
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -41,14 +48,28 @@ write AC online 0
 # The current wanders as a real battery's does.
 ( i=0; while true; do write BAT0 current_now $((1100000 + (i % 9) * 50000)); i=$((i + 1)); sleep 1; done ) &
 
-Xvfb :97 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 sleep 1
-export DISPLAY=:97
+export DISPLAY=$display
 openbox >/dev/null 2>&1 &
+# A system tray, as the icon lives in one.
+if command -v trayer >/dev/null; then
+  trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+fi
 
 # Nanoseconds on a CPU, all threads together (finer than the clock ticks
 # of /proc/<pid>/stat, which an idle process hardly moves).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+
+# Mapped windows of the process larger than a tray icon.
+main_windows_mapped() {
+  local count=0 id
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "$WIDTH" -gt 64 ] && count=$((count + 1))
+  done
+  echo $count
+}
 
 run_one() {
   local app=$1 home=$work/home
@@ -56,8 +77,9 @@ run_one() {
   mkdir -p "$home/.config/Ampora"
   {
     echo "[General]"
-    [ "$shown" = 1 ] && echo "kUserDefaultsHideAtStartup=false" || echo "kUserDefaultsHideAtStartup=true"
+    [ "$mode" = hidden ] && echo "kUserDefaultsHideAtStartup=true" || echo "kUserDefaultsHideAtStartup=false"
     echo "BackgroundApp=true"
+    echo "WelcomeWindowShown=true"
   } > "$home/.config/Ampora/Ampora.conf"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     AMPORA_POWER_SUPPLY_DIR=$supply QT_QPA_PLATFORM=xcb \
@@ -67,6 +89,17 @@ run_one() {
   local pid
   pid=$(pgrep -n -f "^$app\$" || true)
   [ -n "$pid" ] || { echo "$app did not start" >&2; kill $runner; return; }
+  local visible
+  visible=$(main_windows_mapped "$pid")
+  if [ "$mode" = shown-then-hidden ]; then
+    # The docked window hides on Esc, as a user closes it.
+    xdotool key --clearmodifiers Escape
+    sleep 2
+    visible=$(main_windows_mapped "$pid")
+  fi
+  if { [ "$mode" = shown ] && [ "$visible" = 0 ]; } || { [ "$mode" != shown ] && [ "$visible" != 0 ]; }; then
+    echo "$app: the main window is not as asked ($mode, $visible windows mapped)" >&2
+  fi
   local before after
   before=$(cpu_ns "$pid")
   sleep "$seconds"

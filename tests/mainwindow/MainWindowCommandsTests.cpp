@@ -1,4 +1,6 @@
 #include "APAppDelegate.h"
+#include "APChartModule.h"
+#include "APDetailsModule.h"
 #include "APMainWindowController.h"
 #include "APModuleListViewController.h"
 #include "APTipsViewController.h"
@@ -43,6 +45,38 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
+};
+
+// Counts what the widgets of one window go through: paints, and geometry
+// changes (the work of laying out).
+class WindowWorkCounter : public QObject
+{
+public:
+    explicit WindowWorkCounter(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowWorkCounter() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+    int geometryChanges = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == m_window) {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+                ++geometryChanges;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
 };
 
 // The whole app, launched once as a returning user whose main window starts
@@ -298,6 +332,39 @@ TEST_F(MainWindowCommandsTest, RateCommandOpensTheProjectsPage)
     EXPECT_EQ(browser.opened, QList<QUrl> {config->ratingPage()});
     if (PLWorkspace::webSite().isEmpty())
         config->setRatingPage(QUrl());
+}
+
+TEST_F(MainWindowCommandsTest, HiddenWindowNeitherPaintsNorLaysOutWhileItsValuesMove)
+{
+    ASSERT_FALSE(controller()->isShown());
+    APModuleListViewController *list = controller()->moduleListViewController();
+    APChartModule *chart = list->module<APChartModule>();
+    APDetailsModule *details = list->module<APDetailsModule>();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(details, nullptr);
+    WindowWorkCounter counter(controller()->window());
+
+    // The live values move on their one-second beat; the other modules
+    // refresh as the list's timer has them.
+    const int taken = chart->samples().taken();
+    for (int step = 1; step <= 3; ++step) {
+        power->setAttribute(
+            QStringLiteral("BAT0"), QStringLiteral("current_now"), QString::number(1000000 + step * 111000));
+        power->setCapacity(57 - step);
+        ASSERT_EVENTUALLY_TRUE(chart->samples().taken() >= taken + step, 5000);
+        list->batteryValuesDidChange(nullptr);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.geometryChanges, 0);
+
+    // Shown, it catches up at once and paints.
+    showWindow();
+    ASSERT_EVENTUALLY_TRUE(counter.paints > 0, 5000);
+    bool amperageShown = false;
+    for (int row = 0; row < details->numberOfRowsInTableView(); ++row)
+        amperageShown = amperageShown || details->tableView(1, row).startsWith(QStringLiteral("-1333"));
+    EXPECT_TRUE(amperageShown);
 }
 
 #include "MainWindowCommandsTests.moc"

@@ -2,8 +2,10 @@
 #include "APDetailsModule.h"
 #include "APModuleListViewController.h"
 #include "APPowerUsageSampler.h"
+#include "APTableModule.h"
 #include "CannedPowerSources.h"
 #include "FakePowerSupply.h"
+#include "MWAppearancePalette.h"
 #include "MWLineGraphView.h"
 #include "MWNotificationCenter.h"
 #include "PLClock.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
@@ -87,6 +90,26 @@ TEST(APDetailsModule, ShowsTheSevenRowsAndAHeightThatFitsThem)
     EXPECT_EQ(m.details->tableView(2, 0), QStringLiteral("---")) << "a column the table does not have";
     EXPECT_EQ(m.details->height(), 30 + 7 * 20);
     EXPECT_EQ(m.details->view()->height(), m.details->height());
+}
+
+TEST(APTableModule, TablesFollowTheWindowsSchemeLive)
+{
+    Modules m;
+    QList<QTableView *> tables;
+    for (const auto &module : m.list->modulesArray())
+        if (qobject_cast<APTableModule *>(module.get()))
+            tables << module->view()->findChild<QTableView *>();
+    ASSERT_EQ(tables.size(), 3) << "health, time remaining, details";
+    for (const bool dark : {true, false, true}) {
+        const QPalette palette = mw_appearancePalette(dark);
+        m.window.setPalette(palette);
+        for (QTableView *table : tables) {
+            SCOPED_TRACE(table->parentWidget()->metaObject()->className());
+            for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Text})
+                EXPECT_EQ(table->palette().color(role), palette.color(role))
+                    << (dark ? "dark " : "light ") << int(role);
+        }
+    }
 }
 
 TEST(APDetailsModule, OneReadingATickServesBothModules)

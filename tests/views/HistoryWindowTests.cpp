@@ -327,6 +327,10 @@ TEST(HistoryWindow, HoverShowsTheBarsDurations)
 TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
 {
     const QByteArray savedZone = qgetenv("TZ");
+    // Noon UTC: the same day in both zones, so that only the zone tells
+    // the two midnights apart, whatever the time the test runs.
+    PLClock::setFixedNow(
+        double(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()) / 1000.0);
     PLTimeZoneWatcher watcher(
         QStringLiteral("unix:path=/nonexistent"), TestEnvironment::home() + QStringLiteral("/localtime"));
     QObject relay;
@@ -340,6 +344,9 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
     ASSERT_TRUE(window.settle());
     const QDateTime berlinMidnight = window.controller->currentDateRange()->startDate();
     EXPECT_EQ(window.controller->results().first().date(), berlinMidnight);
+    // Local times are read in the zone of the moment: keep the instant.
+    const qint64 berlinMidnightMs = berlinMidnight.toMSecsSinceEpoch();
+    EXPECT_EQ(berlinMidnightMs, QDateTime(QDate(2026, 12, 16), QTime(23, 0), Qt::UTC).toMSecsSinceEpoch());
 
     window.results.clear();
     qputenv("TZ", "America/New_York");
@@ -347,7 +354,8 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
     EXPECT_EQ(PLTimeZoneWatcher::currentTimeZoneID(), QStringLiteral("America/New_York"));
     ASSERT_TRUE(window.settle());
     const QDateTime newYorkMidnight = window.controller->currentDateRange()->startDate();
-    EXPECT_NE(newYorkMidnight, berlinMidnight);
+    EXPECT_EQ(newYorkMidnight.toMSecsSinceEpoch() - berlinMidnightMs, 6 * 3600 * 1000)
+        << "midnight in New York is six hours after midnight in Berlin";
     EXPECT_EQ(newYorkMidnight.toTimeZone(QTimeZone("America/New_York")).time(), QTime(0, 0));
     EXPECT_EQ(window.controller->ui.dateRangeLabel->text(),
         window.controller->currentDateRange()->startDateStringWithFormat(QStringLiteral("EEE, MMM d, ''yy")));
@@ -362,6 +370,7 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
 
     qputenv("TZ", savedZone);
     PLTimeZoneWatcher::resetDefaultTimeZone();
+    PLClock::setFixedNow(std::nullopt);
 }
 
 TEST(HistoryWindow, DayPagesOnTheDaysTheClocksChange)

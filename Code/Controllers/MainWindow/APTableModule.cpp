@@ -3,7 +3,33 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+namespace {
+// Insets the cells' text, in line with the headers' titles; the row's
+// background still spans the whole cell. (A style sheet would do the same
+// but would fix the table's palette, so it would miss a change of scheme.)
+class APTableCellDelegate : public QStyledItemDelegate
+{
+public:
+    static constexpr int leftPadding = 13;
+    static constexpr int rightPadding = 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(leftPadding, 0, -rightPadding, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(leftPadding + rightPadding, 0);
+    }
+};
+} // namespace
 
 APTableModule::APTableModule(const APModuleContext &context, QObject *parent)
     : APModule(parent)
@@ -38,9 +64,7 @@ void APTableModule::setTableViews(QWidget *headerView, QTableView *tableView)
     m_tableView->setAlternatingRowColors(true);
     m_tableView->setWordWrap(false);
     m_tableView->setTextElideMode(Qt::ElideMiddle);
-    // In line with the headers' titles.
-    m_tableView->setStyleSheet(
-        QStringLiteral("QTableView::item { padding-left: 13px; padding-right: 10px; }"));
+    m_tableView->setItemDelegate(new APTableCellDelegate(m_tableView));
 }
 
 void APTableModule::setRowLabels(const QStringList &labels)
