@@ -136,13 +136,15 @@ void writeGroup(QSettings &settings, const QString &group, const QVariantMap &ma
 // binary stream reader, which trusts the sizes inside: a damaged value can
 // ask for gigabytes and end the program before the file can be judged.
 // Ampora never writes them, so a file holding one is a damaged file. The
-// check undoes the file's escapes and line continuations first, the way Qt
-// reads a value, so that no spelling of the marker slips through.
+// check undoes the file's escapes, quotes and line continuations first, the
+// way Qt reads a value, so that no spelling of the marker slips through.
 QString unescapedLine(QByteArrayView line)
 {
     QString result;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line[i];
+        if (c == '"')
+            continue; // quotes only group; Qt drops them
         if (c != '\\' || i + 1 >= line.size()) {
             result += QLatin1Char(c);
             continue;
@@ -184,8 +186,16 @@ bool holdsStreamEncodedValues(const QString &settingsPath)
         if (!line.contains('@') && !line.contains('\\'))
             continue;
         const QString text = unescapedLine(line);
-        if (text.contains(QLatin1String("@Variant(")) || text.contains(QLatin1String("@DateTime(")))
-            return true;
+        for (const QLatin1String marker : {QLatin1String("@Variant("), QLatin1String("@DateTime(")}) {
+            // Only a value, or an entry of a list, that starts with the marker is decoded.
+            for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+                qsizetype before = at - 1;
+                while (before >= 0 && (text.at(before) == u' ' || text.at(before) == u'\t'))
+                    --before;
+                if (before < 0 || text.at(before) == u'=' || text.at(before) == u',')
+                    return true;
+            }
+        }
     }
     return false;
 }

@@ -3,15 +3,41 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <plist/plist.h>
 
 namespace {
 // Seconds between 1970-01-01 and 2001-01-01, the property-list epoch.
 constexpr qint64 kPlistEpochOffset = 978307200;
 constexpr int kMaxDepth = 64;
+
+// libplist hands a key over only as a copy whose length it checks with an
+// assertion, which a key holding a zero byte fails and ends the program.
+// The key's XML form carries it as it is; a key that does not read back as
+// XML text (a zero byte is not XML) is left out.
+std::optional<QString> keyText(plist_t keyNode)
+{
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(keyNode, &xml, &length);
+    if (!xml)
+        return std::nullopt;
+    QXmlStreamReader reader(QByteArray(xml, qsizetype(length)));
+    plist_to_xml_free(xml);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("key")) {
+            const QString text = reader.readElementText();
+            if (reader.hasError())
+                return std::nullopt;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
 
 QVariant toVariant(plist_t node, int depth)
 {
@@ -44,13 +70,8 @@ QVariant toVariant(plist_t node, int depth)
             return QString();
         return QString::fromUtf8(value, qsizetype(length));
     }
-    case PLIST_KEY: {
-        char *value = nullptr;
-        plist_get_string_val(node, &value);
-        const QString text = value ? QString::fromUtf8(value) : QString();
-        std::free(value);
-        return text;
-    }
+    case PLIST_KEY:
+        return keyText(node).value_or(QString());
     case PLIST_DATA: {
         char *value = nullptr;
         uint64_t length = 0;
@@ -82,13 +103,12 @@ QVariant toVariant(plist_t node, int depth)
         if (!iter)
             return map;
         for (;;) {
-            char *key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!key)
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
                 break;
-            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
-            std::free(key);
+            if (const std::optional<QString> key = keyText(plist_dict_item_get_key(value)))
+                map.insert(*key, toVariant(value, depth + 1));
         }
         std::free(iter);
         return map;

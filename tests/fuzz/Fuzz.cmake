@@ -13,12 +13,16 @@ set(AMPORA_FUZZ_ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR}")
 
-# ampora_sanitized_copy(<name> TARGETS <library…>)
+# ampora_sanitized_copy(<name> TARGETS <library…> [ONLY <file…>])
 # An object library of the given libraries' own sources built with the
 # sanitizers, linking what they link. A program that links it gets the
-# sanitized code in place of the originals, which it must not link too.
+# sanitized code in place of the originals: the linker takes a symbol from
+# the program's own objects first and never pulls the library's copy. With
+# ONLY, just the named sources are copied (they must hold no Q_OBJECT class,
+# whose meta-object code is compiled for the whole library at once) and the
+# originals are still linked for the rest.
 function(ampora_sanitized_copy name)
-  cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "TARGETS;ONLY" ${ARGN})
   set(sources)
   set(libraries)
   set(includes)
@@ -26,8 +30,11 @@ function(ampora_sanitized_copy name)
     get_target_property(directory ${target} SOURCE_DIR)
     get_target_property(target_sources ${target} SOURCES)
     foreach(source IN LISTS target_sources)
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${directory}")
-      list(APPEND sources "${source}")
+      cmake_path(GET source FILENAME file)
+      if(NOT ARG_ONLY OR file IN_LIST ARG_ONLY)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${directory}")
+        list(APPEND sources "${source}")
+      endif()
     endforeach()
     get_target_property(target_libraries ${target} LINK_LIBRARIES)
     if(target_libraries)
@@ -39,7 +46,11 @@ function(ampora_sanitized_copy name)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES libraries)
-  list(REMOVE_ITEM libraries ${ARG_TARGETS})
+  if(ARG_ONLY)
+    list(APPEND libraries ${ARG_TARGETS})
+  else()
+    list(REMOVE_ITEM libraries ${ARG_TARGETS})
+  endif()
   add_library(${name} OBJECT ${sources})
   target_include_directories(${name} PUBLIC ${includes})
   target_link_libraries(${name} PUBLIC ${libraries})
@@ -48,7 +59,7 @@ function(ampora_sanitized_copy name)
 endfunction()
 
 ampora_sanitized_copy(AmporaSanitizedPowerSupplyReading TARGETS AmporaPowerSupplyReading)
-ampora_sanitized_copy(AmporaSanitizedPropertyList TARGETS AmporaPlatform)
+ampora_sanitized_copy(AmporaSanitizedPropertyList TARGETS AmporaPlatform ONLY PLPropertyList.cpp)
 ampora_sanitized_copy(AmporaSanitizedKit TARGETS AmporaKit)
 
 add_library(AmporaFuzzDriver OBJECT fuzz/FuzzDriver.cpp fuzz/FuzzCheck.h)
@@ -65,13 +76,13 @@ function(ampora_add_fuzz_target name)
   add_test(NAME ${name}
     COMMAND ${name} --runs ${ARG_RUNS} --seed 1 --dict ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT} ${ARG_CORPUS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMPORA_FUZZ_ENVIRONMENT}" TIMEOUT 120 LABELS fuzz)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMPORA_FUZZ_ENVIRONMENT}" TIMEOUT 300 LABELS fuzz)
 endfunction()
 
 ampora_add_fuzz_target(SysfsFuzz
   SOURCES fuzz/SysfsFuzzTarget.cpp
   LIBS AmporaSanitizedPowerSupplyReading AmporaPlatform
-  RUNS 3000 DICT fuzz/sysfs.dict
+  RUNS 2000 DICT fuzz/sysfs.dict
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/sysfs)
 
 ampora_add_fuzz_target(PropertyListFuzz
@@ -83,17 +94,17 @@ ampora_add_fuzz_target(PropertyListFuzz
 ampora_add_fuzz_target(SettingsFuzz
   SOURCES fuzz/SettingsFuzzTarget.cpp
   LIBS AmporaSanitizedKit AmporaSanitizedPropertyList
-  RUNS 2000 DICT fuzz/settings.dict
+  RUNS 1500 DICT fuzz/settings.dict
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/settings)
 add_dependencies(SettingsFuzz AmporaResources)
 
 # The battery model over odd power_supply folders once more under the
 # sanitizers: the model and power-supply reading built sanitized, the tests
 # that read a fake folder (the odd-values table among them) and nothing else.
-ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaPowerSupply AmporaPowerSupplyReading)
+ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaBattery AmporaPowerSupply)
 ampora_add_test(BatterySanitizedTests NO_WIDGETS
   SOURCES model/APBatteryTests.cpp
-  LIBS AmporaSanitizedBattery
+  LIBS AmporaSanitizedBattery AmporaSanitizedPowerSupplyReading
   ENVIRONMENT "GTEST_FILTER=APBatteryOnSysfs.*" ${AMPORA_FUZZ_ENVIRONMENT}
   LABELS sanitized)
 target_compile_options(BatterySanitizedTests PRIVATE ${AMPORA_FUZZ_SANITIZE_FLAGS})

@@ -12,6 +12,11 @@ TEST(PropertyList, DecodesEachFormatAndRefusesTheRest)
         = "bplist00\xd1\x01\x02TNameg\x00\x41\x00\x6d\x00\x70\x00\x00\x00\x6f\x00\x72\x00\xe9\x08\x0b"
           "\x10\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00"
           "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x1f";
+    // And one whose key holds a zero: {"Amp\0oré": 1, "Name": "x"}.
+    static const char zeroInKey[]
+        = "bplist00\xd2\x01\x02\x03\x04g\x00\x41\x00\x6d\x00\x70\x00\x00\x00\x6f\x00\x72\x00\xe9TName"
+          "\x10\x01Qx\x08\x0d\x1c\x21\x23\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00"
+          "\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x25";
     const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                            "<key>Flag</key><true/><key>Count</key><integer>-5</integer>"
                            "<key>Ratio</key><real>0.25</real><key>Name</key><string>Amp\xc3\xa9ra</string>"
@@ -29,6 +34,8 @@ TEST(PropertyList, DecodesEachFormatAndRefusesTheRest)
         {"a zero byte inside a binary string", QByteArray(zeroInString, sizeof zeroInString - 1),
             QVariantMap {{QStringLiteral("Name"),
                 QString(QStringLiteral("Amp") + QChar(0) + QStringLiteral("or\u00e9"))}}},
+        {"a zero byte inside a key", QByteArray(zeroInKey, sizeof zeroInKey - 1),
+            QVariantMap {{QStringLiteral("Name"), QStringLiteral("x")}}},
         {"XML cut short", xml.left(xml.size() / 2), QVariant()},
         {"no property list at all", QByteArray("[General]\nIsDocked=true\n"), QVariant()},
         {"nothing", QByteArray(), QVariant()},
