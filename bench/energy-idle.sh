@@ -12,11 +12,15 @@
 #   --live      current and voltage change every 2 s, as real hardware's do;
 #               the charge stays, so the badge text does not change
 #   --seconds   length of each measuring window (default 300); the wakeups
-#               are counted in one window, the file opens (strace) in the
-#               next, so that tracing does not count as wakeups
+#               are counted in one window (each time a thread went to sleep:
+#               its voluntary context switches), the event loops' wakeups
+#               and the file opens (strace) in the next, so that tracing
+#               does not count as wakeups
 #
 # Goals: static battery <= 40 opens and <= 6 wakeups a minute; live battery
-# <= 12 wakeups a minute. Needs Xvfb, openbox, trayer, dbus-run-session and
+# <= 12 wakeups a minute. The main window's live graph samples the current
+# every second while the app runs on battery (shown or not); its share is
+# printed apart. Needs Xvfb, openbox, trayer, dbus-run-session and
 # strace.
 set -euo pipefail
 
@@ -86,7 +90,7 @@ sleep 15 # settle: first reading, the status item, the first snapshot
 switches() {
   for task in /proc/"$pid"/task/*; do
     awk -v tid="${task##*/}" -v name="$(tr ' ' _ < "$task/comm")" \
-      '/ctxt_switches/ { n += $2 } END { print tid, name, n }' "$task/status" 2>/dev/null || true
+      '/^voluntary_ctxt_switches/ { n += $2 } END { print tid, name, n }' "$task/status" 2>/dev/null || true
   done
 }
 switches > "$work/before"
@@ -95,16 +99,37 @@ switches > "$work/after"
 minutes=$(awk -v s="$seconds" 'BEGIN { print s / 60 }')
 
 echo "$( [ "$live" = 1 ] && echo live || echo static ) battery, ${seconds} s windows, $app"
-echo "wakeups (context switches) a minute, by thread:"
+echo "wakeups (voluntary context switches) a minute, by thread:"
 awk -v m="$minutes" 'NR == FNR { before[$1] = $3; next }
   { d = $3 - before[$1]; total += d; if (d > 0) printf "  %-8s %-20s %7.1f\n", $1, $2, d / m }
   END { printf "  all threads                   %7.1f\n", total / m }' "$work/before" "$work/after"
 
-timeout "$seconds" strace -f -qq -e trace=openat,open -p "$pid" -o "$work/trace" 2>/dev/null || true
+timeout "$seconds" strace -f -qq -e trace=openat,open,poll,ppoll -p "$pid" -o "$work/trace" 2>/dev/null || true
+# The event loops' wakeups: a poll or ppoll that returned. The main window's
+# live graph reads the current alone once a second; the re-read reads it
+# together with the status.
+echo "event-loop wakeups a minute (polls that slept and returned), by thread:"
+awk -v m="$minutes" -v pid="$pid" '
+  function sleeps(line) { return line !~ /, 0\)/ && line !~ /, 0 <unfinished/ }
+  $2 ~ /^p?poll\(/ { if ($0 ~ /unfinished/) pending[$1] = sleeps($0); else if (sleeps($0)) n[$1]++; next }
+  $2 == "<..." && $3 ~ /^p?poll$/ { if (pending[$1]) n[$1]++ }
+  END {
+    for (t in n) {
+      name = "?"; file = "/proc/" pid "/task/" t "/comm"
+      if ((getline name < file) <= 0) name = "?"
+      printf "  %-8s %-20s %7.1f\n", t, name, n[t] / m; total += n[t]
+    }
+    printf "  all threads                   %7.1f\n", total / m
+  }' "$work/trace"
+current=$(grep -c 'BAT0/current_now"' "$work/trace" || true)
+status=$(grep -c 'BAT0/status"' "$work/trace" || true)
+awk -v m="$minutes" -v c="$current" -v s="$status" \
+  'BEGIN { printf "  of which the live graph'"'"'s one-second sampling: %.1f\n", (c - s) / m }'
 echo "power_supply files opened a minute:"
 grep -o '"/sys/class/power_supply[^"]*"' "$work/trace" | sort | uniq -c | sort -rn |
-  awk -v m="$minutes" '{ printf "  %6.1f %s\n", $1 / m, $2; total += $1 } END { printf "  %6.1f all\n", total / m }'
+  awk -v m="$minutes" -v c="$current" -v s="$status" '{ printf "  %6.1f %s\n", $1 / m, $2; total += $1 }
+    END { printf "  %6.1f all\n  %6.1f without the live graph'"'"'s sampling\n", total / m, (total - c + s) / m }'
 echo "other files opened a minute:"
-grep -v '/sys/class/power_supply' "$work/trace" | grep -o '"[^"]*"' | sort | uniq -c | sort -rn | head -5 |
+grep -v '/sys/class/power_supply' "$work/trace" | grep -E 'open(at)?\(' | grep -o '"[^"]*"' | sort | uniq -c | sort -rn | head -5 |
   awk -v m="$minutes" '{ printf "  %6.1f %s\n", $1 / m, $2 }'
 kill "$pid" 2>/dev/null || true

@@ -5,9 +5,9 @@
 # daemon.
 #   tools/screenshots.sh [app]     app: the bundle's Contents/MacOS/Ampora
 #                                  (default: builds build/release first)
-# Writes docs/panel-light.png, docs/panel-dark.png and
-# docs/notification-light.png; with a main window that opens on a click of
-# the panel icon, also docs/main-window-panel-light.png.
+# Writes docs/panel-light.png, docs/panel-dark.png,
+# docs/notification-light.png and the main window docked under the panel
+# icon, docs/main-window-light.png and docs/main-window-dark.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -75,6 +75,44 @@ panel_config() {
 EOF
 }
 
+# The desktop's colour-scheme preference, as the settings portal of a
+# desktop gives it (1 prefers dark, 2 light), for the session's bus.
+portal() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+SCHEME = dbus.UInt32(int(sys.argv[1]))
+
+
+class Settings(dbus.service.Object):
+    @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
+    def ReadOne(self, namespace, key):
+        return self.value(namespace, key)
+
+    @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
+    def Read(self, namespace, key):
+        return dbus.types.Variant(self.value(namespace, key), variant_level=1)
+
+    def value(self, namespace, key):
+        if (namespace, key) != ("org.freedesktop.appearance", "color-scheme"):
+            raise dbus.exceptions.DBusException("no such setting",
+                                                name="org.freedesktop.portal.Error.NotFound")
+        return SCHEME
+
+
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
+Settings(bus, "/org/freedesktop/portal/desktop")
+GLib.MainLoop().run()
+PY
+}
+export -f portal
+
 # One session: display, bus, window manager, panel, notification daemon and
 # Ampora; takes the screenshots of one scheme.
 session() {
@@ -86,7 +124,7 @@ session() {
   chmod 700 "$home/runtime"
   fake_battery "$home/power_supply" 57
   panel_config "$home/config" "$dark"
-  printf '[General]\nShowInMenuBar=true\nUsePercentages=true\nkUserDefaultsHideAtStartup=true\n' \
+  printf '[General]\nShowInMenuBar=true\nUsePercentages=true\nkUserDefaultsHideAtStartup=true\nWelcomeWindowShown=true\n' \
     >"$home/config/Ampora/Ampora.conf"
 
   local display=:$((90 + RANDOM % 100))
@@ -100,6 +138,7 @@ session() {
     SCHEME=$scheme APP=$app OUT=$repo/docs \
     dbus-run-session -- bash -c '
       set -u
+      portal "$([ "$SCHEME" = dark ] && echo 1 || echo 2)" >/dev/null 2>&1 &
       openbox >/dev/null 2>&1 &
       dunst >/dev/null 2>&1 &
       xfce4-panel >/dev/null 2>&1 &
@@ -111,6 +150,24 @@ session() {
       import -display "$DISPLAY" -window root "$HOME/panel.png"
       # The right end of the top panel, where the tray shows the item.
       convert "$HOME/panel.png" -crop 220x26+1060+0 +repage -scale 200% "$OUT/panel-$SCHEME.png"
+      # A click on the item (found as the part of the panel that changed
+      # when Ampora started) opens the main window under it.
+      read -r x y < <(compare -metric AE "$HOME/before.png" "$HOME/panel.png" -compose src \
+          -highlight-color white -lowlight-color black "$HOME/diff.png" 2>/dev/null; \
+        convert "$HOME/diff.png" -crop 1280x26+0+0 +repage -trim -format "%[fx:page.x+w/2] %[fx:page.y+h/2]" info: 2>/dev/null || echo "")
+      if [ -n "${x:-}" ]; then
+        xdotool mousemove "${x%.*}" "${y%.*}" click 1
+        sleep 3
+        # The window with the item above it, as far as the screen edge.
+        eval "$(xdotool search --onlyvisible --pid "$app" --name "^Ampora\$" getwindowgeometry --shell | head -5)"
+        if [ -n "${X:-}" ]; then
+          import -display "$DISPLAY" -window root "$HOME/main-window.png"
+          convert "$HOME/main-window.png" -crop "$((1280 - X + 10))x$((Y + HEIGHT + 10))+$((X - 10))+0" +repage \
+            "$OUT/main-window-$SCHEME.png"
+        fi
+        # Off the item, or its tooltip shows in the next picture.
+        xdotool mousemove 640 500
+      fi
       if [ "$SCHEME" = light ]; then
         # Low battery: the rules check at once when Ampora starts.
         printf "4\n" >"$AMPORA_POWER_SUPPLY_DIR/BAT0/capacity"
@@ -121,21 +178,7 @@ session() {
         sleep 6
         import -display "$DISPLAY" -window root "$HOME/notification.png"
         convert "$HOME/notification.png" -crop 420x160+860+26 +repage "$OUT/notification-light.png"
-        # A click on the item (found as the part of the panel that changed
-        # when Ampora started) opens the main window where there is one.
-        read -r x y < <(compare -metric AE "$HOME/before.png" "$HOME/panel.png" -compose src \
-            -highlight-color white -lowlight-color black "$HOME/diff.png" 2>/dev/null; \
-          convert "$HOME/diff.png" -crop 1280x26+0+0 +repage -trim -format "%[fx:page.x+w/2] %[fx:page.y+h/2]" info: 2>/dev/null || echo "")
-        if [ -n "${x:-}" ]; then
-          import -display "$DISPLAY" -window root "$HOME/before-click.png"
-          xdotool mousemove "${x%.*}" "${y%.*}" click 1
-          sleep 3
-          import -display "$DISPLAY" -window root "$HOME/after-click.png"
-          changed=$(compare -metric AE "$HOME/before-click.png" "$HOME/after-click.png" null: 2>&1 || true)
-          if [ "${changed%%.*}" -gt 5000 ] 2>/dev/null; then
-            cp "$HOME/after-click.png" "$OUT/main-window-panel-light.png"
-          fi
-        fi
+      fi
       kill "$app" 2>/dev/null; wait "$app" 2>/dev/null
       true
     '
@@ -145,4 +188,4 @@ session() {
 
 session light
 session dark
-echo "Screenshots in docs/: panel-light.png panel-dark.png notification-light.png"
+echo "Screenshots in docs/: panel-light.png panel-dark.png notification-light.png main-window-light.png main-window-dark.png"

@@ -121,8 +121,10 @@ PLTrayIconItem::~PLTrayIconItem() = default;
 QList<int> PLTrayIconItem::iconSizes() const
 {
     // Trays size their slots freely; a pixmap close to the slot stays crisp.
+    // Asked on every push: the slot as the icon window last reported it,
+    // not a round trip to the X server.
     QList<int> sizes {16, 18, 20, 22, 24, 26, 28, 32, 40, 48, 64};
-    const int slot = m_tray->geometry().height();
+    const int slot = m_reportedGeometry.height();
     if (slot > 0 && !sizes.contains(slot))
         sizes << slot;
     return sizes;
@@ -130,7 +132,8 @@ QList<int> PLTrayIconItem::iconSizes() const
 
 void PLTrayIconItem::setContent(const PLStatusItemContent &content)
 {
-    if (content.icons != *m_images) {
+    const bool newIcons = content.icons != *m_images;
+    if (newIcons) {
         *m_images = content.icons;
         ++m_iconUpdates;
         // The same icon again: the tray repaints it from the new images.
@@ -147,7 +150,10 @@ void PLTrayIconItem::setContent(const PLStatusItemContent &content)
         m_tray->show();
         watchTheIconWindow();
     }
-    if (m_tray->geometry().size() != m_lookedAtSize && !m_lookTimer.isActive())
+    // Only new icons are worth a look at the panel behind them from here (a
+    // new slot is seen in checkGeometry): a tooltip that changes every
+    // reading must not wake the X server each time.
+    if (newIcons && m_tray->geometry().size() != m_lookedAtSize && !m_lookTimer.isActive())
         m_lookTimer.start();
 }
 
@@ -213,10 +219,15 @@ bool PLTrayIconItem::eventFilter(QObject *watched, QEvent *event)
 void PLTrayIconItem::checkGeometry()
 {
     const QRect now = geometry();
+    if (now.isValid() && now.size() != m_lookedAtSize && !m_lookTimer.isActive())
+        m_lookTimer.start();
     if (now == m_reportedGeometry)
         return;
+    const bool newSlot = now.height() != m_reportedGeometry.height();
     m_reportedGeometry = now;
     Q_EMIT geometryChanged();
+    if (newSlot)
+        Q_EMIT presentationChanged();
 }
 
 QRect PLTrayIconItem::geometry() const

@@ -212,7 +212,7 @@ protected:
                 return empty == first;
             },
             60000))
-            << c.name << ": the panel never showed";
+            << c.name << ": the panel never showed; " << session->panelReport().toStdString();
     }
 
     // Waits for the panel to show Ampora's icon and hold still; its frame.

@@ -82,6 +82,17 @@ PanelSession::PanelSession(PanelHost host, PanelEdge edge, const QSize &screen, 
     startHost();
 }
 
+QString PanelSession::panelReport() const
+{
+    if (!m_panel)
+        return QStringLiteral("no panel started");
+    QProcess &panel = m_panel->process();
+    return QStringLiteral("panel %1, exit code %2: %3")
+        .arg(panel.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("not running"))
+        .arg(panel.exitCode())
+        .arg(QString::fromUtf8(panel.readAllStandardError().right(2000)));
+}
+
 QRect PanelSession::panelArea() const
 {
     const int y = m_edge == PanelEdge::Top ? 0 : m_screen.height() - panelHeight;

@@ -34,6 +34,9 @@ public:
     // The panel's strip along its edge of the screen, and where it lies.
     QRect panelArea() const;
     QImage panel() const { return grab().copy(panelArea()); }
+    // What the panel program said, and whether it still runs: for the
+    // message of a failing test.
+    QString panelReport() const;
 
 private:
     void startHost();

@@ -4,10 +4,12 @@
 #include "APModuleListViewController.h"
 #include "APTimeRemainingModule.h"
 #include "FakePowerSupply.h"
+#include "MWAppearancePalette.h"
 #include "MWNotificationCenter.h"
 #include "PLSysfsPowerSources.h"
 
 #include <QLabel>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include "PollUntil.h"
@@ -125,6 +127,31 @@ TEST_F(ModuleListTest, ChargeModuleShowsLevelAndCharge)
     EXPECT_EQ(module->ui.chargeLabel->text(), QStringLiteral("(2565 / 4500 mAh)"));
     EXPECT_DOUBLE_EQ(module->ui.progressView->doubleValue(), battery->chargeLevel());
     EXPECT_EQ(module->ui.progressView->currentFillColor(), QColor::fromRgbF(0.0f, 0.48f, 1.0f));
+}
+
+// The tables take the window's scheme whether the window was dark before
+// they were shown in it or turns dark later.
+TEST_F(ModuleListTest, TablesFollowTheWindowsScheme)
+{
+    auto battery = makeBattery();
+    for (const bool darkFirst : {true, false}) {
+        QWidget window;
+        window.setPalette(mw_appearancePalette(darkFirst));
+        auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+        list->view()->setParent(&window);
+        list->view()->resize(320, 10);
+        list->updateModules();
+        window.show();
+        if (!darkFirst)
+            window.setPalette(mw_appearancePalette(true));
+        const QList<QTableView *> tables = list->view()->findChildren<QTableView *>();
+        ASSERT_FALSE(tables.isEmpty());
+        for (const QTableView *table : tables) {
+            EXPECT_TRUE(mw_isDark(table->palette())) << "dark first: " << darkFirst;
+            EXPECT_GT(table->palette().color(QPalette::Text).lightness(), 128) << "dark first: " << darkFirst;
+        }
+        list->view()->setParent(nullptr);
+    }
 }
 
 TEST_F(ModuleListTest, HealthModuleRows)
