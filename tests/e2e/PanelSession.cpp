@@ -1,5 +1,6 @@
 #include "PanelSession.h"
 
+#include "PollUntil.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -79,7 +80,20 @@ PanelSession::PanelSession(PanelHost host, PanelEdge edge, const QSize &screen, 
         QStringLiteral("QT_QPA_PLATFORM=xcb")};
     m_windowManager = std::make_unique<SessionProcess>(
         QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, m_environment);
+    // A panel that maps before the window manager runs may be left unmapped
+    // when the manager takes the screen over on a loaded machine.
+    pollUntil([this] { return windowManagerRuns(); }, 20000);
     startHost();
+}
+
+bool PanelSession::windowManagerRuns() const
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+        {QStringLiteral("-display"), m_display.display(), QStringLiteral("-root"),
+            QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    xprop.waitForFinished(5000);
+    return xprop.readAllStandardOutput().contains("window id");
 }
 
 QString PanelSession::panelReport() const

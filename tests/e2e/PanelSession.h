@@ -40,6 +40,7 @@ public:
 
 private:
     void startHost();
+    bool windowManagerRuns() const;
 
     PanelHost m_host;
     PanelEdge m_edge;
