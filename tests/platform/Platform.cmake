@@ -1,5 +1,7 @@
-# The platform layer's small doors: the log, the single-instance guard.
+# The platform layer's small doors: the log, the single-instance guard,
+# the time zone watcher (with a timedated stand-in on a private bus).
 ampora_add_test(PlatformTests
   SOURCES platform/SystemLogTests.cpp platform/SingleInstanceTests.cpp platform/ActivationTokenTests.cpp
-    platform/PropertyListTests.cpp
-  LIBS AmporaPlatformStatusItem Qt6::DBus)
+    platform/PropertyListTests.cpp platform/TimeZoneWatcherTests.cpp
+  LIBS AmporaPlatformStatusItem AmporaPlatformTimeZone Qt6::DBus)
+target_compile_definitions(PlatformTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
