@@ -3,8 +3,14 @@
 # under a private X server with a window manager and a tray, and a private
 # session bus; a returning user, so no welcome window.
 #
-#   bench/idle-cpu.sh [--shown | --shown-then-hidden] [--seconds N] [--rounds N]
-#                     [--display :N] <Ampora> [<Ampora> …]
+#   bench/idle-cpu.sh [--shown | --shown-then-hidden] [--steady] [--seconds N]
+#                     [--rounds N] [--display :N] <Ampora> [<Ampora> …]
+#
+# Ampora watches the power_supply folder's files. The kernel never reports
+# its own changes of sysfs values to such watches, but this folder's writer
+# does: every write of the wandering current costs a full re-read here that
+# a laptop never makes. --steady leaves the current alone, which is what a
+# real battery looks like to the watch.
 #
 # The main window stays hidden from the start, unless --shown (it stays
 # open) or --shown-then-hidden (it opens at start and is closed with Esc
@@ -15,6 +21,7 @@
 set -euo pipefail
 
 mode=hidden
+steady=0
 seconds=60
 rounds=3
 display=:97
@@ -23,6 +30,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --shown) mode=shown ;;
     --shown-then-hidden) mode=shown-then-hidden ;;
+    --steady) steady=1 ;;
     --seconds) seconds=$2; shift ;;
     --rounds) rounds=$2; shift ;;
     --display) display=$2; shift ;;
@@ -30,7 +38,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ ${#apps[@]} -gt 0 ] || { sed -n 2,14p "$0"; exit 2; }
+[ ${#apps[@]} -gt 0 ] || { sed -n 2,20p "$0"; exit 2; }
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -46,7 +54,9 @@ done
 write AC type Mains
 write AC online 0
 # The current wanders as a real battery's does.
-( i=0; while true; do write BAT0 current_now $((1100000 + (i % 9) * 50000)); i=$((i + 1)); sleep 1; done ) &
+if [ "$steady" = 0 ]; then
+  ( i=0; while true; do write BAT0 current_now $((1100000 + (i % 9) * 50000)); i=$((i + 1)); sleep 1; done ) &
+fi
 
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 sleep 1

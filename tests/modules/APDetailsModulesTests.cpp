@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,6 +123,34 @@ TEST(APDetailsModule, OneReadingATickServesBothModules)
     EXPECT_EQ(m.canned.sources->reads, fullReads) << "a tick reads the current alone";
     EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA"));
     EXPECT_EQ(m.chart->samples().at(kLast), 900);
+}
+
+TEST(APDetailsModule, ATickRedrawsOnlyTheRowsThatChanged)
+{
+    Modules m;
+    m.tickWith(-900);
+    QSignalSpy changes(m.details->tableModel(), &QAbstractItemModel::dataChanged);
+    struct Case
+    {
+        const char *name;
+        qint64 amperage;
+        QList<int> rows;
+    };
+    const Case cases[] = {{"new amperage", -1250, {kAmperageRow}}, {"same amperage", -1250, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        changes.clear();
+        m.tickWith(c.amperage);
+        QList<int> rows;
+        for (const QList<QVariant> &change : changes) {
+            const auto first = change.at(0).value<QModelIndex>();
+            const auto last = change.at(1).value<QModelIndex>();
+            for (int row = first.row(); row <= last.row(); ++row)
+                rows << row;
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-1250 mA"));
 }
 
 TEST(APDetailsModule, AHiddenTableWaitsForTheWindow)

@@ -7,9 +7,14 @@ APValuesTableModel::APValuesTableModel(QObject *parent)
 void APValuesTableModel::setValuesArray(const QList<Row> &rows)
 {
     if (rows.size() == m_rows.size()) {
-        m_rows = rows;
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 1));
+        // Only the rows that changed: a live table changes a row or two a
+        // second, and each reported row is laid out and painted again.
+        for (int row = 0; row < int(rows.size()); ++row) {
+            if (rows.at(row) == m_rows.at(row))
+                continue;
+            m_rows[row] = rows.at(row);
+            Q_EMIT dataChanged(index(row, 0), index(row, 1));
+        }
         return;
     }
     beginResetModel();
