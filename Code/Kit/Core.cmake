@@ -10,4 +10,4 @@ add_library(AmporaKitCore STATIC
 )
 target_include_directories(AmporaKitCore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Core
   ${CMAKE_CURRENT_BINARY_DIR}/AmporaKitCore_autogen/include)
-target_link_libraries(AmporaKitCore PUBLIC ampora_common_cfg Qt6::Widgets AmporaKitWidgets AmporaKit AmporaPlatform)
+target_link_libraries(AmporaKitCore PUBLIC ampora_common_cfg Qt6::Widgets Qt6::DBus AmporaKitWidgets AmporaKit AmporaPlatform)

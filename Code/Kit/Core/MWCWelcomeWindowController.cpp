@@ -1,6 +1,8 @@
 #include "MWCWelcomeWindowController.h"
 
+#include "MWAppearancePalette.h"
 #include "MWCConfig.h"
+#include "PLAppearance.h"
 #include "PLBundle.h"
 
 #include <QEvent>
@@ -33,6 +35,25 @@ void MWCWelcomeWindowController::windowDidLoad()
     connect(ui.startButton, &QPushButton::clicked, window, &QWidget::close);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, window, &QWidget::close);
+    // Qt's own theme does not follow the desktop's scheme on every panel
+    // (plain window managers), so the window takes the app's palette.
+    if (PLAppearance *appearance = PLAppearance::sharedInstance()) {
+        QCheckBox *box = ui.runAtLoginBox;
+        auto applyAppearance = [window, box, appearance] {
+            const bool dark = appearance->isDarkMode();
+            window->setPalette(mw_appearancePalette(dark));
+            // The style outlines the box a shade darker than the window,
+            // which on a dark window leaves only an unmarked dark square.
+            QPalette boxPalette = window->palette();
+            if (dark) {
+                boxPalette.setColor(QPalette::Window, QColor(0x9a, 0x9a, 0x9e));
+                boxPalette.setColor(QPalette::Base, boxPalette.color(QPalette::Button));
+            }
+            box->setPalette(boxPalette);
+        };
+        applyAppearance();
+        connect(appearance, &PLAppearance::darkModeChanged, window, applyAppearance);
+    }
     window->installEventFilter(this);
 }
 
