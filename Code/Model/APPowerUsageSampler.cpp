@@ -15,17 +15,31 @@ APPowerUsageSampler::~APPowerUsageSampler()
 
 void APPowerUsageSampler::start()
 {
-    if (m_timer)
-        return;
-    m_timer = MWTimer::timerWithInterval(interval, true, [this](MWTimer *) { tick(); });
+    m_started = true;
+    updateTimer();
 }
 
 void APPowerUsageSampler::stop()
 {
-    if (!m_timer)
-        return;
-    m_timer->invalidate();
-    m_timer.reset();
+    m_started = false;
+    updateTimer();
+}
+
+void APPowerUsageSampler::setResting(bool resting)
+{
+    m_resting = resting;
+    updateTimer();
+}
+
+void APPowerUsageSampler::updateTimer()
+{
+    const bool ticking = m_started && !m_resting;
+    if (ticking && !m_timer) {
+        m_timer = MWTimer::timerWithInterval(interval, true, [this](MWTimer *) { tick(); });
+    } else if (!ticking && m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
 }
 
 bool APPowerUsageSampler::isRunning() const

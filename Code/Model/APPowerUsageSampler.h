@@ -26,7 +26,13 @@ public:
     // Starts the ticks; a running sampler carries on as it is.
     void start();
     void stop();
+    // Ticking now: started and not resting.
     bool isRunning() const;
+    // A started sampler rests (no ticks, no wakeups) while nothing it feeds
+    // would use a reading: the window hidden and the graph paused on the
+    // adapter. It ticks again as soon as that ends.
+    void setResting(bool resting);
+    bool isResting() const { return m_resting; }
 
     // One tick now: reads the current and tells the listeners.
     void tick();
@@ -40,7 +46,11 @@ Q_SIGNALS:
 
 private:
     APBattery *m_battery;
+    void updateTimer();
+
     std::shared_ptr<MWTimer> m_timer;
+    bool m_started = false;
+    bool m_resting = false;
     double m_amperage = 0;
     bool m_hasReading = false;
     int m_ticks = 0;

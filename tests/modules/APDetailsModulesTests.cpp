@@ -198,6 +198,40 @@ TEST(APChartModule, SamplesLandAtTheRightEdge)
     EXPECT_NEAR(newest.y(), graph->plotArea().bottom() - graph->plotArea().height() / 1.1, 0.01);
 }
 
+TEST(APPowerUsageSampler, RestsWhileNobodyCouldSeeAReading)
+{
+    Modules m;
+    m.sampler.start();
+    Values plugged;
+    plugged.external = true;
+    plugged.charging = true;
+    struct Step
+    {
+        const char *name;
+        bool shown;
+        bool adapter;
+        bool ticking;
+    };
+    const Step steps[] = {
+        {"shown on battery", true, false, true},
+        {"hidden on battery: the graph keeps its five minutes", false, false, true},
+        {"hidden on the adapter", false, true, false},
+        {"shown on the adapter: the details move", true, true, true},
+        {"hidden again", false, true, false},
+        {"unplugged while hidden", false, false, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        m.canned.set(step.adapter ? plugged : Values {});
+        m.window.setVisible(step.shown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m.sampler.isRunning(), step.ticking);
+    }
+    m.sampler.stop();
+    m.window.show();
+    EXPECT_FALSE(m.sampler.isRunning()) << "a stopped sampler stays stopped";
+}
+
 TEST(APChartModule, PausesOnExternalPowerAndResumesWithoutAGap)
 {
     Modules m;

@@ -71,6 +71,7 @@ void APModuleListViewController::mw_viewDidLoad()
     showNoBatteryView(!hasBattery);
     if (hasBattery)
         updateModules();
+    updateSamplerRest(view()->isVisible());
 }
 
 void APModuleListViewController::showNoBatteryView(bool show)
@@ -147,14 +148,24 @@ void APModuleListViewController::batteryValuesDidChange(APBattery *)
     if (hasBattery)
         for (const auto &module : m_modules)
             module->update();
+    updateSamplerRest(isViewLoaded() && view()->isVisible());
     MWNotificationCenter *center = m_context.notificationCenter
         ? m_context.notificationCenter
         : MWNotificationCenter::defaultNotificationCenter();
     center->postNotificationName(APNotificationValuesDidChange);
 }
 
+void APModuleListViewController::updateSamplerRest(bool visible)
+{
+    if (m_context.powerUsageSampler)
+        m_context.powerUsageSampler->setResting(
+            !visible && m_context.battery && m_context.battery->isConnectedToPowerSource());
+}
+
 bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateSamplerRest(event->type() == QEvent::Show);
     if (watched == view() && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().width() != resize->oldSize().width())

@@ -58,6 +58,7 @@ public:
         return nullptr;
     }
     bool showsNoBatteryView() const { return m_showsNoBattery; }
+    APPowerUsageSampler *powerUsageSampler() const { return m_context.powerUsageSampler; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,6 +66,9 @@ protected:
 private:
     void showNoBatteryView(bool show);
     void layoutModuleWidths();
+    // The live reading rests while nobody could see it change: the list
+    // hidden and the adapter in (the graph pauses there anyway).
+    void updateSamplerRest(bool visible);
 
     APModuleContext m_context;
     // The live modules' one-second reading, when the context brings none.
