@@ -60,7 +60,8 @@ foreach(case
     Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/xfcebottom
     Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/trayer
     Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/xfce
-    Panels/MainWindowLaunchEndToEnd.OpensAtTheIconAndFillsWhenABatteryComes/trayer)
+    Panels/MainWindowLaunchEndToEnd.OpensAtTheIconAndFillsWhenABatteryComes/trayer
+    Panels/MainWindowFocusEndToEnd.AnotherWindowHidesItUnlessItIsKeptAbove/trayer)
   string(REGEX REPLACE "^.*[.]" "" short "${case}")
   string(REPLACE "/" "." short "${short}")
   add_test(NAME MainWindowEndToEndTests.${short} COMMAND MainWindowEndToEndTests --gtest_filter=${case})

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 #include "PollUntil.h"
@@ -202,17 +203,27 @@ protected:
         ASSERT_TRUE(session->isRunning()) << c.name;
         settingsFolder = session->configHome();
         // The panel drawn and still, before Ampora starts.
-        ASSERT_TRUE(pollUntil(
-            [&] {
-                const QImage first = session->grab();
-                if (!panelIsDrawn(first))
-                    return false;
-                QTest::qWait(700);
-                empty = session->grab();
-                return empty == first;
-            },
-            60000))
-            << c.name << ": the panel never showed; " << session->panelReport().toStdString();
+        const auto panelSettles = [&](int timeoutMs) {
+            return pollUntil(
+                [&] {
+                    const QImage first = session->grab();
+                    if (!panelIsDrawn(first))
+                        return false;
+                    QTest::qWait(700);
+                    empty = session->grab();
+                    return empty == first;
+                },
+                timeoutMs);
+        };
+        if (!panelSettles(20000)) {
+            std::cout << "[ RETRY    ] " << c.name << ": the panel did not show; "
+                      << session->panelReport().toStdString() << std::endl;
+            session->grab().save(QDir::current().filePath(
+                QStringLiteral("MainWindowEndToEnd-%1-no-panel.png").arg(QLatin1String(c.name))));
+            session->restartPanel();
+            ASSERT_TRUE(panelSettles(40000))
+                << c.name << ": the panel never showed; " << session->panelReport().toStdString();
+        }
     }
 
     // Waits for the panel to show Ampora's icon and hold still; its frame.
@@ -395,5 +406,55 @@ TEST_P(MainWindowLaunchEndToEnd, OpensAtTheIconAndFillsWhenABatteryComes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, MainWindowLaunchEndToEnd,
+    ::testing::Values(DockCase {"trayer", PanelHost::TrayerLight, PanelEdge::Top}),
+    [](const ::testing::TestParamInfo<DockCase> &param) { return std::string(param.param.name); });
+
+namespace {
+class MainWindowFocusEndToEnd : public MainWindowEndToEnd
+{
+};
+} // namespace
+
+// Another window taking the focus hides the docked window, unless it is
+// kept above other windows (the pin in its toolbar).
+TEST_P(MainWindowFocusEndToEnd, AnotherWindowHidesItUnlessItIsKeptAbove)
+{
+    const DockCase &c = GetParam();
+    AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("xmessage")), "xmessage");
+    FakePowerSupply power;
+    power.addLaptop();
+    writeSettings(true);
+    Ampora app(*session, power.root());
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
+    const QRect otherArea(40, 300, 200, 60);
+    SessionProcess other(QStringLiteral("xmessage"),
+        {QStringLiteral("-geometry"), QStringLiteral("+%1+%2").arg(otherArea.x()).arg(otherArea.y()),
+            QStringLiteral("Another window")},
+        session->environment());
+    ASSERT_EVENTUALLY_TRUE(!difference(empty, session->grab(), otherArea).isNull(), 20000);
+    const QPoint otherWindow = otherArea.topLeft() + QPoint(20, 10);
+
+    app.click(icon.center(), 1);
+    expectDockedAt(app, icon, " after a click");
+    app.click(otherWindow, 1);
+    ASSERT_EVENTUALLY_TRUE(!app.isWindowShown(), 20000) << c.name;
+    // A click on the icon right after the window hid itself counts as the
+    // same gesture; this one is a new one.
+    QTest::qWait(1000);
+
+    app.click(icon.center(), 1);
+    expectDockedAt(app, icon, " after another click");
+    // The pin: the toolbar's second button.
+    const QRect frame = app.window().value_or(QRect());
+    app.click(frame.topLeft() + QPoint(57, 26), 1);
+    ASSERT_EVENTUALLY_TRUE(
+        savedSetting(QStringLiteral("ShouldKeepAbove")).toString() == QLatin1String("true"), 20000);
+    app.click(otherWindow, 1);
+    QTest::qWait(1500);
+    EXPECT_TRUE(app.isWindowShown()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainWindowFocusEndToEnd,
     ::testing::Values(DockCase {"trayer", PanelHost::TrayerLight, PanelEdge::Top}),
     [](const ::testing::TestParamInfo<DockCase> &param) { return std::string(param.param.name); });

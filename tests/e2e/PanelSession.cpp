@@ -96,6 +96,12 @@ bool PanelSession::windowManagerRuns() const
     return xprop.readAllStandardOutput().contains("window id");
 }
 
+void PanelSession::restartPanel()
+{
+    m_panel.reset();
+    startHost();
+}
+
 QString PanelSession::panelReport() const
 {
     if (!m_panel)

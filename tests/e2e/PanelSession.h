@@ -37,6 +37,9 @@ public:
     // What the panel program said, and whether it still runs: for the
     // message of a failing test.
     QString panelReport() const;
+    // Starts the panel program again (trayer, on a loaded machine, now and
+    // then runs without ever drawing).
+    void restartPanel();
 
 private:
     void startHost();
