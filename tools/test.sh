@@ -11,7 +11,7 @@ if [ "${AMPORA_SANITIZE:-0}" = "1" ]; then
   build_dir=build/asan
   sanitize=ON
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-  # Leaks inside the system libraries (fontconfig, D-Bus, GLib) are theirs.
+  # The suppressions file lists leaks that are not ours (none so far).
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi

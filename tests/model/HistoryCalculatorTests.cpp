@@ -286,7 +286,8 @@ TEST_F(HistoryCalculator, HandlersRunOnTheMainThreadOnceEachInRequestOrder)
         calculator.calculateWithDateRange(
             i == 3 ? std::optional<APDateRange>() : std::optional<APDateRange>(dayOf(2024, 6, 12)),
             intervals[i], &receiver, [&, i](const QList<APChartItem> &items) {
-                allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
+                allOnMainThread
+                    = allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
                 order << i;
                 sizes << int(items.size());
             });

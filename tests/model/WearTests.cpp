@@ -4,6 +4,7 @@
 #include "HistoryStoreFixtures.h"
 #include "PollUntil.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST(Wear, RunsOnTheCalculatorsWorkerInOrderWithThePages)
     calculator.calculateWithDateRange(std::nullopt, APChartIntervalDay, &receiver,
         [&](const QList<APChartItem> &) { order << QStringLiteral("page"); });
     calculator.calculateWear(80.0, &receiver, [&](const APWearReport &r) {
-        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         order << QStringLiteral("wear");
         wear = r;
     });
