@@ -49,14 +49,24 @@ void MWPopover::showRelativeToRect(const QRectF &rect, QWidget *anchor)
 
 QPoint MWPopover::originFor(const QRect &rect, const QSize &size, int ceiling, const QRect &screen)
 {
-    QPoint origin(rect.center().x() - size.width() / 2, std::max(ceiling, rect.top() - kGap - size.height()));
+    const int top = screen.isEmpty() ? ceiling : std::max(ceiling, screen.top());
+    QPoint above(rect.center().x() - size.width() / 2, rect.top() - kGap - size.height());
+    if (above.y() >= top) {
+        if (!screen.isEmpty())
+            above.setX(std::clamp(
+                above.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
+        return above;
+    }
+    // No room above: beside the rectangle, level with its top, so that it
+    // still points at what it describes instead of covering it; on the
+    // side the screen has room for.
+    QPoint beside(rect.right() + 1 + kGap, std::max(top, rect.top()));
     if (screen.isEmpty())
-        return origin;
-    if (origin.y() < screen.top())
-        origin.setY(std::min(rect.bottom() + 1 + kGap, screen.bottom() + 1 - size.height()));
-    origin.setX(
-        std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
-    return origin;
+        return beside;
+    if (beside.x() + size.width() > screen.right() + 1)
+        beside.setX(std::max(screen.left(), rect.left() - kGap - size.width()));
+    beside.setY(std::max(screen.top(), std::min(beside.y(), screen.bottom() + 1 - size.height())));
+    return beside;
 }
 
 void MWPopover::paintEvent(QPaintEvent *)

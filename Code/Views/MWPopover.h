@@ -20,9 +20,9 @@ public:
     QWidget *contentView() const { return m_contentView; }
 
     // Shows the popover above `rect` (in `anchor`'s coordinates), centred on
-    // it, or below when the screen has no room above; moves there when it is
-    // already shown. It never rises above `anchor`'s top edge, so that it
-    // leaves the controls around the anchor free.
+    // it, or beside it, level with its top, when there is no room above;
+    // moves there when it is already shown. It never rises above `anchor`'s
+    // top edge, so that it leaves the controls around the anchor free.
     void showRelativeToRect(const QRectF &rect, QWidget *anchor);
     // The rectangle last shown against, in global coordinates.
     QRect positioningRect() const { return m_positioningRect; }

@@ -18,6 +18,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -204,6 +205,13 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
     EXPECT_TRUE(popover.batteryDetailLabel->font().bold()) << "the segment under the pointer";
     EXPECT_TRUE(popover.detailTitleLabel->text().startsWith(QStringLiteral("Mar ")));
     EXPECT_TRUE(popover.detailTitleLabel->text().endsWith(QStringLiteral(" recorded")));
+    // March is tall: the popover goes beside it, level with its top, and
+    // leaves the bar it describes in sight.
+    const QRect marchOnScreen(graph->mapToGlobal(march.topLeft().toPoint()), march.size().toSize());
+    const QRect shown = controller->chartPopover()->geometry();
+    EXPECT_FALSE(shown.intersects(marchOnScreen));
+    EXPECT_NEAR(shown.left(), marchOnScreen.right() + 7, 1);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(shown));
 
     ASSERT_FALSE(appearance->isDarkMode());
     QTest::qWait(300);

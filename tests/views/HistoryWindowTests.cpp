@@ -324,6 +324,46 @@ TEST(HistoryWindow, HoverShowsTheBarsDurations)
         QStringLiteral("On Battery: 30m, Charging: 10m, Fully Charged: 0s"));
 }
 
+// The popover goes above its bar where the graph has room, else beside
+// it, level with its top: it never covers the bar it describes and stays
+// on the screen.
+TEST(HistoryWindow, PopoverPointsAtItsBarAndStaysOnScreen)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QSize size(200, 80);
+    const int ceiling = 100; // the graph's top edge
+    struct Case
+    {
+        const char *name;
+        QRect bar;
+        int ceiling;
+        QRect screen;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        {"room above: centred over the bar", QRect(400, 300, 20, 200), ceiling, screen, QPoint(309, 214)},
+        {"above would rise past the graph: to the right", QRect(400, 150, 20, 350), ceiling, screen,
+            QPoint(426, 150)},
+        {"bar up to the graph's top", QRect(400, 100, 20, 400), ceiling, screen, QPoint(426, 100)},
+        {"no room on the right: to the left", QRect(900, 150, 20, 350), ceiling, screen, QPoint(694, 150)},
+        {"above, kept off the screen's left edge", QRect(0, 300, 20, 200), ceiling, screen, QPoint(0, 214)},
+        {"beside, kept above the screen's bottom", QRect(400, 750, 20, 40), 700, screen, QPoint(426, 720)},
+        {"above would rise past the screen", QRect(400, 40, 20, 300), 0, QRect(0, 30, 1000, 770),
+            QPoint(426, 40)},
+        {"screen unknown", QRect(400, 150, 20, 350), ceiling, QRect(), QPoint(426, 150)},
+    };
+    for (const Case &c : cases) {
+        const QPoint origin = MWPopover::originFor(c.bar, size, c.ceiling, c.screen);
+        EXPECT_EQ(origin, c.origin) << c.name;
+        const QRect popover(origin, size);
+        EXPECT_FALSE(popover.intersects(c.bar)) << c.name;
+        EXPECT_GE(popover.top(), c.ceiling) << c.name;
+        if (!c.screen.isEmpty()) {
+            EXPECT_TRUE(c.screen.contains(popover)) << c.name;
+        }
+    }
+}
+
 TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
 {
     const QByteArray savedZone = qgetenv("TZ");
