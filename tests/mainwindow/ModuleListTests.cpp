@@ -81,6 +81,22 @@ TEST_F(ModuleListTest, EveryRefreshUpdatesTheModulesThenPostsOnce)
     EXPECT_EQ(levelAtPost, QStringLiteral("81%"));
 }
 
+// The 30-second refresh wakes nobody of its own: it comes with every other
+// 15 s reading of the battery.
+TEST_F(ModuleListTest, TheThirtySecondRefreshRidesOnEveryOtherReadingTick)
+{
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view();
+    int posts = 0;
+    center.addObserver(APNotificationValuesDidChange, nullptr, [&](const MWNotification &) { ++posts; });
+    auto *sources = static_cast<PLSysfsPowerSources *>(battery->powerSources());
+    sources->tick();
+    EXPECT_EQ(posts, 0) << "nothing changed, and 15 s are not 30";
+    sources->tick();
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(ModuleListTest, WithoutABatteryShowsTheNoticeAndBuildsTheModulesWhenOneAppears)
 {
     power.removeSupply(QStringLiteral("BAT0"));

@@ -1,6 +1,7 @@
 #include "APModuleListViewController.h"
 
 #include "APBattery.h"
+#include "APBatteryTickSchedule.h"
 #include "APChartModule.h"
 #include "APCurrentChargeModule.h"
 #include "APDetailsModule.h"
@@ -9,7 +10,6 @@
 #include "APPowerUsageSampler.h"
 #include "APTimeRemainingModule.h"
 #include "MWNotificationCenter.h"
-#include "MWTimer.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -49,8 +49,7 @@ APModuleListViewController::APModuleListViewController(const APModuleContext &co
 
 APModuleListViewController::~APModuleListViewController()
 {
-    if (m_updateTimer)
-        m_updateTimer->invalidate();
+    m_updateTimer.reset();
     if (m_context.battery && m_context.battery->delegate() == this)
         m_context.battery->setDelegate(nullptr);
 }
@@ -58,17 +57,15 @@ APModuleListViewController::~APModuleListViewController()
 void APModuleListViewController::mw_viewDidLoad()
 {
     view()->installEventFilter(this);
-    // Always the battery's delegate and always on the timer, battery or
-    // not: the panel text follows every refresh, and a battery that
-    // appears later brings the modules.
-    QPointer<APModuleListViewController> self(this);
-    m_updateTimer = MWTimer::timerWithInterval(refreshInterval, true, [self](MWTimer *) {
-        if (self)
-            self->batteryValuesDidChange(nullptr);
-    });
-    m_updateTimer->run();
-    if (m_context.battery)
+    // Always the battery's delegate and always refreshed, battery or not:
+    // the panel text follows every refresh, and a battery that appears later
+    // brings the modules. The refresh rides on the battery's reading tick,
+    // so that it does not wake the computer a moment after the reading did.
+    if (m_context.battery) {
+        m_updateTimer = std::make_unique<APBatteryTickSchedule>(
+            m_context.battery, refreshInterval, [this] { batteryValuesDidChange(nullptr); });
         m_context.battery->setDelegate(this);
+    }
 
     const bool hasBattery = m_context.battery && m_context.battery->hasBatteryInstalled();
     showNoBatteryView(!hasBattery);

@@ -13,7 +13,7 @@
 #include <vector>
 
 class APPowerUsageSampler;
-class MWTimer;
+class APBatteryTickSchedule;
 
 // The main window's content: the modules stacked top to bottom, each as
 // wide as the list, the list as tall as all of them. It refreshes them
@@ -74,6 +74,6 @@ private:
     // The live modules' one-second reading, when the context brings none.
     std::unique_ptr<APPowerUsageSampler> m_ownPowerUsageSampler;
     std::vector<std::unique_ptr<APModule>> m_modules;
-    std::shared_ptr<MWTimer> m_updateTimer;
+    std::unique_ptr<APBatteryTickSchedule> m_updateTimer;
     bool m_showsNoBattery = false;
 };
