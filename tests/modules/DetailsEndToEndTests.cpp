@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,14 +49,17 @@ TEST(DetailsEndToEnd, TheTableAndTheGraphFollowALiveBattery)
     APPowerUsageSampler sampler(&battery);
     MWNotificationCenter center;
 
-    // A new current every second, each larger than the one before.
+    // A new current after every sample, each larger than the one before,
+    // so that every one-second sample reads a value of its own however
+    // late a loaded machine runs the timers.
     qint64 written = 1'100'000;
-    QTimer changer;
-    QObject::connect(&changer, &QTimer::timeout, &changer, [&] {
+    const auto writeCurrent = [&] {
         written += 50'000;
         fake.setAttribute(QStringLiteral("BAT0"), QStringLiteral("current_now"), QString::number(written));
-    });
-    changer.start(1000);
+    };
+    writeCurrent();
+    QMetaObject::Connection changer
+        = QObject::connect(&sampler, &APPowerUsageSampler::didSample, &sampler, writeCurrent);
 
     auto list = MWViewController::controller<APModuleListViewController>(
         APModuleContext {&battery, nullptr, &center, &sampler});
@@ -74,16 +76,18 @@ TEST(DetailsEndToEnd, TheTableAndTheGraphFollowALiveBattery)
     ASSERT_TRUE(details && chart);
     EXPECT_TRUE(sampler.isRunning()) << "the modules start the one-second beat";
 
-    ASSERT_EVENTUALLY_TRUE(chart->samples().taken() == 5, 9000);
+    ASSERT_EVENTUALLY_TRUE(chart->samples().taken() >= 5, 9000);
+    QObject::disconnect(changer);
+    const int taken = chart->samples().taken();
+    ASSERT_LT(taken, 60) << "a test that ran for a minute says nothing of the one-second beat";
     const double latest = chart->samples().at(kLast);
     EXPECT_EQ(details->tableView(1, kAmperageRow), QStringLiteral("-%1 mA").arg(qint64(latest)));
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < taken; ++i)
         EXPECT_LT(chart->samples().at(kLast - i), chart->samples().at(kLast - i + 1)) << i;
-    EXPECT_GE(chart->samples().at(kLast - 4), 1100);
-    EXPECT_EQ(chart->samples().at(kLast - 5), APPowerUsageSamples::placeholder);
+    EXPECT_GE(chart->samples().at(kLast - taken + 1), 1100);
+    EXPECT_EQ(chart->samples().at(kLast - taken), APPowerUsageSamples::placeholder);
     EXPECT_EQ(chart->ui.maxLabel->text(), chart->samples().topText());
     EXPECT_TRUE(chart->graphView()->isVisible());
-    changer.stop();
     keepScreenshot(window, QStringLiteral("main-window-details-light.png"));
 
     window.setPalette(mw_appearancePalette(true));
@@ -94,12 +98,14 @@ TEST(DetailsEndToEnd, TheTableAndTheGraphFollowALiveBattery)
     fake.setAdapterOnline(true);
     fake.setStatus(QStringLiteral("Charging"));
     sources->recheck();
+    const int takenOnBattery = chart->samples().taken();
+    const double lastOnBattery = chart->samples().at(kLast);
     EXPECT_EQ(details->tableView(1, kAmperageRow), QStringLiteral("---"));
     ASSERT_EVENTUALLY_TRUE(chart->isPaused(), 3000);
     EXPECT_TRUE(chart->ui.pausedLabel->isVisible());
     EXPECT_FALSE(chart->graphView()->isVisible());
-    EXPECT_EQ(chart->samples().taken(), 5);
-    EXPECT_EQ(chart->samples().at(kLast), latest);
+    EXPECT_EQ(chart->samples().taken(), takenOnBattery) << "no sample on the adapter";
+    EXPECT_EQ(chart->samples().at(kLast), lastOnBattery);
     keepScreenshot(window, QStringLiteral("main-window-details-paused-dark.png"));
 }
 
