@@ -6,6 +6,7 @@
 #include "APChartWindowController.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
+#include "FakeSettingsPortal.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
@@ -26,36 +27,6 @@
 namespace {
 
 constexpr int kTimeoutMs = 20000;
-
-class FakePortalSettings : public QDBusAbstractAdaptor
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    explicit FakePortalSettings(QObject *parent)
-        : QDBusAbstractAdaptor(parent)
-    { }
-    uint scheme = 2;
-
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString &nameSpace, const QString &key) { return value(nameSpace, key); }
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        return QDBusVariant(QVariant::fromValue(value(nameSpace, key)));
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
-
-private:
-    QDBusVariant value(const QString &nameSpace, const QString &key) const
-    {
-        if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            return QDBusVariant(scheme);
-        return QDBusVariant(QString());
-    }
-};
 
 APSnapshot snapshot(double date, bool connected, bool charging, bool full)
 {
@@ -113,11 +84,7 @@ protected:
         ASSERT_TRUE(windowManager.waitForStarted());
         QTest::qWait(500);
         ASSERT_TRUE(bus.isRunning());
-        portalConnection = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("portal")));
-        settings = new FakePortalSettings(&portalObject);
-        portalConnection->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portalObject,
-            QDBusConnection::ExportAdaptors);
-        portalConnection->registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        settings = std::make_unique<FakeSettingsPortal>(bus, 2);
         appearance = std::make_unique<PLAppearance>(bus.connect(QStringLiteral("ampora")));
     }
 
@@ -130,12 +97,7 @@ protected:
         }
     }
 
-    void setScheme(uint scheme)
-    {
-        settings->scheme = scheme;
-        Q_EMIT settings->SettingChanged(QStringLiteral("org.freedesktop.appearance"),
-            QStringLiteral("color-scheme"), QDBusVariant(scheme));
-    }
+    void setScheme(uint scheme) { settings->setScheme(scheme); }
 
     // The window's area (with its frame) and the popover, saved as `name`.
     void screenshot(const QString &name)
@@ -162,9 +124,7 @@ protected:
 
     QProcess windowManager;
     PrivateBus bus;
-    std::unique_ptr<QDBusConnection> portalConnection;
-    QObject portalObject;
-    FakePortalSettings *settings = nullptr;
+    std::unique_ptr<FakeSettingsPortal> settings;
     std::unique_ptr<PLAppearance> appearance;
     std::unique_ptr<APChartWindowController> controller;
 };

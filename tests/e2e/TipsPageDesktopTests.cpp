@@ -6,6 +6,7 @@
 // kept in the repository.
 #include "DesktopSession.h"
 #include "FakePowerSupply.h"
+#include "FakeSettingsPortal.h"
 #include "PollUntil.h"
 #include "PrivateBus.h"
 #include "TestEnvironment.h"
@@ -25,36 +26,6 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 constexpr int kPanelHeight = 24;
-
-class FakePortalSettings : public QDBusAbstractAdaptor
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    explicit FakePortalSettings(QObject *parent)
-        : QDBusAbstractAdaptor(parent)
-    { }
-    uint scheme = 2;
-
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString &nameSpace, const QString &key) { return value(nameSpace, key); }
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        return QDBusVariant(QVariant::fromValue(value(nameSpace, key)));
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
-
-private:
-    QDBusVariant value(const QString &nameSpace, const QString &key) const
-    {
-        if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            return QDBusVariant(scheme);
-        return QDBusVariant(QString());
-    }
-};
 
 double luminance(QRgb color)
 {
@@ -87,11 +58,7 @@ protected:
         ASSERT_TRUE(QFileInfo(qEnvironmentVariable("AMPORA_APP")).isExecutable());
         ASSERT_TRUE(display.isRunning());
         ASSERT_TRUE(bus.isRunning());
-        portal = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("portal")));
-        settings = new FakePortalSettings(&portalObject);
-        portal->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portalObject,
-            QDBusConnection::ExportAdaptors);
-        portal->registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        settings = std::make_unique<FakeSettingsPortal>(bus, 2);
 
         const QString config = TestEnvironment::makeFolder(QStringLiteral("config"));
         {
@@ -174,12 +141,7 @@ protected:
             kTimeoutMs);
         return shot;
     }
-    void setScheme(uint scheme)
-    {
-        settings->scheme = scheme;
-        Q_EMIT settings->SettingChanged(QStringLiteral("org.freedesktop.appearance"),
-            QStringLiteral("color-scheme"), QDBusVariant(scheme));
-    }
+    void setScheme(uint scheme) { settings->setScheme(scheme); }
     void click(const QPoint &at) const
     {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -204,9 +166,7 @@ protected:
     // A laptop's screen.
     PrivateDisplay display {QSize(1280, 800)};
     PrivateBus bus;
-    std::unique_ptr<QDBusConnection> portal;
-    QObject portalObject;
-    FakePortalSettings *settings = nullptr;
+    std::unique_ptr<FakeSettingsPortal> settings;
     FakePowerSupply power;
     QStringList environment;
     std::unique_ptr<SessionProcess> windowManager;

@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "FakeSettingsPortal.h"
 #include "PLAppearance.h"
 #include "TestTools.h"
 
@@ -11,74 +12,11 @@
 
 #include "PollUntil.h"
 
-namespace {
-// The settings portal of a desktop, reduced to the appearance setting.
-class FakePortalSettings : public QDBusAbstractAdaptor
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    explicit FakePortalSettings(QObject *parent)
-        : QDBusAbstractAdaptor(parent)
-    { }
-    uint scheme = 1;
-    bool knowsReadOne = true;
-
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString &nameSpace, const QString &key, const QDBusMessage &message)
-    {
-        if (!knowsReadOne) {
-            message.setDelayedReply(true);
-            QDBusConnection(connectionName)
-                .send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No ReadOne here")));
-            return {};
-        }
-        return value(nameSpace, key);
-    }
-    // Older portals wrap the value in a second variant.
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        return QDBusVariant(QVariant::fromValue(value(nameSpace, key)));
-    }
-
-Q_SIGNALS:
-    void SettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
-
-public:
-    QString connectionName;
-
-private:
-    QDBusVariant value(const QString &nameSpace, const QString &key) const
-    {
-        if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            return QDBusVariant(scheme);
-        return QDBusVariant(QString());
-    }
-};
-
-struct Portal
-{
-    explicit Portal(const PrivateBus &bus)
-        : connection(bus.connect(QStringLiteral("portal")))
-    {
-        settings = new FakePortalSettings(&object);
-        settings->connectionName = connection.name();
-        connection.registerObject(
-            QStringLiteral("/org/freedesktop/portal/desktop"), &object, QDBusConnection::ExportAdaptors);
-        connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-    QDBusConnection connection;
-    QObject object;
-    FakePortalSettings *settings = nullptr;
-};
-} // namespace
-
 TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
 {
     PrivateBus bus;
     AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
-    Portal portal(bus);
+    FakeSettingsPortal portal(bus, 1);
 
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));
     POLL_EXPECT_TRUE(appearance.colorScheme().has_value(), 10000);
@@ -89,8 +27,7 @@ TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
     // The subscription reaches the bus a moment after start-up; the portal
     // repeats itself until it is heard, as a changing setting would.
     auto announce = [&portal](const char *nameSpace, uint scheme) {
-        Q_EMIT portal.settings->SettingChanged(
-            QLatin1String(nameSpace), QStringLiteral("color-scheme"), QDBusVariant(scheme));
+        portal.announce(QLatin1String(nameSpace), scheme);
     };
     EXPECT_TRUE(pollUntil([&] {
         announce("org.freedesktop.appearance", 2);
@@ -112,8 +49,8 @@ TEST(PLAppearanceTest, OlderPortalsAnswerThroughRead)
 {
     PrivateBus bus;
     AMPORA_SKIP_WITHOUT_TOOL(bus.isRunning(), "dbus-daemon");
-    Portal portal(bus);
-    portal.settings->knowsReadOne = false;
+    FakeSettingsPortal portal(bus, 1);
+    portal.setKnowsReadOne(false);
     PLAppearance appearance(bus.connect(QStringLiteral("ampora")));
     POLL_EXPECT_EQ(appearance.colorScheme(), std::optional<uint>(1), 10000);
 }
