@@ -5,6 +5,7 @@
 // Targets: year page <= 100 ms and within 3x the bare scan; day page <= 5 ms.
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
+#include "CyclingStore.h"
 #include "HistoryOracle.h"
 
 #include <QCoreApplication>
@@ -33,30 +34,10 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// One snapshot a minute, cycling through an hour on battery, forty minutes
-// charging, twenty fully charged, with an hour of sleep once a day.
 std::unique_ptr<APSnapshotStore> makeStore(const QString &name, QDateTime start, int minutes)
 {
-    auto store = std::make_unique<APSnapshotStore>(
-        folder().path() + QLatin1Char('/') + name, APSnapshotStore::OpenMode::CreateIfMissing);
-    const double t0 = double(start.toMSecsSinceEpoch()) / 1000.0;
-    for (int i = 0; i < minutes; ++i) {
-        if (i % 1440 >= 180 && i % 1440 < 240)
-            continue;
-        const int phase = i % 120;
-        APSnapshot s;
-        s.date = t0 + i * 60.0;
-        s.isConnectedToPowerSource = phase >= 60;
-        s.isCharging = phase >= 60 && phase < 100;
-        s.isFullyCharged = phase >= 100;
-        s.chargeLevel = phase >= 100 ? 100.0 : 50.0;
-        s.osxHealth = QStringLiteral("Good");
-        store->save(s);
-        if (i % 100000 == 0)
-            store->waitForPendingSaves();
-    }
-    store->waitForPendingSaves();
-    return store;
+    return makeCyclingStore(
+        folder().path() + QLatin1Char('/') + name, double(start.toMSecsSinceEpoch()) / 1000.0, minutes);
 }
 
 Fixture &yearPage()

@@ -5,6 +5,7 @@
 #include "APChartWindowController.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
+#include "CyclingStore.h"
 #include "MWStackedBarGraph.h"
 #include "PLClock.h"
 
@@ -19,32 +20,11 @@ namespace {
 
 constexpr int kMinutesPerYear = 525600;
 
-// One snapshot a minute for five years up to the pinned present, cycling
-// through an hour on battery, forty minutes charging and twenty fully
-// charged, with an hour of sleep once a day.
+// Five years of snapshots up to the pinned present.
 std::unique_ptr<APSnapshotStore> makeFiveYearStore(const QString &folder, double now)
 {
-    auto store = std::make_unique<APSnapshotStore>(
-        folder + QStringLiteral("/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
     const int minutes = 5 * kMinutesPerYear;
-    const double t0 = now - minutes * 60.0;
-    for (int i = 0; i < minutes; ++i) {
-        if (i % 1440 >= 180 && i % 1440 < 240)
-            continue;
-        const int phase = i % 120;
-        APSnapshot s;
-        s.date = t0 + i * 60.0;
-        s.isConnectedToPowerSource = phase >= 60;
-        s.isCharging = phase >= 60 && phase < 100;
-        s.isFullyCharged = phase >= 100;
-        s.chargeLevel = phase >= 100 ? 100.0 : 50.0;
-        s.osxHealth = QStringLiteral("Good");
-        store->save(s);
-        if (i % 100000 == 0)
-            store->waitForPendingSaves();
-    }
-    store->waitForPendingSaves();
-    return store;
+    return makeCyclingStore(folder + QStringLiteral("/Ampora.sqlite"), now - minutes * 60.0, minutes);
 }
 
 struct Fixture
