@@ -113,33 +113,8 @@ public:
     void keys(const QStringList &names) const { xdotool(QStringList {QStringLiteral("key")} << names); }
 
 private:
-    QString xdotool(const QStringList &arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_session.display());
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput());
-    }
-    QRect geometry(const QString &id) const
-    {
-        QRect frame;
-        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (line.startsWith(QLatin1String("X=")))
-                frame.moveLeft(value);
-            else if (line.startsWith(QLatin1String("Y=")))
-                frame.moveTop(value);
-            else if (line.startsWith(QLatin1String("WIDTH=")))
-                frame.setWidth(value);
-            else if (line.startsWith(QLatin1String("HEIGHT=")))
-                frame.setHeight(value);
-        }
-        return frame;
-    }
+    QString xdotool(const QStringList &arguments) const { return m_session.xdotool(arguments); }
+    QRect geometry(const QString &id) const { return m_session.windowGeometry(id); }
 
     const PanelSession &m_session;
     QStringList m_environment;

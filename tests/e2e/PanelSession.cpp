@@ -4,6 +4,8 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRect>
 
 namespace {
 QByteArray xfcePanelSettings(bool dark, PanelEdge edge, bool awayFromTheCorner)
@@ -167,4 +169,33 @@ void PanelSession::startHost()
         break;
     }
     }
+}
+
+QString PanelSession::xdotool(const QStringList &arguments) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QRect PanelSession::windowGeometry(const QString &id) const
+{
+    QRect frame;
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QLatin1String("X=")))
+            frame.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Y=")))
+            frame.moveTop(value);
+        else if (line.startsWith(QLatin1String("WIDTH=")))
+            frame.setWidth(value);
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            frame.setHeight(value);
+    }
+    return frame;
 }

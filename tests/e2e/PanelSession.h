@@ -37,6 +37,10 @@ public:
     // What the panel program said, and whether it still runs: for the
     // message of a failing test.
     QString panelReport() const;
+    // xdotool on the session's display; what it printed, trimmed.
+    QString xdotool(const QStringList &arguments) const;
+    // A window's place and size as xdotool reports them.
+    QRect windowGeometry(const QString &id) const;
     // Starts the panel program again (trayer, on a loaded machine, now and
     // then runs without ever drawing).
     void restartPanel();

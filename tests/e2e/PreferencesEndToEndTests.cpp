@@ -73,16 +73,7 @@ protected:
         return stopped;
     }
 
-    QString xdotool(const QStringList &arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), session->display());
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList &arguments) const { return session->xdotool(arguments); }
     void keys(const QStringList &names) const { xdotool(QStringList {QStringLiteral("key")} << names); }
     void click(const QPoint &at, int button) const
     {
@@ -139,19 +130,7 @@ protected:
                 20000))
             return std::nullopt;
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        QRect frame;
-        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (line.startsWith(QLatin1String("X=")))
-                frame.moveLeft(value);
-            else if (line.startsWith(QLatin1String("Y=")))
-                frame.moveTop(value);
-            else if (line.startsWith(QLatin1String("WIDTH=")))
-                frame.setWidth(value);
-            else if (line.startsWith(QLatin1String("HEIGHT=")))
-                frame.setHeight(value);
-        }
+        const QRect frame = session->windowGeometry(id);
         // The pane's widgets take the keys once the window is shown.
         QTest::qWait(500);
         return frame;
