@@ -221,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Notifications --------------------------------------------------------
 
 namespace {
+void startAsAReturningUserWithTheWindowHidden()
+{
+    QSettings settings(
+        TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
+    settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
+}
+
 // A laptop at 4 % on battery: the low-battery warning comes at the first check.
 void lowBattery(FakePowerSupply &power)
 {
@@ -243,12 +251,7 @@ TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
     FakePowerSupply power;
     lowBattery(power);
     // Not a first start, and the main window stays hidden: only the warning maps.
-    {
-        QSettings settings(
-            TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
-        settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
-    }
+    startAsAReturningUserWithTheWindowHidden();
     SessionProcess app(appPath(), {},
         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
             QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
@@ -297,12 +300,7 @@ TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
     FakePowerSupply power;
     lowBattery(power);
     // Not a first start, and the main window stays hidden: only the warning maps.
-    {
-        QSettings settings(
-            TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
-        settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
-    }
+    startAsAReturningUserWithTheWindowHidden();
     SessionProcess app(appPath(), {},
         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + daemon.busAddress(),
             QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
