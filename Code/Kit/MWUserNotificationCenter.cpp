@@ -5,9 +5,9 @@
 #include "MWUserNotificationWindowPresenter.h"
 #include "PLClock.h"
 #include "PLDesktopNotifications.h"
+#include "PLLogCategories.h"
 #include "PLSharedInstance.h"
 #include "PLSound.h"
-#include "PLSystemLog.h"
 
 #include <algorithm>
 
@@ -104,7 +104,8 @@ void MWUserNotificationCenter::deliverNotificationWithTimer(
 void MWUserNotificationCenter::actuallyDeliverNotification(const MWUserNotification &notification)
 {
     if (!m_windowPresenter) {
-        mw_log(QStringLiteral("[DEBUG] No notification windows to show: ") + notification.title());
+        qCWarning(lcNotifications).noquote()
+            << QStringLiteral("No notification windows to show: ") + notification.title();
         return;
     }
     m_windowPresenter->presentNotification(notification);

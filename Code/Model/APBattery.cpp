@@ -2,9 +2,9 @@
 
 #include "MWNotificationCenter.h"
 #include "PLClock.h"
+#include "PLLogCategories.h"
 #include "PLPowerSources.h"
 #include "PLSharedInstance.h"
-#include "PLSystemLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +70,7 @@ void APBattery::applyLatestReading(const PLPowerSourceReading &reading)
 {
     m_hasPowerSource = !reading.powerSources.isEmpty();
     if (reading.powerSources.isEmpty()) {
-        mw_log(QStringLiteral("[DEBUG] No battery installed!"));
+        qCWarning(lcBattery).noquote() << QStringLiteral("No battery installed!");
         return;
     }
     applyReading(reading);
@@ -139,12 +139,14 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     const bool implausibleHealth
         = m_maxCapacity > 0 && double(m_maxCharge) / double(m_maxCapacity) > kHighestHealth;
     if (implausibleHealth && !m_loggedImplausibleHealth)
-        mw_log(QStringLiteral("DEBUG: The battery's full charge (%1 mAh) is %2 % of its design capacity "
-                              "(%3 mAh); its health is shown as %4 %")
-                   .arg(m_maxCharge)
-                   .arg(qRound64(100.0 * double(m_maxCharge) / double(m_maxCapacity)))
-                   .arg(m_maxCapacity)
-                   .arg(qRound(kHighestHealth * 100)));
+        qCDebug(lcBattery).noquote() << QStringLiteral(
+            "The battery's full charge (%1 mAh) is %2 % of its design capacity "
+            "(%3 mAh); its health is shown as %4 %")
+                                            .arg(m_maxCharge)
+                                            .arg(
+                                                qRound64(100.0 * double(m_maxCharge) / double(m_maxCapacity)))
+                                            .arg(m_maxCapacity)
+                                            .arg(qRound(kHighestHealth * 100));
     m_loggedImplausibleHealth = implausibleHealth;
 
     if (m_delegate)

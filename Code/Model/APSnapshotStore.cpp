@@ -1,7 +1,7 @@
 #include "APSnapshotStore.h"
 
 #include "PLClock.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,9 +123,10 @@ Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
         const Failure failure = failureFor(db);
         exec(db, "ROLLBACK");
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not update the history store %1%2: %3; the file is left as "
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not update the history store %1%2: %3; the file is left as "
                                   "it was and the history stays empty")
-                       .arg(path, what, reason));
+                       .arg(path, what, reason);
         return failure;
     };
     if (!exec(db, "BEGIN IMMEDIATE"))
@@ -172,8 +173,9 @@ bool createStoreFile(const QString &path, CreatedFile &created, bool quiet)
             const QByteArray native = QFile::encodeName(folder);
             if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
                 if (!quiet)
-                    mw_log(QStringLiteral("[DEBUG] Could not create the history folder %1: %2")
-                               .arg(folder, QString::fromLocal8Bit(strerror(errno))));
+                    qCCritical(lcStore).noquote()
+                        << QStringLiteral("Could not create the history folder %1: %2")
+                               .arg(folder, QString::fromLocal8Bit(strerror(errno)));
                 return false;
             }
         }
@@ -182,8 +184,8 @@ bool createStoreFile(const QString &path, CreatedFile &created, bool quiet)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not create the history store %1: %2")
-                       .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            qCCritical(lcStore).noquote() << QStringLiteral("Could not create the history store %1: %2")
+                                                 .arg(path, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     if (fd >= 0) {
@@ -219,8 +221,9 @@ Connection openConnection(const QString &path, int flags, bool quiet, Failure *f
     Connection db(raw);
     if (rc != SQLITE_OK) {
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not open the history store %1: %2; the history stays empty")
-                       .arg(path, errorText(db.get())));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not open the history store %1: %2; the history stays empty")
+                       .arg(path, errorText(db.get()));
         if (failure)
             *failure = Failure::Passing;
         return nullptr;
@@ -244,25 +247,27 @@ std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Fa
     if (!version || !objects) {
         failure = failureFor(db);
         if (!quiet)
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 cannot be read (%2); it is left untouched and "
-                               "the history stays empty")
-                    .arg(path, errorText(db)));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 cannot be read (%2); it is left untouched and "
+                                  "the history stays empty")
+                       .arg(path, errorText(db));
         return std::nullopt;
     }
     failure = Failure::NotOurs;
     if (*version > APSnapshotStore::DB_VERSION) {
-        mw_log(QStringLiteral("[DEBUG] The history store %1 has schema version %2, newer than this Ampora "
-                              "reads (%3); it is left untouched and the history stays empty")
-                   .arg(path)
-                   .arg(*version)
-                   .arg(APSnapshotStore::DB_VERSION));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 has schema version %2, newer than this Ampora "
+            "reads (%3); it is left untouched and the history stays empty")
+                                            .arg(path)
+                                            .arg(*version)
+                                            .arg(APSnapshotStore::DB_VERSION);
         return std::nullopt;
     }
     if (*version == 0 && *objects > 0) {
-        mw_log(QStringLiteral("[DEBUG] The history store %1 holds tables Ampora did not write; it is left "
-                              "untouched and the history stays empty")
-                   .arg(path));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 holds tables Ampora did not write; it is left "
+            "untouched and the history stays empty")
+                                            .arg(path);
         return std::nullopt;
     }
     failure = Failure::None;
@@ -287,8 +292,9 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
         statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
         const QByteArray mode(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
         if (mode != "wal")
-            mw_log(QStringLiteral("[DEBUG] The history store %1 runs in journal mode %2 instead of WAL")
-                       .arg(path, QString::fromLatin1(mode)));
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("The history store %1 runs in journal mode %2 instead of WAL")
+                       .arg(path, QString::fromLatin1(mode));
     }
     exec(db, "PRAGMA synchronous=NORMAL");
     return Failure::None;
@@ -541,10 +547,10 @@ private:
             return;
         }
         if (m_failing) {
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
-                    .arg(m_path)
-                    .arg(m_lost));
+            qCInfo(lcStore).noquote()
+                << QStringLiteral("The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
+                       .arg(m_path)
+                       .arg(m_lost);
             m_failing = false;
             m_lost = 0;
         }
@@ -559,14 +565,15 @@ private:
             return;
         m_failing = true;
         if (!m_db)
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 is not open: snapshots are not saved until it "
-                               "can be opened")
-                    .arg(m_path));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 is not open: snapshots are not saved until it "
+                                  "can be opened")
+                       .arg(m_path);
         else
-            mw_log(QStringLiteral("[DEBUG] Could not save %1 snapshot(s) to the history store %2: %3")
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not save %1 snapshot(s) to the history store %2: %3")
                        .arg(lost)
-                       .arg(m_path, reason));
+                       .arg(m_path, reason);
     }
 
     Connection m_db;
@@ -631,7 +638,8 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
 void APSnapshotStore::openReadOnly()
 {
     if (!QFileInfo::exists(m_path)) {
-        mw_log(QStringLiteral("[DEBUG] No history store at %1: the history is empty").arg(m_path));
+        qCDebug(lcStore).noquote()
+            << QStringLiteral("No history store at %1: the history is empty").arg(m_path);
         return;
     }
     // With no -wal beside it no Ampora has the file open, and the file holds
@@ -646,7 +654,8 @@ void APSnapshotStore::openReadOnly()
     if (!contents)
         return;
     if (contents->objects == 0) {
-        mw_log(QStringLiteral("[DEBUG] The history store %1 is empty: the history is empty").arg(m_path));
+        qCDebug(lcStore).noquote()
+            << QStringLiteral("The history store %1 is empty: the history is empty").arg(m_path);
         return;
     }
     m_open.store(true);
@@ -673,8 +682,8 @@ void APSnapshotStore::save(const APSnapshot &snapshot)
 {
     if (!m_writer) {
         if (!m_loggedDroppedSave.exchange(true))
-            mw_log(QStringLiteral("[DEBUG] The history store %1 is not open: snapshots are not saved")
-                       .arg(m_path));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 is not open: snapshots are not saved").arg(m_path);
         return;
     }
     m_writer->enqueue(snapshot);
@@ -734,7 +743,8 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
                                .toUtf8();
     const Statement owned = prepare(db, sql.constData(), int(sql.size()));
     if (!owned) {
-        mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
+        qCCritical(lcStore).noquote()
+            << QStringLiteral("Could not read the history store %1: %2").arg(m_path, errorText(db));
         return;
     }
     sqlite3_stmt *statement = owned.get();
@@ -770,5 +780,6 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
         visit(snapshot);
     }
     if (rc != SQLITE_DONE)
-        mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
+        qCCritical(lcStore).noquote()
+            << QStringLiteral("Could not read the history store %1: %2").arg(m_path, errorText(db));
 }

@@ -1,7 +1,7 @@
 #include "PLDesktopNotifications.h"
 
+#include "PLLogCategories.h"
 #include "PLNotificationsInterface.h"
-#include "PLSystemLog.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -62,7 +62,8 @@ void PLDesktopNotifications::notify(
         watcher->deleteLater();
         const QDBusPendingReply<uint> result = *watcher;
         if (result.isError())
-            mw_log(QStringLiteral("[DEBUG] The notification service failed: ") + result.error().message());
+            qCWarning(lcNotifications).noquote()
+                << QStringLiteral("The notification service failed: ") + result.error().message();
         if (!guard || !reply)
             return;
         reply(result.isError() ? std::nullopt : std::optional<quint32>(result.value()));

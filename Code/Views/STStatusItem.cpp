@@ -2,8 +2,8 @@
 
 #include "MWNotificationCenter.h"
 #include "PLAppearance.h"
+#include "PLLogCategories.h"
 #include "PLStatusItemHost.h"
-#include "PLSystemLog.h"
 #include "STContrast.h"
 #include "STStatusItemDelegate.h"
 
@@ -23,8 +23,9 @@ STImage requireImage(const QString &name, const char *assertion)
     STImage image = STImage::named(name);
     if (image.isNull()) {
         // Without its artwork the item cannot be drawn: a broken package.
-        mw_log(QStringLiteral("Assertion failed: %1 (image \"%2\" is missing from the package)")
-                   .arg(QLatin1String(assertion), name));
+        qCCritical(lcStatusItem).noquote()
+            << QStringLiteral("Assertion failed: %1 (image \"%2\" is missing from the package)")
+                   .arg(QLatin1String(assertion), name);
         qFatal("Assertion failed: %s", assertion);
     }
     return image;

@@ -227,7 +227,7 @@ TEST(CommandLine, LogLinesGoToTheSystemLogUnlessVerbose)
     EXPECT_EQ(status.out, QStringLiteral("No battery installed.\n"));
     EXPECT_EQ(status.err, QString());
     const Outcome statusVerbose = runAmpora({QStringLiteral("--status"), QStringLiteral("--verbose")});
-    EXPECT_TRUE(statusVerbose.err.contains(QLatin1String("[DEBUG] No battery installed!")))
+    EXPECT_TRUE(statusVerbose.err.contains(QLatin1String("No battery installed!")))
         << qPrintable(statusVerbose.err);
     expectNoGuiLibrary(status);
 }

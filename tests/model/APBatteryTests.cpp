@@ -118,8 +118,7 @@ TEST(APBattery, WithoutAPowerSourceItOnlyLogs)
     model.battery->setDelegate(&recorder);
     model.sources->report();
 
-    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] No battery installed!")), 2)
-        << "once at creation, once per report";
+    EXPECT_EQ(log.count(QStringLiteral("No battery installed!")), 2) << "once at creation, once per report";
     EXPECT_EQ(recorder.calls, 0);
     EXPECT_EQ(recorder.notifications, 0);
     EXPECT_FALSE(model.battery->hasBatteryInstalled());
@@ -438,7 +437,7 @@ TEST(APBatteryOnSysfs, BrokenFilesReadAsZero)
     EXPECT_EQ(battery.cycles(), 0u);
     EXPECT_FALSE(battery.manufactureDate().isValid());
     EXPECT_EQ(battery.timeRemainingEstimate(), -1.0);
-    EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 9)
+    EXPECT_EQ(log.count(QStringLiteral("Ignoring power supply attribute")), 9)
         << "once per file, not per read";
 }
 

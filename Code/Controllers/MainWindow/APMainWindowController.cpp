@@ -9,7 +9,7 @@
 #include "MWPreferences.h"
 #include "MWViewController.h"
 #include "PLAppearance.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
 #include "STTransparentPanel.h"
@@ -69,8 +69,9 @@ void APMainWindowController::windowDidLoad()
         &APMainWindowController::showModuleList, Qt::WindowShortcut);
     m_backShortcut->setEnabled(false);
     if (!PLWindowSystem::canPlaceWindows()) {
-        mw_log(QStringLiteral("DEBUG: The window system places windows itself: the window floats, without "
-                              "an arrow and without staying above others"));
+        qCInfo(lcWindow).noquote() << QStringLiteral(
+            "The window system places windows itself: the window floats, without "
+            "an arrow and without staying above others");
         m_ui.anchoredButton->setEnabled(false);
         m_ui.anchoredButton->setToolTip(
             QStringLiteral("This desktop places Ampora's window itself, so it cannot be kept above others"));

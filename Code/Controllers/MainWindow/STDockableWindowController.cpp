@@ -5,8 +5,8 @@
 #include "MWCore.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
+#include "PLLogCategories.h"
 #include "PLStatusItemHost.h"
-#include "PLSystemLog.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
 #include "STTransparentPanel.h"
@@ -354,7 +354,8 @@ void STDockableWindowController::restoreUndockedPosition()
         return; // stays where it is
     const std::optional<QPoint> position = positionFromString(saved);
     if (!position) {
-        mw_log(QStringLiteral("DEBUG: Ignoring the saved window position \"%1\"").arg(saved));
+        qCWarning(lcWindow).noquote()
+            << QStringLiteral("Ignoring the saved window position \"%1\"").arg(saved);
         return;
     }
     // Only onto a screen that is still there; its title area must show.
