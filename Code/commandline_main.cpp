@@ -10,10 +10,8 @@
 // app is handed to AmporaApp, which replaces this process.
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const APCommandLine::Options options = APCommandLine::parse(arguments);
+    mw_installLogHandler();
+    const APCommandLine::Options options = APCommandLine::parse(APCommandLine::arguments(argc, argv));
 
     if (options.command == APCommandLine::Options::Command::StartApp) {
         const QString failure = PLAppHandOver::replaceWithApp(argv);
@@ -24,7 +22,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ampora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
-    mw_logQtMessages();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = APCommandLine::run(options, out, err).value_or(APCommandLine::exitFailure);

@@ -1,6 +1,7 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
 #include "PLQuitSignals.h"
+#include "PLSystemLog.h"
 #include "PLWindowSystem.h"
 
 #include <QApplication>
@@ -9,10 +10,8 @@
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const APCommandLine::Options options = APCommandLine::parse(arguments);
+    mw_installLogHandler();
+    const APCommandLine::Options options = APCommandLine::parse(APCommandLine::arguments(argc, argv));
 
     if (options.command != APCommandLine::Options::Command::StartApp) {
         // The print-and-exit forms need no display.

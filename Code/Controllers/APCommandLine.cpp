@@ -15,10 +15,12 @@ using Command = APCommandLine::Options::Command;
 
 const QStringList &ownOptions()
 {
-    static const QStringList options {QStringLiteral("--help"), QStringLiteral("--version"),
-        QStringLiteral("--status"), QStringLiteral("--history"), QStringLiteral("--page"),
-        QStringLiteral("--json"), QStringLiteral("--csv"), QStringLiteral("--wear"),
-        QStringLiteral("--verbose")};
+    static const QStringList options = [] {
+        QStringList names;
+        for (const APCommandLine::OptionInfo &option : APCommandLine::optionTable())
+            names << QLatin1String(option.name);
+        return names;
+    }();
     return options;
 }
 
@@ -73,6 +75,13 @@ QString suggestionFor(const QString &option)
     return best;
 }
 
+// The log lines, debug chatter included, go to stderr only when asked for.
+void showLog(bool verbose)
+{
+    mw_setLogToStandardError(verbose);
+    mw_setVerboseLog(verbose);
+}
+
 QString programNameFrom(const QStringList &arguments)
 {
     const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
@@ -88,32 +97,67 @@ QString APCommandLine::shortUsage(const QString &programName)
         .arg(programName);
 }
 
+const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
+{
+    using enum Command;
+    static const std::vector<OptionInfo> table {
+        {"--status", "", true, {}, "--status [--json]",
+            "print the battery's values and the panel text, then exit"},
+        {"--history", "day|week|month|year", true, {}, "--history day|week|month|year [--page N] [--json]",
+            "print a page of the power history, then exit;\npage 0 is the current one, 1 the one before"},
+        {"--page", "N", false, {History}, "--page N", "with --history: the page N pages back (0 by default)"},
+        {"--wear", "", true, {}, "--wear [--json]",
+            "print the battery's health month by month and when\nit is expected to reach the replacement "
+            "threshold"},
+        {"--json", "", false, {Status, History, Wear}, "--json",
+            "with --status, --history or --wear: JSON instead of text"},
+        {"--csv", "", false, {History, Wear}, "--csv",
+            "with --history or --wear: comma-separated values\nfor spreadsheets instead of text"},
+        {"--verbose", "", false, {Status, History, Wear}, "--verbose",
+            "with --status, --history or --wear: also print the log\nlines (otherwise only in the system "
+            "log)"},
+        {"--version", "", true, {}, "--version", "show the version and exit"},
+        {"--help", "", true, {}, "--help", "show this text and exit"},
+    };
+    return table;
+}
+
 QString APCommandLine::usage(const QString &programName)
 {
-    return QStringLiteral(
-        "Usage: %1 [option]\n"
-        "A battery monitor for the panel. Without an option %1 starts in the panel.\n"
-        "\n"
-        "  --status [--json]          print the battery's values and the panel text, then exit\n"
-        "  --history day|week|month|year [--page N] [--json]\n"
-        "                             print a page of the power history, then exit;\n"
-        "                             page 0 is the current one, 1 the one before\n"
-        "  --wear [--json]            print the battery's health month by month and when\n"
-        "                             it is expected to reach the replacement threshold\n"
-        "  --csv                      with --history or --wear: comma-separated values\n"
-        "                             for spreadsheets instead of text\n"
-        "  --verbose                  with --status, --history or --wear: also print the log\n"
-        "                             lines (otherwise only in the system log)\n"
-        "  --version                  show the version and exit\n"
-        "  --help                     show this text and exit\n"
-        "\n"
-        "Environment:\n"
-        "  AMPORA_POWER_SUPPLY_DIR    read the batteries from this folder instead of\n"
-        "                             /sys/class/power_supply\n"
-        "\n"
-        "Exit status: 0 when all went well, 1 when the battery or the history could\n"
-        "not be read, 2 for a command line that %1 does not understand.\n")
-        .arg(programName);
+    constexpr qsizetype helpColumn = 29;
+    QString options;
+    for (const OptionInfo &option : optionTable()) {
+        QString left = QStringLiteral("  ") + QLatin1String(option.synopsis);
+        if (left.size() >= helpColumn - 1) {
+            options += left + QLatin1Char('\n');
+            left.clear();
+        }
+        const QStringList lines = QString::fromUtf8(option.help).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            options += left.leftJustified(helpColumn, QLatin1Char(' ')) + line + QLatin1Char('\n');
+            left.clear();
+        }
+    }
+    return QStringLiteral("Usage: %1 [option]\n"
+                          "A battery monitor for the panel. Without an option %1 starts in the panel.\n"
+                          "\n"
+                          "%2"
+                          "\n"
+                          "Environment:\n"
+                          "  AMPORA_POWER_SUPPLY_DIR    read the batteries from this folder instead of\n"
+                          "                             /sys/class/power_supply\n"
+                          "\n"
+                          "Exit status: 0 when all went well, 1 when the battery or the history could\n"
+                          "not be read, 2 for a command line that %1 does not understand.\n")
+        .arg(programName, options);
+}
+
+QStringList APCommandLine::arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
@@ -262,13 +306,13 @@ std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, 
         err << options.programName << ": " << options.error << '\n' << shortUsage(options.programName);
         return exitUsage;
     case Command::Status:
-        mw_setLogToStandardError(options.verbose);
+        showLog(options.verbose);
         return APStatusCommand::run(options, out, err);
     case Command::History:
-        mw_setLogToStandardError(options.verbose);
+        showLog(options.verbose);
         return APHistoryCommand::run(options, out, err);
     case Command::Wear:
-        mw_setLogToStandardError(options.verbose);
+        showLog(options.verbose);
         return APWearCommand::run(options, out, err);
     }
     return exitFailure;

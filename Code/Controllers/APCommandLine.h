@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <optional>
+#include <vector>
 
 // The command line of Ampora. Print-and-exit forms:
 //   --help, --version, --status [--json] [--verbose],
@@ -33,7 +34,24 @@ public:
     static constexpr int exitFailure = 1;
     static constexpr int exitUsage = 2;
 
+    // The options Ampora understands: what `--help` prints, and what the
+    // manual page and the shell completion are checked against.
+    struct OptionInfo
+    {
+        const char *name; // "--history"
+        const char *value; // the value it takes ("day|week|month|year"), or ""
+        // A command picks what Ampora prints; the other options modify the
+        // commands listed in `goesWith`.
+        bool isCommand;
+        std::vector<Options::Command> goesWith;
+        const char *synopsis; // the left column of --help
+        const char *help; // the right column, one line per '\n'
+    };
+    static const std::vector<OptionInfo> &optionTable();
+
     static Options parse(const QStringList &arguments);
+    // The arguments as main() receives them, in the locale's encoding.
+    static QStringList arguments(int argc, char *argv[]);
     static QString usage(const QString &programName);
     // The two usage lines that follow an error.
     static QString shortUsage(const QString &programName);
