@@ -22,6 +22,7 @@
 #include "PLAppearance.h"
 #include "PLBundle.h"
 #include "PLDesktopNotifications.h"
+#include "PLLogCategories.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
 #include "PLSharedInstance.h"
@@ -29,7 +30,6 @@
 #include "PLSleepWake.h"
 #include "PLStatusItemHost.h"
 #include "PLSysfsPowerSources.h"
-#include "PLSystemLog.h"
 #include "PLTimeZoneWatcher.h"
 #include "PLWindowSystem.h"
 #include "PLWorkspace.h"
@@ -46,9 +46,6 @@
 #include <QWidget>
 
 namespace {
-// The product's store identifier, kept for the launch configuration.
-constexpr int kAppStoreID = 1050112020;
-
 bool hasEvenDigits(const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -374,7 +371,7 @@ void APAppDelegate::openHelp()
 {
     const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
     if (guide.isEmpty() || !PLWorkspace::openFile(guide))
-        mw_log(QStringLiteral("DEBUG: Could not open the user guide"));
+        qCWarning(lcWindow).noquote() << QStringLiteral("Could not open the user guide");
 }
 
 void APAppDelegate::watchTimeZone()
@@ -402,9 +399,7 @@ void APAppDelegate::addMWCNotificationObservers()
 void APAppDelegate::handLaunchConfigurationToCore()
 {
     auto config = std::make_unique<MWCConfig>();
-    config->setAppStoreID(QString::number(kAppStoreID));
     m_core->happinessManager()->setMainWindow(m_mainWindowController->window());
-    config->setGrowlAdsEnabled(false);
     config->setShowsRunAtLoginButton(true);
     config->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
     if (!PLWorkspace::webSite().isEmpty())

@@ -1,16 +1,11 @@
 # Self-drawn buttons, their cells and themes.
 add_library(AmporaKitButtons STATIC
-  DDNavigationButtonCell.cpp DDNavigationButtonCell.h
   MWButton.cpp MWButton.h
   MWButtonCell.cpp MWButtonCell.h
   MWButtonTextDrawing.cpp MWButtonTextDrawing.h
   MWButtonTitleAttributes.h
-  MWCloseButtonCell.cpp MWCloseButtonCell.h
-  MWCloseButtonTheme.cpp MWCloseButtonTheme.h
   MWMavericksButtonCell.cpp MWMavericksButtonCell.h
   MWMavericksButtonTheme.cpp MWMavericksButtonTheme.h
-  MWOpenButtonCell.cpp MWOpenButtonCell.h
-  MWOpenButtonTheme.cpp MWOpenButtonTheme.h
   MWPushButtonTheme.cpp MWPushButtonTheme.h
   MWTexturedButtonTheme.cpp MWTexturedButtonTheme.h
 )

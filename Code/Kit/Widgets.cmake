@@ -5,8 +5,6 @@ add_library(AmporaKitWidgets STATIC
   APSectionHeaderView.cpp APSectionHeaderView.h
   MWAppearancePalette.cpp MWAppearancePalette.h
   MWLayout.h
-  MWNoScrollView.cpp MWNoScrollView.h
-  MWNShadowTextFieldCell.cpp MWNShadowTextFieldCell.h
   MWShadow.h
   MWView.cpp MWView.h
   MWViewController.cpp MWViewController.h

@@ -64,50 +64,34 @@ public:
     static QString timeStringWithMinutes(double minutes);
 
     bool isCharging() const { return m_isCharging; }
-    void setIsCharging(bool value) { m_isCharging = value; }
     bool isFullyCharged() const { return m_isFullyCharged; }
-    void setIsFullyCharged(bool value) { m_isFullyCharged = value; }
     bool isConnectedToPowerSource() const { return m_isConnectedToPowerSource; }
-    void setIsConnectedToPowerSource(bool value) { m_isConnectedToPowerSource = value; }
     // Seconds; PLTimeRemainingUnknown while still estimating,
     // PLTimeRemainingUnlimited on external power.
     double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
-    void setTimeRemainingEstimate(double value) { m_timeRemainingEstimate = value; }
     quint64 cycles() const { return m_cycles; }
-    void setCycles(quint64 value) { m_cycles = value; }
     // The design capacity, mAh.
     quint64 maxCapacity() const { return m_maxCapacity; }
-    void setMaxCapacity(quint64 value) { m_maxCapacity = value; }
     // The capacity of a full charge today, mAh.
     quint64 maxCharge() const { return m_maxCharge; }
-    void setMaxCharge(quint64 value) { m_maxCharge = value; }
     quint64 currentCharge() const { return m_currentCharge; }
-    void setCurrentCharge(quint64 value) { m_currentCharge = value; }
     double temperatureCelsius() const { return m_temperatureCelsius; }
-    void setTemperatureCelsius(double value) { m_temperatureCelsius = value; }
     double temperatureFahrenheit() const { return m_temperatureFahrenheit; }
-    void setTemperatureFahrenheit(double value) { m_temperatureFahrenheit = value; }
     // Most batteries have no sensor the kernel shows; the two temperatures
     // then read 0, which is not a temperature.
     bool hasTemperature() const { return m_hasTemperature; }
-    void setHasTemperature(bool value) { m_hasTemperature = value; }
     // Null when unknown.
     QDateTime manufactureDate() const { return m_manufactureDate; }
-    void setManufactureDate(const QDateTime &value) { m_manufactureDate = value; }
     // Null when unknown.
     QString ageTimeString() const { return m_ageTimeString; }
-    void setAgeTimeString(const QString &value) { m_ageTimeString = value; }
     double powerUsageWatts() const { return m_powerUsageWatts; }
-    void setPowerUsageWatts(double value) { m_powerUsageWatts = value; }
     // mV
     qint64 voltage() const { return m_voltage; }
-    void setVoltage(qint64 value) { m_voltage = value; }
     // The system's short health text of the first power source; null when none.
     QString osxHealth() const { return m_osxHealth; }
     void setOsxHealth(const QString &value) { m_osxHealth = value; }
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
-    void setBatteryInfoDict(const QVariantMap &value) { m_batteryInfoDict = value; }
 
     APBatteryDelegate *delegate() const { return m_delegate; }
     void setDelegate(APBatteryDelegate *delegate) { m_delegate = delegate; }

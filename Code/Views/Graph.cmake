@@ -11,7 +11,6 @@ target_link_libraries(AmporaGraphGeometry PUBLIC ampora_common_cfg Qt6::Core Qt6
 
 add_library(AmporaGraph STATIC
   Views/MWPopover.cpp Views/MWPopover.h
-  Views/MWPopover.cpp Views/MWPopover.h
   Views/MWStackedBarGraph.cpp Views/MWStackedBarGraph.h
   Views/MWStackedBarGraphAccessible.cpp Views/MWStackedBarGraphAccessible.h
   Views/MWStackedBarGraphDataSource.cpp Views/MWStackedBarGraphDataSource.h

@@ -4,7 +4,6 @@ add_library(AmporaMainWindowViews STATIC
   Views/APProgressView.cpp Views/APProgressView.h
   Views/STDockAnchor.cpp Views/STDockAnchor.h
   Views/STDockPlacement.cpp Views/STDockPlacement.h
-  Views/STGradientLineView.cpp Views/STGradientLineView.h
   Views/STTransparentPanel.cpp Views/STTransparentPanel.h
   Views/STWindowBackgroundView.cpp Views/STWindowBackgroundView.h
 )
