@@ -2,6 +2,7 @@
 # Linux counterpart.
 add_library(AmporaSleepWake STATIC
   PLLogindWatcher.cpp PLLogindWatcher.h
+  PLSystemBus.h
   PLProcessActivity.cpp PLProcessActivity.h
   PLSleepWake.cpp PLSleepWake.h
 )
