@@ -4,8 +4,8 @@
 
 #include "MWDictionaryUtilities.h"
 #include "PLBundle.h"
+#include "PLLogCategories.h"
 #include "PLLoginItems.h"
-#include "PLSystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,8 +106,9 @@ QVariantMap readGroup(QSettings &settings, const QString &group)
         // "a\\b" in the file names a group without a name; entering it stays
         // where we are, so reading it would never end.
         if (child.isEmpty()) {
-            mw_log(QStringLiteral("DEBUG: Ignoring the settings in a group without a name under %1")
-                       .arg(settings.group()));
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("Ignoring the settings in a group without a name under %1")
+                       .arg(settings.group());
             continue;
         }
         map.insert(child, readGroup(settings, child));
@@ -281,37 +282,51 @@ void MWPreferences::openSettings(const QString &settingsPath)
         return;
 
     if (status == QSettings::FormatError && m_access == Access::ReadOnly) {
-        mw_log(
-            QStringLiteral("DEBUG: The settings file %1 is not valid; using the defaults").arg(settingsPath));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 is not valid; using the defaults").arg(settingsPath);
         m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     } else if (status == QSettings::FormatError) {
         // Keep the damaged file for the user and start afresh beside it.
         const QString keptPath = settingsPath + QStringLiteral(".bad");
         QFile::remove(keptPath);
         const bool kept = QFile::rename(settingsPath, keptPath);
-        mw_log(QStringLiteral("DEBUG: The settings file %1 is not valid; starting with the defaults%2")
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 is not valid; starting with the defaults%2")
                    .arg(settingsPath,
-                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath) : QString()));
+                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath) : QString());
         m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
     } else {
-        mw_log(QStringLiteral("DEBUG: Could not read the settings file %1; starting with the defaults")
-                   .arg(settingsPath));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not read the settings file %1; starting with the defaults")
+                   .arg(settingsPath);
     }
 }
 
-void MWPreferences::setupDefaults()
+const QVariantMap &MWPreferences::builtInDefaults()
 {
-    const QVariantMap builtIns {
+    static const QVariantMap builtIns {
         {keyOf("isDocked"), true},
         {keyOf("soundName"), QStringLiteral("Submarine")},
         {keyOf("usePercentages"), true},
     };
+    return builtIns;
+}
+
+QString MWPreferences::defaultSoundName() const
+{
+    return m_registeredDefaults.value(keyOf("soundName")).toString();
+}
+
+void MWPreferences::setupDefaults()
+{
+    const QVariantMap &builtIns = builtInDefaults();
 
     const std::optional<QVariantMap> resource = mw_dictionaryFromPropertyListWithName(kDefaultsResource);
     if (!resource)
-        mw_log(QStringLiteral("DEBUG: The defaults resource %1.plist is missing or not a dictionary; "
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The defaults resource %1.plist is missing or not a dictionary; "
                               "using the built-in defaults")
-                   .arg(kDefaultsResource));
+                   .arg(kDefaultsResource);
     const QVariantMap defaults = resource.value_or(QVariantMap());
 
     const QVariant saved = objectForKey(kNotificationsKey);
@@ -347,7 +362,8 @@ bool MWPreferences::boolForKey(const QString &key) const
         const std::optional<bool> value = boolFromVariant(m_settings->value(key));
         if (value)
             return *value;
-        mw_log(QStringLiteral("DEBUG: The setting %1 is not a boolean; using its default").arg(key));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The setting %1 is not a boolean; using its default").arg(key);
     }
     return boolFromVariant(m_registeredDefaults.value(key)).value_or(false);
 }
@@ -370,8 +386,9 @@ double MWPreferences::wearThresholdPercent() const
     bool ok = false;
     const double value = m_settings->value(key).toDouble(&ok);
     if (!ok || !(value > 0.0 && value <= 100.0)) {
-        mw_log(QStringLiteral("DEBUG: Ignoring %1=%2: not a percentage above 0 and up to 100")
-                   .arg(key, m_settings->value(key).toString()));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Ignoring %1=%2: not a percentage above 0 and up to 100")
+                   .arg(key, m_settings->value(key).toString());
         return fallback;
     }
     return value;
@@ -396,10 +413,10 @@ void MWPreferences::populateProperties()
             // silence every notification.
             QVariant group = stored;
             if (group.typeId() != QMetaType::QVariantMap && m_settings->contains(name.key)) {
-                mw_log(
-                    QStringLiteral("DEBUG: Ignoring the setting %1=%2: not a group of notification settings; "
-                                   "using the defaults")
-                        .arg(QString(name.key), group.toString()));
+                qCWarning(lcSettings).noquote()
+                    << QStringLiteral("Ignoring the setting %1=%2: not a group of notification settings; "
+                                      "using the defaults")
+                           .arg(QString(name.key), group.toString());
                 group = m_registeredDefaults.value(name.key);
             }
             property.write(this, group.toMap());
@@ -440,7 +457,7 @@ void MWPreferences::observeValueForKeyPath(const QString &keyPath)
 {
     const QString key = m_propertyMap.value(keyPath);
     if (key.isEmpty()) {
-        mw_log(QStringLiteral("DEBUG: Could not map: %1 to a settings key").arg(keyPath));
+        qCWarning(lcSettings).noquote() << QStringLiteral("Could not map: %1 to a settings key").arg(keyPath);
         return;
     }
     // Read back through the getter, so that the getter rule of
@@ -469,7 +486,8 @@ void MWPreferences::synchronize()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        mw_log(QStringLiteral("DEBUG: Could not save the settings to %1").arg(m_settings->fileName()));
+        qCCritical(lcSettings).noquote()
+            << QStringLiteral("Could not save the settings to %1").arg(m_settings->fileName());
 }
 
 void MWPreferences::setStartAtLogin(bool startAtLogin)
@@ -483,8 +501,9 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     }
     const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
     if (!PLLoginItems::shared()->setEnabled(identifier, startAtLogin))
-        mw_log(QStringLiteral("DEBUG: Could not %1 %2 to the login items")
-                   .arg(startAtLogin ? QStringLiteral("add") : QStringLiteral("remove"), identifier));
+        qCCritical(lcSettings).noquote()
+            << QStringLiteral("Could not %1 %2 to the login items")
+                   .arg(startAtLogin ? QStringLiteral("add") : QStringLiteral("remove"), identifier);
     Q_EMIT startAtLoginChanged();
 }
 

@@ -50,6 +50,12 @@ public:
     MWPreferences(const QString &settingsPath, Access access, QObject *parent = nullptr);
     ~MWPreferences() override;
 
+    // The few defaults the store knows without the defaults resource; every
+    // other default comes from that resource alone.
+    static const QVariantMap &builtInDefaults();
+    // The sound chosen until the user picks one.
+    QString defaultSoundName() const;
+
     bool startAtLogin() const { return m_startAtLogin; }
     void setStartAtLogin(bool startAtLogin);
     bool isDocked() const { return m_isDocked; }

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "MWDictionaryUtilities.h"
 #include "MWPreferences.h"
 #include "PLBundle.h"
 #include "PLLoginItems.h"
@@ -179,13 +180,11 @@ TEST_F(Preferences, FailedRegistrationIsLoggedAndTheSettingStillSaved)
     LogCapture log;
     loginItems.succeed = false;
     prefs->setStartAtLogin(true);
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("DEBUG: Could not add org.ampora.AmporaHelper to the login items")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not add org.ampora.AmporaHelper to the login items")));
     EXPECT_TRUE(prefs->startAtLogin());
     EXPECT_TRUE(saved(QStringLiteral("kUserDefaultsStartAtLogin")).toBool());
     prefs->setStartAtLogin(false);
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("DEBUG: Could not remove org.ampora.AmporaHelper to the login items")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not remove org.ampora.AmporaHelper to the login items")));
 }
 
 TEST_F(Preferences, UndockedFrameNoneRemovesTheKey)
@@ -273,6 +272,20 @@ TEST_F(Preferences, DamagedSettingsFileFallsBackToDefaultsAndIsKept)
                 << "nothing is lost";
         }
     }
+}
+
+// A default lives in one place: the shipped defaults resource, or for the
+// few the store cannot do without, the built-ins, never both.
+TEST_F(Preferences, EachDefaultIsGivenOnce)
+{
+    const std::optional<QVariantMap> resource
+        = mw_dictionaryFromPropertyListWithName(QStringLiteral("defaults-notifications"));
+    ASSERT_TRUE(resource.has_value());
+    ASSERT_TRUE(resource->contains(QStringLiteral("Notifications")));
+    for (auto it = MWPreferences::builtInDefaults().constBegin();
+         it != MWPreferences::builtInDefaults().constEnd(); ++it)
+        EXPECT_FALSE(resource->contains(it.key())) << qPrintable(it.key());
+    EXPECT_EQ(open()->defaultSoundName(), QStringLiteral("Submarine"));
 }
 
 TEST_F(Preferences, BrokenDefaultsResourceLeavesTheBuiltIns)
