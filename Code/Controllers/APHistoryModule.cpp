@@ -40,9 +40,11 @@ void APHistoryModule::showMore()
         m_context.notificationCenter->postNotificationName(MWNotificationDisableWindowClosing);
     if (!m_chartWindowController) {
         if (!m_snapshotCalculator)
-            m_snapshotCalculator = std::make_shared<APSnapshotCalculator>();
+            m_snapshotCalculator = std::make_shared<APSnapshotCalculator>(m_context.snapshotStore);
         m_chartWindowController = MWWindowController::controller<APChartWindowController>();
         m_chartWindowController->setSnapshotCalculator(m_snapshotCalculator);
+        m_chartWindowController->setAppearance(m_context.appearance);
+        m_chartWindowController->setTimeZoneWatcher(m_context.timeZoneWatcher);
         connect(m_chartWindowController.get(), &APChartWindowController::windowWillClose, this,
             [this] { windowWillClose(); });
         m_chartWindowController->window()->show();

@@ -426,16 +426,6 @@ void MWPreferences::populateProperties()
     }
 }
 
-bool MWPreferences::observe(
-    const QString &propertyName, const QObject *context, std::function<void()> reaction) const
-{
-    const ChangeSignal signal = changeSignal(propertyName);
-    if (!signal || !context)
-        return false;
-    QObject::connect(this, signal, context, std::move(reaction));
-    return true;
-}
-
 void MWPreferences::addObservers()
 {
     for (auto it = m_propertyMap.constBegin(); it != m_propertyMap.constEnd(); ++it) {

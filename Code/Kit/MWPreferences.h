@@ -4,15 +4,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 
 class QSettings;
 
 // The app's settings as observable properties. Each one is loaded from
 // $XDG_CONFIG_HOME/Ampora/Ampora.conf at creation and written back the
-// moment it changes. Readers connect to the NOTIFY signals (or use
-// observe()) and never touch the settings file themselves.
+// moment it changes. Readers connect to the NOTIFY signals and never touch
+// the settings file themselves.
 class MWPreferences : public QObject
 {
     Q_OBJECT
@@ -99,10 +98,6 @@ public:
 
     // Property name → settings key, e.g. "isDocked" → "IsDocked".
     const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }
-
-    // Calls `reaction` after every change of the named property, until
-    // `context` is destroyed. Returns false for an unknown name.
-    bool observe(const QString &propertyName, const QObject *context, std::function<void()> reaction) const;
 
     QString settingsPath() const;
 

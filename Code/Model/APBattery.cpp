@@ -1,6 +1,5 @@
 #include "APBattery.h"
 
-#include "MWNotificationCenter.h"
 #include "PLClock.h"
 #include "PLLogCategories.h"
 #include "PLPowerSources.h"
@@ -151,8 +150,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
 
     if (m_delegate)
         m_delegate->batteryValuesDidChange(this);
-    MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        APValuesDidChangeNotification, this);
+    Q_EMIT valuesDidChange();
 }
 
 bool APBattery::hasBatteryInstalled() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "APBatteryDelegate.h"
-#include "APNotificationNames.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,9 +13,9 @@ class PLPowerSources;
 struct PLPowerSourceReading;
 
 // The one battery model. It takes the power sources' reading when they
-// report a change (and reads once at creation), keeps the values as plain fields and tells
-// its delegate and the notification centre after every refresh. Main thread
-// only.
+// report a change (and reads once at creation), keeps the values as plain
+// fields and, after every refresh, tells its delegate (the module list) and
+// emits valuesDidChange. Main thread only.
 class APBattery : public QObject
 {
     Q_OBJECT
@@ -30,8 +29,8 @@ public:
     explicit APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent = nullptr);
     ~APBattery() override;
 
-    // The refresh: re-reads every value, then tells the delegate and posts
-    // APValuesDidChangeNotification. Without any power source it only logs.
+    // The refresh: re-reads every value, then tells the delegate and emits
+    // valuesDidChange. Without any power source it only logs.
     void update();
 
     // Derived from the last reading, without reading again: asked on every
@@ -99,6 +98,8 @@ public:
     PLPowerSources *powerSources() const { return m_powerSources.get(); }
 
 Q_SIGNALS:
+    // After every refresh, after the delegate, even when no value changed.
+    void valuesDidChange();
     // The power sources' periodic re-read is done and applied. The rules and
     // the recorder run on it, in the same wakeup as the reading.
     void didTick();

@@ -49,7 +49,7 @@ APBatteryNotifications::APBatteryNotifications(APBattery *battery, MWPreferences
     , m_preferences(preferences)
     , m_deliveryCenter(deliveryCenter)
 {
-    m_preferences->observe(QStringLiteral("notifications"), this, [this] {
+    connect(m_preferences, &MWPreferences::notificationsChanged, this, [this] {
         // New settings: start the ladder and the repetition memory afresh.
         m_lastBatteryAlert = kNoBatteryAlert;
         m_nextAlert = kNoAlert;

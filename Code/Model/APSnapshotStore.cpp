@@ -1,5 +1,6 @@
 #include "APSnapshotStore.h"
 
+#include "MWSerialQueue.h"
 #include "PLClock.h"
 #include "PLLogCategories.h"
 
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
-#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
@@ -15,7 +15,6 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -385,16 +384,9 @@ void bindOptional(sqlite3_stmt *statement, int index, const std::optional<bool> 
 
 std::atomic<quint64> g_nextSerial {1};
 
-std::mutex g_defaultMutex;
-std::unique_ptr<APSnapshotStore> &defaultStoreStorage()
-{
-    static std::unique_ptr<APSnapshotStore> store;
-    return store;
-}
-
 // Each thread's own read connections, one per store, closed when the thread
-// ends. The main thread's go before static objects (the store set up at
-// launch) are destroyed, hence the flag.
+// ends. The main thread's go before static objects are destroyed, so a store
+// that outlives them must not reach for them again, hence the flag.
 thread_local bool t_connectionsGone = false;
 struct ThreadConnections
 {
@@ -409,10 +401,10 @@ thread_local ThreadConnections t_connections;
 
 } // namespace
 
-// The one writing connection and its thread. Saves queue up here; each batch
-// goes to disk in one transaction. Without a connection (the store could not
-// be opened for a passing reason) a batch first tries to open it, at most
-// once every kReopenSeconds.
+// The one writing connection and the serial queue that uses it. Saves
+// gather here; each batch goes to disk in one transaction. Without a
+// connection (the store could not be opened for a passing reason) a batch
+// first tries to open it, at most once every kReopenSeconds.
 class APSnapshotStore::Writer
 {
 public:
@@ -421,54 +413,43 @@ public:
         , m_path(std::move(path))
         , m_open(open)
         , m_lastOpenAttempt(PLClock::nowSeconds())
-    {
-        m_thread = std::thread([this] { run(); });
-    }
+    { }
 
+    // Writes what is still queued (without trying to reopen a closed
+    // store), then closes.
     ~Writer()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
+        m_stopping = true;
+        m_queue.reset();
         m_insert.reset();
         m_db.reset();
     }
 
     void enqueue(const APSnapshot &snapshot)
     {
+        bool startsBatch = false;
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(snapshot);
+            m_pending.push_back(snapshot);
+            startsBatch = m_pending.size() == 1;
         }
-        m_wake.notify_all();
+        // Saves that arrive while a batch waits for the queue join it.
+        if (startsBatch)
+            m_queue->async([this] { writePending(); });
     }
 
-    void waitUntilIdle()
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
-    }
+    void waitUntilIdle() { m_queue->waitUntilIdle(); }
 
 private:
-    void run()
+    void writePending()
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty() && m_stopping)
-                return;
-            std::deque<APSnapshot> batch;
-            batch.swap(m_queue);
-            m_writing = true;
-            lock.unlock();
-            write(batch);
-            lock.lock();
-            m_writing = false;
-            m_idle.notify_all();
+        std::deque<APSnapshot> batch;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_pending);
         }
+        if (!batch.empty())
+            write(batch);
     }
 
     bool reopenIfDue()
@@ -581,15 +562,14 @@ private:
     QString m_path;
     std::atomic<bool> &m_open;
     double m_lastOpenAttempt = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<APSnapshot> m_queue;
-    bool m_writing = false;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping {false};
+    // Used on the queue's worker only.
     bool m_failing = false;
     size_t m_lost = 0;
+    std::mutex m_mutex;
+    std::deque<APSnapshot> m_pending;
+    // Last: the worker stops before anything it uses goes.
+    std::unique_ptr<MWSerialQueue> m_queue = std::make_unique<MWSerialQueue>();
 };
 
 QString APSnapshotStore::defaultStorePath()
@@ -602,20 +582,6 @@ QString APSnapshotStore::defaultStorePath()
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Ampora/")
         + storeFileName();
-}
-
-APSnapshotStore *APSnapshotStore::setupStore(OpenMode mode)
-{
-    std::lock_guard lock(g_defaultMutex);
-    if (!defaultStoreStorage())
-        defaultStoreStorage() = std::make_unique<APSnapshotStore>(defaultStorePath(), mode);
-    return defaultStoreStorage().get();
-}
-
-APSnapshotStore *APSnapshotStore::defaultStore()
-{
-    std::lock_guard lock(g_defaultMutex);
-    return defaultStoreStorage().get();
 }
 
 APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)

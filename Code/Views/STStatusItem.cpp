@@ -262,8 +262,8 @@ void STStatusItem::recalculateLength()
     m_length = length;
     resize(length, thickness);
     if (length != previous)
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            STStatusItemLengthDidChangeNotification, this);
+        if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+            center->postNotificationName(STStatusItemLengthDidChangeNotification, this);
     changed();
 }
 

@@ -100,11 +100,10 @@ TEST(ButtonTest, ToggleAndTabButtonsActOnlyOnReleaseInside)
     MWButton tab;
     tab.resize(30, 30);
     tab.setTabButton(true);
-    int blockCalls = 0;
-    tab.setWasClickedBlock([&blockCalls](MWButton *) { ++blockCalls; });
+    QSignalSpy tabClicks(&tab, &QAbstractButton::clicked);
     pressAndRelease(tab, QPoint(5, 5));
     pressAndRelease(tab, QPoint(-20, 5));
-    EXPECT_EQ(blockCalls, 1);
+    EXPECT_EQ(tabClicks.count(), 1);
     EXPECT_EQ(tab.state(), Qt::Unchecked);
 }
 
@@ -128,18 +127,13 @@ TEST(ButtonTest, MixedToggleGoesOffAndActionOnMouseDownFiresOnPress)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST(ButtonTest, KeyboardClicksAndTargetsReplaceBlocks)
+TEST(ButtonTest, KeyboardClicksAreReportedLikeMouseClicks)
 {
     MWButton button;
-    int blockCalls = 0;
-    button.setWasClickedBlock([&blockCalls](MWButton *) { ++blockCalls; });
-    QObject receiver;
-    int targetCalls = 0;
-    button.setTarget(&receiver, [&targetCalls] { ++targetCalls; });
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
     button.setFocus();
     QTest::keyClick(&button, Qt::Key_Space);
-    EXPECT_EQ(blockCalls, 0);
-    EXPECT_EQ(targetCalls, 1);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(ButtonTest, PointingCursorOnlyWithSomethingToPoint)

@@ -4,4 +4,5 @@ ampora_add_test(KitTests NO_WIDGETS
     kit/MWPreferencesTests.cpp
     kit/ValueTextTests.cpp
     kit/MWNotificationCenterTests.cpp
+    kit/MWSerialQueueTests.cpp
   LIBS AmporaKit AmporaModel)

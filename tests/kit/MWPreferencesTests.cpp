@@ -217,8 +217,7 @@ TEST_F(Preferences, ToggleAnchoredTwiceRestoresAndSavesTwice)
     auto prefs = open();
     int changes = 0;
     QObject context;
-    ASSERT_TRUE(prefs->observe(QStringLiteral("shouldKeepAbove"), &context, [&] { ++changes; }));
-    EXPECT_FALSE(prefs->observe(QStringLiteral("noSuchSetting"), &context, [] {}));
+    QObject::connect(prefs.get(), &MWPreferences::shouldKeepAboveChanged, &context, [&] { ++changes; });
     prefs->toggleAnchored();
     EXPECT_TRUE(saved(QStringLiteral("ShouldKeepAbove")).toBool());
     prefs->toggleAnchored();

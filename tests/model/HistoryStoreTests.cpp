@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -100,10 +101,10 @@ TEST(HistoryStore, FirstLaunchCreatesThePrivateStoreInTheDataFolderAndRoundTrips
     ASSERT_EQ(APSnapshotStore::defaultStorePath(), expected);
     ASSERT_FALSE(QFileInfo::exists(expected));
 
-    APSnapshotStore *store = APSnapshotStore::setupStore();
+    auto owned = std::make_unique<APSnapshotStore>(
+        APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::CreateIfMissing);
+    APSnapshotStore *store = owned.get();
     ASSERT_TRUE(store->isOpen());
-    EXPECT_EQ(APSnapshotStore::setupStore(), store);
-    EXPECT_EQ(APSnapshotStore::defaultStore(), store);
     EXPECT_EQ(store->path(), expected);
     EXPECT_EQ(mode(expected), 0600);
     EXPECT_EQ(mode(QFileInfo(expected).absolutePath()), 0700);

@@ -33,7 +33,7 @@ STDockableWindowController::STDockableWindowController(
     : MWWindowController(parent)
     , m_preferences(preferences)
     , m_core(core)
-    , m_center(center ? center : MWNotificationCenter::defaultNotificationCenter())
+    , m_center(center)
 {
     m_moveEndTimer.setSingleShot(true);
     m_moveEndTimer.setInterval(kMoveSettleMs);
@@ -53,7 +53,8 @@ STDockableWindowController::~STDockableWindowController()
 {
     if (m_statusItem && m_statusItem->delegate() == this)
         m_statusItem->setDelegate(nullptr);
-    m_center->removeObservers(this);
+    if (m_center)
+        m_center->removeObservers(this);
 }
 
 QWidget *STDockableWindowController::makeWindow()
@@ -84,13 +85,16 @@ void STDockableWindowController::windowDidLoad()
             actuallyHideWindow(true);
     });
 
-    m_center->addObserver(
-        MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
-    m_center->addObserver(
-        MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    if (m_center) {
+        m_center->addObserver(
+            MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
+        m_center->addObserver(
+            MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    }
     if (m_preferences) {
-        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { setWindowLevel(); });
-        m_preferences->observe(QStringLiteral("showDockIcon"), this, [this] { updateTaskbarPresence(); });
+        connect(m_preferences, &MWPreferences::shouldKeepAboveChanged, this, [this] { setWindowLevel(); });
+        connect(
+            m_preferences, &MWPreferences::showDockIconChanged, this, [this] { updateTaskbarPresence(); });
     }
     followScreens();
     setWindowLevel();
@@ -146,11 +150,12 @@ void STDockableWindowController::setStatusItem(STStatusItem *item)
     if (item->host())
         connect(item->host(), &PLStatusItemHost::geometryChanged, this,
             &STDockableWindowController::statusItemDidMove);
-    m_center->addObserver(
-        QStringLiteral("STStatusItemLengthDidChange"), this, [this, item](const MWNotification &n) {
-            if (n.object == item)
-                repositionDockedWindow();
-        });
+    if (m_center)
+        m_center->addObserver(
+            STStatusItemLengthDidChangeNotification, this, [this, item](const MWNotification &n) {
+                if (n.object == item)
+                    repositionDockedWindow();
+            });
 }
 
 void STDockableWindowController::setPreferencesWindowController(MWWindowController *controller)

@@ -42,8 +42,9 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     // Showing the pane never animates the switches.
     updateUI();
     if (m_preferences) {
-        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { updateAnchoredSwitches(); });
-        m_preferences->observe(QStringLiteral("startAtLogin"), this, [this] { updateUI(); });
+        connect(m_preferences, &MWPreferences::shouldKeepAboveChanged, this,
+            [this] { updateAnchoredSwitches(); });
+        connect(m_preferences, &MWPreferences::startAtLoginChanged, this, [this] { updateUI(); });
     }
 }
 
