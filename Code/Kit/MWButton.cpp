@@ -283,3 +283,5 @@ void MWButton::updateCursor()
     else
         unsetCursor();
 }
+
+#include "moc_MWButton.cpp"

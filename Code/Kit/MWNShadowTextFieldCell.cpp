@@ -24,3 +24,5 @@ void MWNShadowTextFieldCell::paintEvent(QPaintEvent *event)
     }
     QLabel::paintEvent(event);
 }
+
+#include "moc_MWNShadowTextFieldCell.cpp"

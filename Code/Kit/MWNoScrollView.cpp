@@ -40,3 +40,5 @@ bool MWNoScrollView::eventFilter(QObject *watched, QEvent *event)
     }
     return QScrollArea::eventFilter(watched, event);
 }
+
+#include "moc_MWNoScrollView.cpp"

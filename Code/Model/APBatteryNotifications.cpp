@@ -266,3 +266,5 @@ void APBatteryNotifications::showNotificationWithTitle(
     }
     m_deliveryCenter->deliverNotification(notification);
 }
+
+#include "moc_APBatteryNotifications.cpp"

@@ -33,3 +33,5 @@ PLPowerSourceReading PLPowerSourcesOnce::readingFrom(
     }
     return reading;
 }
+
+#include "moc_PLPowerSourcesOnce.cpp"

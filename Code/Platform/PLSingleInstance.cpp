@@ -118,3 +118,5 @@ bool PLSingleInstance::claimLockFile()
     m_owns = true;
     return true;
 }
+
+#include "moc_PLSingleInstance.cpp"

@@ -152,3 +152,5 @@ void PLStatusNotifierItem::notePoint(const QPoint &point)
     if (moved)
         Q_EMIT geometryChanged();
 }
+
+#include "moc_PLStatusNotifierItem.cpp"

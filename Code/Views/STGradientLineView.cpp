@@ -28,3 +28,5 @@ void STGradientLineView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     draw(painter, QRectF(rect()));
 }
+
+#include "moc_STGradientLineView.cpp"

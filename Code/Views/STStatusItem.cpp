@@ -589,3 +589,5 @@ void STStatusItem::mouseReleaseEvent(QMouseEvent *)
 {
     mouseUp();
 }
+
+#include "moc_STStatusItem.cpp"

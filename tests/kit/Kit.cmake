@@ -4,4 +4,4 @@ ampora_add_test(KitTests NO_WIDGETS
     kit/MWPreferencesTests.cpp
     kit/ValueTextTests.cpp
     kit/MWNotificationCenterTests.cpp
-  LIBS AmporaKit AmporaModel)
+  LIBS AmporaKitCore AmporaModel)

@@ -89,3 +89,5 @@ void APHistoryModule::bringWindowForward()
     window->raise();
     window->activateWindow();
 }
+
+#include "moc_APHistoryModule.cpp"

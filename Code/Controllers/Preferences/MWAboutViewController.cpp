@@ -77,3 +77,5 @@ bool MWAboutViewController::openURL(const QString &address)
     }
     return QDesktopServices::openUrl(url);
 }
+
+#include "moc_MWAboutViewController.cpp"

@@ -112,3 +112,5 @@ bool MWCore::rateApp()
         return false;
     return QDesktopServices::openUrl(m_config->ratingPage());
 }
+
+#include "moc_MWCore.cpp"
