@@ -3,6 +3,6 @@
 # plain driver that starts processes, so not a Google Benchmark.
 add_executable(HistoryCommandBench HistoryCommandBench.cpp ProcessTiming.h ${CMAKE_SOURCE_DIR}/tests/model/HistorySchemaVersion1.h)
 target_include_directories(HistoryCommandBench PRIVATE ${CMAKE_SOURCE_DIR}/tests/model)
-target_link_libraries(HistoryCommandBench PRIVATE ampora_common_cfg Qt6::Core AmporaHistory PkgConfig::SQLITE)
-target_compile_definitions(HistoryCommandBench PRIVATE AMPORA_COMMAND="$<TARGET_FILE:AmporaCommand>")
-add_dependencies(HistoryCommandBench AmporaCommand)
+target_link_libraries(HistoryCommandBench PRIVATE ampora_common_cfg Qt6::Core AmporaModelCore PkgConfig::SQLITE)
+target_compile_definitions(HistoryCommandBench PRIVATE AMPORA_COMMAND="$<TARGET_FILE:ampora>")
+add_dependencies(HistoryCommandBench ampora)

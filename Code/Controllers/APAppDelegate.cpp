@@ -146,6 +146,7 @@ void APAppDelegate::applicationWillFinishLaunching()
 {
     qApp->installEventFilter(this);
     showHideDockIcon();
+    MWPreferences::sharedPreferences()->renewLoginItem();
 }
 
 void APAppDelegate::applicationDidFinishLaunching()
@@ -376,7 +377,7 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 
 void APAppDelegate::openHelp()
 {
-    const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
+    const QString guide = PLBundle::userGuidePath();
     if (guide.isEmpty() || !PLWorkspace::openFile(guide))
         qCWarning(lcWindow).noquote() << QStringLiteral("Could not open the user guide");
 }
@@ -468,3 +469,5 @@ void APAppDelegate::welcomeWindowDidClose()
     if (m_mainWindowController)
         m_mainWindowController->actuallyShowWindow(true);
 }
+
+#include "moc_APAppDelegate.cpp"

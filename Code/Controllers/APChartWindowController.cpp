@@ -599,3 +599,5 @@ void APChartWindowController::applyAppearance()
     if (!m_results.isEmpty() && !ui.graphView->isHidden())
         ui.graphView->reloadAnimated(false);
 }
+
+#include "moc_APChartWindowController.cpp"

@@ -421,3 +421,5 @@ void DDSwitchView::hideEvent(QHideEvent *event)
     m_position = m_on ? 1 : 0;
     QWidget::hideEvent(event);
 }
+
+#include "moc_DDSwitchView.cpp"

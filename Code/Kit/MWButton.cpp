@@ -273,3 +273,5 @@ void MWButton::updateCursor()
     else
         unsetCursor();
 }
+
+#include "moc_MWButton.cpp"

@@ -157,3 +157,5 @@ void MWNBackgroundView::snapBack()
     moveAndFade(window(), m_originalFrame, 1, kDefaultAnimationMilliseconds)
         ->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+#include "moc_MWNBackgroundView.cpp"

@@ -217,3 +217,5 @@ int MWNWindowStack::statusBarThickness(const QScreen *screen)
     const int thickness = screen->availableGeometry().y() - screen->geometry().y();
     return thickness > 0 ? thickness : kDefaultStatusBarThickness;
 }
+
+#include "moc_MWNWindowStack.cpp"

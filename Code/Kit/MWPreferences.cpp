@@ -497,6 +497,15 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     Q_EMIT startAtLoginChanged();
 }
 
+void MWPreferences::renewLoginItem()
+{
+    if (!m_startAtLogin || m_access == Access::ReadOnly)
+        return;
+    const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
+    if (!PLLoginItems::shared()->renew(identifier))
+        mw_log(QStringLiteral("DEBUG: Could not renew %1 in the login items").arg(identifier));
+}
+
 // Setting a property always reports a change, even to the same value: that is
 // what observers of the settings have always been told.
 #define MW_PREFERENCE_SETTER(Setter, Type, member, signal)                                                   \
@@ -535,3 +544,5 @@ void MWPreferences::toggleAnchored()
 {
     setShouldKeepAbove(!shouldKeepAbove());
 }
+
+#include "moc_MWPreferences.cpp"

@@ -57,6 +57,9 @@ public:
 
     bool startAtLogin() const { return m_startAtLogin; }
     void setStartAtLogin(bool startAtLogin);
+    // At launch: a login item that is on starts this copy of the app, also
+    // after an update moved the programs.
+    void renewLoginItem();
     bool isDocked() const { return m_isDocked; }
     void setIsDocked(bool value);
     bool showDockIcon() const { return m_showDockIcon; }

@@ -140,3 +140,5 @@ void MWUserNotificationCenter::notificationWindowDidDismiss(const MWUserNotifica
     if (m_delegate)
         m_delegate->mw_userNotificationCenterDidDismiss(this, notification);
 }
+
+#include "moc_MWUserNotificationCenter.cpp"

@@ -247,3 +247,5 @@ void MWUserNotificationWindowController::adjustButtonFrames()
     other->setGeometry(other->x() - shift, other->y(), width, otherFitted.height());
     ui.containerView->resize(ui.containerView->width() - shift, ui.containerView->height());
 }
+
+#include "moc_MWUserNotificationWindowController.cpp"

@@ -307,3 +307,5 @@ QString APBattery::timeStringWithMinutes(double x)
         return QString::asprintf("%ldd %ldh %ldm", days, hours % 24, minutes);
     return QString::asprintf("%ldh %ldm", hours, minutes);
 }
+
+#include "moc_APBattery.cpp"

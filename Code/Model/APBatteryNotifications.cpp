@@ -264,3 +264,5 @@ void APBatteryNotifications::showNotificationWithTitle(
     }
     m_deliveryCenter->deliverNotification(notification);
 }
+
+#include "moc_APBatteryNotifications.cpp"

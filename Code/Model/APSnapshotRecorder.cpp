@@ -97,3 +97,5 @@ void APSnapshotRecorder::enableAppNap()
         PLProcessActivity::endActivity(std::move(m_processActivity));
     m_processActivity.reset();
 }
+
+#include "moc_APSnapshotRecorder.cpp"

@@ -74,3 +74,5 @@ void PLDesktopNotifications::closeNotification(quint32 id)
 {
     m_interface->asyncCall(QStringLiteral("CloseNotification"), id);
 }
+
+#include "moc_PLDesktopNotifications.cpp"

@@ -110,3 +110,5 @@ void PLLogindWatcher::takeInhibitor()
             m_inhibitor = reply.value();
         });
 }
+
+#include "moc_PLLogindWatcher.cpp"

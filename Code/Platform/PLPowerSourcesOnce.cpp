@@ -13,3 +13,5 @@ PLPowerSourcesOnce::PLPowerSourcesOnce(const QString &root, QObject *parent)
     PLTimeRemainingEstimator estimator;
     m_reading = PLPowerSourceMapper::reading(devices, &estimator);
 }
+
+#include "moc_PLPowerSourcesOnce.cpp"

@@ -89,3 +89,5 @@ void PLPowerSupplyMonitor::receiveKernelEvents()
     if (m_timer->isActive() && !m_coalesce->isActive())
         m_coalesce->start();
 }
+
+#include "moc_PLPowerSupplyMonitor.cpp"

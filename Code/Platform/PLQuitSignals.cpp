@@ -71,3 +71,5 @@ void PLQuitSignals::readSignal()
             QCoreApplication::exit(0);
     }
 }
+
+#include "moc_PLQuitSignals.cpp"

@@ -123,3 +123,5 @@ bool PLSingleInstance::claimLockFile()
     m_owns = true;
     return true;
 }
+
+#include "moc_PLSingleInstance.cpp"

@@ -198,3 +198,5 @@ bool PLStatusItemPresenter::isAwaitingPlacement() const
     const PLStatusItemHost *host = activeHost();
     return host && host->isAwaitingPlacement();
 }
+
+#include "moc_PLStatusItemPresenter.cpp"

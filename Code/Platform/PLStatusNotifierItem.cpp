@@ -153,3 +153,5 @@ void PLStatusNotifierItem::notePoint(const QPoint &point)
     if (moved)
         Q_EMIT geometryChanged();
 }
+
+#include "moc_PLStatusNotifierItem.cpp"

@@ -84,3 +84,5 @@ void PLSysfsPowerSources::report(const QList<PLPowerSupplyDevice> &devices)
     m_lastReported = std::move(reading);
     Q_EMIT powerSourcesChanged();
 }
+
+#include "moc_PLSysfsPowerSources.cpp"

@@ -109,3 +109,5 @@ QString PLTimeZoneWatcher::localtimeTarget() const
         ? QStringLiteral("%1@%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
         : QString();
 }
+
+#include "moc_PLTimeZoneWatcher.cpp"

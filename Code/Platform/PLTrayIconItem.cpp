@@ -243,3 +243,5 @@ bool PLTrayIconItem::isAwaitingPlacement() const
 {
     return m_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() && geometry().isNull();
 }
+
+#include "moc_PLTrayIconItem.cpp"

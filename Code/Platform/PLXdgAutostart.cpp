@@ -72,6 +72,13 @@ QByteArray PLXdgAutostart::entryContents(const QString &executable)
     return text.toUtf8();
 }
 
+namespace {
+QString currentHelper()
+{
+    return QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath();
+}
+} // namespace
+
 bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
 {
     if (!isSafeIdentifier(identifier))
@@ -86,8 +93,20 @@ bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(entryContents(QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath()));
+    file.write(entryContents(currentHelper()));
     return file.commit();
+}
+
+bool PLXdgAutostart::renew(const QString &identifier)
+{
+    if (isEnabled(identifier) != true)
+        return true;
+    const QByteArray current = entryContents(currentHelper());
+    QFile entry(entryPath(identifier));
+    if (entry.open(QIODevice::ReadOnly) && entry.readAll() == current)
+        return true;
+    entry.close();
+    return setEnabled(identifier, true);
 }
 
 std::optional<bool> PLXdgAutostart::isEnabled(const QString &identifier) const

@@ -590,3 +590,5 @@ void STStatusItem::mouseReleaseEvent(QMouseEvent *)
 {
     mouseUp();
 }
+
+#include "moc_STStatusItem.cpp"

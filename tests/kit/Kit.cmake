@@ -5,4 +5,4 @@ ampora_add_test(KitTests NO_WIDGETS
     kit/ValueTextTests.cpp
     kit/MWNotificationCenterTests.cpp
     kit/MWSerialQueueTests.cpp
-  LIBS AmporaKit AmporaModel)
+  LIBS AmporaKitCore AmporaModel)

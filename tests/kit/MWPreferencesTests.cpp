@@ -325,8 +325,7 @@ TEST(XdgAutostart, StartAtLoginCreatesAndRemovesTheEntry)
     const QString text = QString::fromUtf8(TestEnvironment::readFile(entry));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Type=Application\n")));
-    EXPECT_TRUE(
-        PLBundle::helperExecutablePath().endsWith(QStringLiteral("/Library/LoginItems/AmporaHelper")));
+    EXPECT_TRUE(PLBundle::helperExecutablePath().endsWith(QStringLiteral("/ampora/ampora-helper")));
     EXPECT_TRUE(
         text.contains(QStringLiteral("Exec=\"") + PLBundle::helperExecutablePath() + QStringLiteral("\"\n")))
         << text.toStdString();
@@ -343,6 +342,48 @@ TEST(XdgAutostart, ExecIsQuotedAndIdentifiersStayInTheFolder)
     PLXdgAutostart autostart;
     EXPECT_FALSE(autostart.setEnabled(QStringLiteral("../../evil"), true));
     EXPECT_FALSE(autostart.setEnabled(QString(), true));
+}
+
+// An entry written by an older install (the helper inside an app bundle) or
+// before the tree moved starts this copy's helper after the next launch,
+// while login start is on; what the user or the desktop switched off stays.
+TEST(XdgAutostart, LaunchPointsAnOlderEntryAtThisHelper)
+{
+    const QString entry
+        = TestEnvironment::configHome() + QStringLiteral("/autostart/org.ampora.AmporaHelper.desktop");
+    const QByteArray older = PLXdgAutostart::entryContents(
+        QStringLiteral("/usr/lib/ampora/Ampora.app/Contents/Library/LoginItems/AmporaHelper"));
+    const QByteArray current = PLXdgAutostart::entryContents(PLBundle::helperExecutablePath());
+    const struct
+    {
+        const char *name;
+        bool startAtLogin;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"on, older entry", true, older, current},
+        {"on, current entry", true, current, current},
+        {"on, switched off by the desktop", true, older + "Hidden=true\n", older + "Hidden=true\n"},
+        {"on, entry removed", true, {}, {}},
+        {"off, older entry", false, older, older},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString settings
+            = TestEnvironment::makeFolder(QStringLiteral("renew")) + QStringLiteral("/Ampora.conf");
+        MWPreferences prefs(settings);
+        prefs.setStartAtLogin(c.startAtLogin);
+        QFile::remove(entry);
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(TestEnvironment::writeFile(entry, c.before));
+        }
+        prefs.renewLoginItem();
+        EXPECT_EQ(QFile::exists(entry), !c.after.isEmpty());
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(TestEnvironment::readFile(entry), c.after);
+        }
+        QFile::remove(entry);
+    }
 }
 
 TEST_F(Preferences, NotificationEntriesKeepTheirTypeThroughASaveAndReload)

@@ -45,3 +45,5 @@ void APCurrentChargeModule::update()
     ui.levelLabel->setText(levelText(battery.chargeLevel()));
     ui.progressView->setDoubleValue(battery.chargeLevel());
 }
+
+#include "moc_APCurrentChargeModule.cpp"

@@ -409,3 +409,5 @@ void APMainWindowController::resetWindow()
     if (m_preferences)
         m_preferences->setUndockedFrame(stringFromPosition(window->pos()));
 }
+
+#include "moc_APMainWindowController.cpp"

@@ -171,3 +171,5 @@ bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
     }
     return MWViewController::eventFilter(watched, event);
 }
+
+#include "moc_APModuleListViewController.cpp"

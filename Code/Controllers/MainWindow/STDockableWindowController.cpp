@@ -635,3 +635,5 @@ void STDockableWindowController::resizeWindow(const QSize &size, bool animated)
         QRect(current.x() - (size.width() - current.width()) / 2, current.y(), size.width(), size.height()));
     m_placing = false;
 }
+
+#include "moc_STDockableWindowController.cpp"

@@ -170,3 +170,5 @@ void APNotificationsPreferencesViewController::openNotificationPreferences()
 {
     PLDesktopNotificationSettings::open();
 }
+
+#include "moc_APNotificationsPreferencesViewController.cpp"

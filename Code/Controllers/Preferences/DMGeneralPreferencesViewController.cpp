@@ -201,3 +201,5 @@ void DMGeneralPreferencesViewController::menuBarDropdownDidChange(int index)
     m_preferences->setUsePercentages(index == 0);
     updateRedUI();
 }
+
+#include "moc_DMGeneralPreferencesViewController.cpp"

@@ -78,3 +78,5 @@ bool MWAboutViewController::openURL(const QString &address)
     }
     return QDesktopServices::openUrl(url);
 }
+
+#include "moc_MWAboutViewController.cpp"

@@ -102,3 +102,5 @@ bool MWCore::rateApp()
         return false;
     return QDesktopServices::openUrl(m_config->ratingPage());
 }
+
+#include "moc_MWCore.cpp"

@@ -72,3 +72,5 @@ bool APDetailsModule::eventFilter(QObject *watched, QEvent *event)
     }
     return APTableModule::eventFilter(watched, event);
 }
+
+#include "moc_APDetailsModule.cpp"

@@ -91,3 +91,5 @@ void APHistoryModule::bringWindowForward()
     window->raise();
     window->activateWindow();
 }
+
+#include "moc_APHistoryModule.cpp"

@@ -44,3 +44,5 @@ bool APTipsViewController::eventFilter(QObject *watched, QEvent *event)
     }
     return MWViewController::eventFilter(watched, event);
 }
+
+#include "moc_APTipsViewController.cpp"

@@ -119,3 +119,5 @@ bool APChartModule::eventFilter(QObject *watched, QEvent *event)
     }
     return APModule::eventFilter(watched, event);
 }
+
+#include "moc_APChartModule.cpp"
