@@ -503,7 +503,8 @@ void MWPreferences::renewLoginItem()
         return;
     const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
     if (!PLLoginItems::shared()->renew(identifier))
-        qCWarning(lcSettings).noquote() << QStringLiteral("Could not renew %1 in the login items").arg(identifier);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not renew %1 in the login items").arg(identifier);
 }
 
 // Setting a property always reports a change, even to the same value: that is
