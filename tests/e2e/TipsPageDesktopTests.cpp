@@ -202,6 +202,11 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
         uint portalValue;
         bool dark;
     };
+    // The toolbar's settings button, found as assistive technology finds it.
+    const std::optional<AccessibleObject> settingsButton
+        = AccessibleTree(environment)
+              .waitFor(QStringLiteral("Settings"), QStringLiteral("push button"), kTimeoutMs);
+    ASSERT_TRUE(settingsButton.has_value()) << AccessibleTree(environment).dump().toStdString();
     const Scheme schemes[] = {{"light", 2, false}, {"dark", 1, true}};
     for (const Scheme &scheme : schemes) {
         SCOPED_TRACE(scheme.name);
@@ -224,10 +229,6 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
         keep(main, QStringLiteral("main-window-details-%1.png").arg(QLatin1String(scheme.name)));
 
         // The settings button, then "Tips" in its menu.
-        const std::optional<AccessibleObject> settingsButton
-            = AccessibleTree(environment)
-                  .waitFor(QStringLiteral("Settings"), QStringLiteral("push button"), kTimeoutMs);
-        ASSERT_TRUE(settingsButton.has_value()) << AccessibleTree(environment).dump().toStdString();
         const QImage beforeMenu = grab();
         click(settingsButton->rect.center());
         ASSERT_FALSE(menus->waitForMenu(display, beforeMenu, kTimeoutMs).isEmpty()) << "no settings menu";
