@@ -342,7 +342,7 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
     m_mainWindowController->window();
 
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Preferences,
-        QStringLiteral("Settings…"), [this] { openPreferences(true); });
+        QStringLiteral("Preferences…"), [this] { openPreferences(true); });
     if (MWPreferencesWindowController *preferences
         = preferencesWindowCommands()->preferencesWindowController())
         m_mainWindowController->setPreferencesWindowController(preferences);
