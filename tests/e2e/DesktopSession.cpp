@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -512,10 +513,44 @@ QString AccessibleTree::dump() const
     return run({QStringLiteral("dump")}, &exitCode);
 }
 
-MenuWatcher::MenuWatcher(const QStringList &environment)
-    : m_process(std::make_unique<SessionProcess>(QStringLiteral("/usr/bin/python3"),
-        QStringList {accessibleTreePath, QStringLiteral("watch")}, environment))
+namespace {
+// The session's display for the services its bus starts (the
+// accessibility bus among them), as a login session tells its bus: not the
+// display the test program itself may have been started on.
+void setActivationDisplay(const QStringList &environment)
 {
+    QString address;
+    QString display;
+    for (const QString &entry : environment) {
+        if (entry.startsWith(QLatin1String("DBUS_SESSION_BUS_ADDRESS=")))
+            address = entry.section(QLatin1Char('='), 1);
+        else if (entry.startsWith(QLatin1String("DISPLAY=")))
+            display = entry.section(QLatin1Char('='), 1);
+    }
+    if (address.isEmpty() || display.isEmpty())
+        return;
+    const QString name = QStringLiteral("activation-environment@") + address;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        QDBusMessage update = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("UpdateActivationEnvironment"));
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        update << QVariant::fromValue(QMap<QString, QString> {{QStringLiteral("DISPLAY"), display}});
+        const QDBusMessage reply = callAndWait(bus, update);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            std::cout << "The bus kept its activation environment: " << reply.errorMessage().toStdString()
+                      << std::endl;
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+} // namespace
+
+MenuWatcher::MenuWatcher(const QStringList &environment)
+{
+    setActivationDisplay(environment);
+    m_process = std::make_unique<SessionProcess>(QStringLiteral("/usr/bin/python3"),
+        QStringList {accessibleTreePath, QStringLiteral("watch")}, environment);
     if (!m_process->waitForOutput(QStringLiteral("READY"), 60000))
         m_process.reset();
 }

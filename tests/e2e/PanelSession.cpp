@@ -74,13 +74,10 @@ PanelSession::PanelSession(PanelHost host, PanelEdge edge, const QSize &screen, 
     , m_awayFromTheCorner(awayFromTheCorner)
     , m_display(screen)
 {
-    // The bus hands its environment to the services it starts (xfconfd, the
-    // accessibility bus), so the session's config folder and display are set
-    // before the bus starts.
+    // The bus hands its environment to the services it starts (xfconfd),
+    // so the session's config folder is set before the bus starts.
     m_config = TestEnvironment::makeFolder(QStringLiteral("config"));
     qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
-    if (m_display.isRunning())
-        qputenv("DISPLAY", m_display.display().toUtf8());
     m_bus = std::make_unique<PrivateBus>();
     if (!m_display.isRunning() || !m_bus->isRunning())
         return;
@@ -91,7 +88,8 @@ PanelSession::PanelSession(PanelHost host, PanelEdge edge, const QSize &screen, 
         QStringLiteral("QT_QPA_PLATFORM=xcb"),
         // The tests read and press widgets as assistive technology does.
         QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")};
-    // Before the programs whose menus it follows.
+    // Before the programs whose menus it follows; it also tells the bus the
+    // session's display.
     m_menuWatcher = std::make_unique<MenuWatcher>(m_environment);
     m_windowManager = std::make_unique<SessionProcess>(
         QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, m_environment);
