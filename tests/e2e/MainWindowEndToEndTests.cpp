@@ -219,9 +219,13 @@ protected:
         ASSERT_TRUE(settled) << c.name << when;
         const QRect panel = session->panelArea();
         if (c.edge == PanelEdge::Top)
-            EXPECT_NEAR(frame->top(), panel.bottom() + 1, 1) << c.name << when;
+            EXPECT_NEAR(frame->top(), panel.bottom() + 1, 1)
+                << c.name << when << ": the window is " << frame->top() - panel.bottom() - 1
+                << " px below the panel's edge, not docked at it";
         else
-            EXPECT_NEAR(frame->bottom(), panel.top() - 1, 1) << c.name << when;
+            EXPECT_NEAR(frame->bottom(), panel.top() - 1, 1)
+                << c.name << when << ": the window is " << panel.top() - 1 - frame->bottom()
+                << " px above the panel's edge, not docked at it";
         const std::optional<QPoint> tip = arrowTip(empty, shot, *frame, c.edge);
         ASSERT_TRUE(tip.has_value()) << c.name << when;
         EXPECT_LE(std::abs(tip->x() - icon.center().x()), 3)
