@@ -61,7 +61,7 @@ STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &
     int y;
     if (edge == Edge::Top) {
         const int below = isPoint ? centre.y() + kPointClearance : area.bottom() + 1;
-        y = std::max(available.top(), below) + 40;
+        y = std::max(available.top(), below);
         placement.arrow = Arrow::Up;
     } else {
         const int above = isPoint ? centre.y() - kPointClearance : area.top();
