@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QSettings>
-#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 
 #include "PollUntil.h"

@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>

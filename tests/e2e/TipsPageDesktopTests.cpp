@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
-#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
