@@ -18,7 +18,7 @@ test_packages=(
   dbus dbus-daemon dbus-bin dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
-  appstream desktop-file-utils bash-completion
+  appstream desktop-file-utils bash-completion faketime
   clang-format
 )
 package_packages=(
