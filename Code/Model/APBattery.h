@@ -73,6 +73,10 @@ public:
     // PLTimeRemainingUnlimited on external power.
     double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
     void setTimeRemainingEstimate(double value) { m_timeRemainingEstimate = value; }
+    // Seconds until full while charging; PLTimeRemainingUnknown when not
+    // charging or not known yet.
+    double timeToFull() const { return m_timeToFull; }
+    void setTimeToFull(double value) { m_timeToFull = value; }
     quint64 cycles() const { return m_cycles; }
     void setCycles(quint64 value) { m_cycles = value; }
     // The design capacity, mAh.
@@ -129,6 +133,7 @@ private:
     bool m_isFullyCharged = false;
     bool m_isConnectedToPowerSource = false;
     double m_timeRemainingEstimate = 0;
+    double m_timeToFull = -1;
     quint64 m_cycles = 0;
     quint64 m_maxCapacity = 0;
     quint64 m_maxCharge = 0;

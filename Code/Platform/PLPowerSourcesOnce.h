@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyDevice.h"
 #include "PLTimeRemainingEstimator.h"
@@ -11,7 +12,9 @@ class PLPowerSourcesOnce : public PLPowerSources
 {
     Q_OBJECT
 public:
-    explicit PLPowerSourcesOnce(const QString &root, QObject *parent = nullptr);
+    // `voltages` turns the energy figures into charge (see PLConversionVoltages).
+    explicit PLPowerSourcesOnce(
+        const QString &root, PLConversionVoltages voltages = {}, QObject *parent = nullptr);
 
     PLPowerSourceReading read() override { return m_reading; }
     // How many supplies (adapters included) the folder held.
@@ -19,8 +22,8 @@ public:
 
     // The reading of these supplies, with the estimator's view of the time
     // left; the same steps as PLSysfsPowerSources takes on every re-read.
-    static PLPowerSourceReading readingFrom(
-        const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator &estimator);
+    static PLPowerSourceReading readingFrom(const QList<PLPowerSupplyDevice> &devices,
+        PLTimeRemainingEstimator &estimator, PLConversionVoltages *voltages = nullptr);
 
 private:
     PLPowerSourceReading m_reading;

@@ -10,9 +10,11 @@ namespace {
 const QString kSysfsRoot = QStringLiteral("/sys/class/power_supply");
 }
 
-PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent)
+PLSysfsPowerSources::PLSysfsPowerSources(
+    const QString &root, PLSleepWake *sleepWake, PLConversionVoltages voltages, QObject *parent)
     : PLPowerSources(parent)
     , m_scanner(root)
+    , m_voltages(std::move(voltages))
     , m_monitor(new PLPowerSupplyMonitor(root == kSysfsRoot, this))
 {
     m_lastReading = readFrom(m_scanner.scan());
@@ -40,7 +42,8 @@ PLPowerSourceReading PLSysfsPowerSources::read()
 
 PLPowerSourceReading PLSysfsPowerSources::readRealtime()
 {
-    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(m_scanner.refreshCurrent());
+    const PLPowerSourceMapper::Result mapped
+        = PLPowerSourceMapper::map(m_scanner.refreshCurrent(), &m_voltages);
     PLPowerSourceReading reading;
     reading.powerSources = mapped.powerSources;
     reading.batteryProperties = mapped.batteryProperties;
@@ -50,10 +53,12 @@ PLPowerSourceReading PLSysfsPowerSources::readRealtime()
 
 PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
 {
-    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(devices);
+    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(devices, &m_voltages);
     PLPowerSourceReading reading;
     reading.powerSources = mapped.powerSources;
     reading.batteryProperties = mapped.batteryProperties;
+    if (mapped.externalPowerKnown)
+        reading.externalPower = mapped.externalPower;
     if (!mapped.powerSources.isEmpty()) {
         PLTimeRemainingEstimator::Sample sample;
         sample.externalPower = mapped.externalPower;
@@ -61,7 +66,14 @@ PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevi
         sample.hasChargeLeft = mapped.hasChargeLeft;
         sample.dischargeRate = mapped.dischargeRate;
         sample.hasDischargeRate = mapped.hasDischargeRate;
+        sample.charging = mapped.charging;
+        sample.chargeToFull = mapped.chargeToFull;
+        sample.hasChargeToFull = mapped.hasChargeToFull;
+        sample.chargeRate = mapped.chargeRate;
+        sample.hasChargeRate = mapped.hasChargeRate;
+        sample.timeToFullNow = mapped.timeToFullNow;
         reading.timeRemainingEstimate = m_estimator.estimate(sample);
+        reading.timeToFullEstimate = m_estimator.timeToFull(sample);
     } else {
         reading.timeRemainingEstimate = PLTimeRemainingUnknown;
     }
@@ -74,6 +86,8 @@ PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading readin
     // what anyone sees.
     if (reading.timeRemainingEstimate >= 0)
         reading.timeRemainingEstimate = std::floor(reading.timeRemainingEstimate / 60.0);
+    if (reading.timeToFullEstimate >= 0)
+        reading.timeToFullEstimate = std::floor(reading.timeToFullEstimate / 60.0);
     return reading;
 }
 

@@ -3,6 +3,7 @@
 # time-remaining estimate. Plain file reading: the command line links it.
 add_library(AmporaPowerSupplyReading STATIC
   PLBatteryFigures.h
+  PLConversionVoltages.cpp PLConversionVoltages.h
   PLPowerSourceMapper.cpp PLPowerSourceMapper.h
   PLPowerSources.h
   PLPowerSourcesOnce.cpp PLPowerSourcesOnce.h

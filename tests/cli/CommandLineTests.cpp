@@ -309,7 +309,7 @@ TEST(CommandLine, StatusSaysUnknownWhereTheBatteryDoesNotTell)
 
         const Outcome json = runAmpora({QStringLiteral("--status"), QStringLiteral("--json")});
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        EXPECT_EQ(object.size(), 21) << "no key is ever dropped";
+        EXPECT_EQ(object.size(), 22) << "no key is ever dropped";
         for (const QString &key : c.nullKeys) {
             EXPECT_TRUE(object.contains(key)) << qPrintable(key);
             EXPECT_TRUE(object.value(key).isNull()) << qPrintable(key);
