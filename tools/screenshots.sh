@@ -165,7 +165,9 @@ session() {
           import -display "$DISPLAY" -window root "$HOME/main-window.png"
           convert "$HOME/main-window.png" -crop "$((1280 - X + 10))x$((Y + HEIGHT + 10))+$((X - 10))+0" +repage \
             "$OUT/main-window-$SCHEME.png"
-          # Plugged in: the time to full, after the next re-read (15 s).
+          # Plugged in: the time to full, after the next re-read (15 s),
+          # with the pointer off the item so that no tooltip covers it.
+          xdotool mousemove 640 500
           printf "Charging\n" >"$AMPORA_POWER_SUPPLY_DIR/BAT0/status"
           printf "1\n" >"$AMPORA_POWER_SUPPLY_DIR/AC/online"
           sleep 17
