@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <gtest/gtest.h>
 
@@ -54,10 +53,12 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     // travel on the same connection ahead of this call, so once the daemon
     // has answered, it has seen everything the check asked for.
     rules.check();
-    QDBusInterface service(QStringLiteral("org.freedesktop.Notifications"),
+    // A plain call: an interface object would introspect the service, and
+    // Qt keeps what it learns with the bus connection, beyond this test.
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
-        QDBusConnection::sessionBus());
-    ASSERT_TRUE(service.call(QStringLiteral("GetServerInformation")).type() == QDBusMessage::ReplyMessage);
+        QStringLiteral("GetServerInformation"));
+    ASSERT_TRUE(QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage);
     EXPECT_EQ(daemon.displayedCount(), 0);
     rules.cancel();
 }
