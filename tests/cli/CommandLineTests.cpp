@@ -458,6 +458,11 @@ TEST(CommandLine, HistoryPagesStepByCalendarMonthsAndYears)
     FakePowerSupply fake;
     fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
     const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("no-store"));
+    // faketime preloads its library ahead of everything; a sanitized build
+    // is told that this is fine.
+    QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    asanOptions += (asanOptions.isEmpty() ? QString() : QStringLiteral(":"))
+        + QStringLiteral("verify_asan_link_order=0");
     struct Case
     {
         const char *now;
@@ -475,7 +480,8 @@ TEST(CommandLine, HistoryPagesStepByCalendarMonthsAndYears)
             const Outcome run = runAmpora(
                 {QLatin1String(c.now), appPath(), QStringLiteral("--history"), QLatin1String(c.kind),
                     QStringLiteral("--page"), QString::number(page), QStringLiteral("--json")},
-                {{QStringLiteral("XDG_DATA_HOME"), dataHome}}, QStringLiteral("faketime"));
+                {{QStringLiteral("XDG_DATA_HOME"), dataHome}, {QStringLiteral("ASAN_OPTIONS"), asanOptions}},
+                QStringLiteral("faketime"));
             ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
             const QJsonObject page0 = QJsonDocument::fromJson(run.out.toUtf8()).object();
             EXPECT_EQ(page0.value(QStringLiteral("label")).toString(), c.labels[page]);
