@@ -19,7 +19,7 @@ test_packages=(
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
-  appstream desktop-file-utils bash-completion
+  appstream desktop-file-utils bash-completion faketime
   clang-format
 )
 package_packages=(
