@@ -4,9 +4,11 @@ add_library(AmporaKitWidgets STATIC
   APModule.cpp APModule.h
   APSectionHeaderView.cpp APSectionHeaderView.h
   MWAppearancePalette.cpp MWAppearancePalette.h
+  MWHelpPopup.cpp MWHelpPopup.h
   MWLayout.h
   MWNoScrollView.cpp MWNoScrollView.h
   MWNShadowTextFieldCell.cpp MWNShadowTextFieldCell.h
+  MWPopupPlacement.cpp MWPopupPlacement.h
   MWShadow.h
   MWView.cpp MWView.h
   MWViewController.cpp MWViewController.h
