@@ -351,6 +351,8 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
         ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("Reset Window"),
             [this] { m_mainWindowController->resetWindow(); })
         ->setVisible(PLWindowSystem::canPlaceWindows());
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Window,
+        QStringLiteral("Power History…"), [this] { m_mainWindowController->showPowerHistory(); });
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
         QStringLiteral("Tips"), [this] { m_mainWindowController->showTips(); });
     m_mainWindowController->addSettingsMenuAction(

@@ -108,7 +108,7 @@ protected:
         return changed;
     }
 
-    // Right-click on the icon, then "Preferences…", the fourth item of
+    // Right-click on the icon, then "Preferences…", the fifth item of
     // Ampora's menu. Answers the preferences window's client frame, the
     // window activated so that keys go to it.
     std::optional<QRect> openPreferences(const QRect &icon)
@@ -116,7 +116,7 @@ protected:
         click(icon.center(), 3);
         QTest::qWait(800);
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-            QStringLiteral("Return")});
+            QStringLiteral("Down"), QStringLiteral("Return")});
         // Off the icon, so that the panel shows it as it is, without hover.
         xdotool({QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("700")});
         QString id;

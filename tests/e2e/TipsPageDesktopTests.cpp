@@ -222,11 +222,11 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
         keep(main, QStringLiteral("main-window-details-%1.png").arg(QLatin1String(scheme.name)));
 
         // The settings button, then the menu from the keyboard: the
-        // window's group (show, dock, reset), Preferences…, then Tips.
+        // window's group (show, dock, reset, history), Preferences…, then Tips.
         click(QPoint(main.left() + 311, main.top() + 26));
         QTest::qWait(500);
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-            QStringLiteral("Down"), QStringLiteral("Return")});
+            QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         xdotool({QStringLiteral("mousemove"), QString::number(main.left() - 200), QStringLiteral("400")});
         ASSERT_TRUE(
             pollUntil([&] { return changedShare(grab().copy(toolbar), modulesToolbar) > 0.01; }, kTimeoutMs))

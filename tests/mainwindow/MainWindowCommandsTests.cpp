@@ -153,9 +153,10 @@ protected:
 
 TEST_F(MainWindowCommandsTest, SettingsMenuOffersEachCommandInItsGroup)
 {
-    QStringList expected = {QStringLiteral("Show Ampora"), QStringLiteral("Undock Window"),
-        QStringLiteral("Reset Window"), QStringLiteral("|"), QStringLiteral("Preferences…"),
-        QStringLiteral("|"), QStringLiteral("Tips"), QStringLiteral("Ampora Help")};
+    QStringList expected
+        = {QStringLiteral("Show Ampora"), QStringLiteral("Undock Window"), QStringLiteral("Reset Window"),
+            QStringLiteral("Power History…"), QStringLiteral("|"), QStringLiteral("Preferences…"),
+            QStringLiteral("|"), QStringLiteral("Tips"), QStringLiteral("Ampora Help")};
     if (!PLWorkspace::supportPage().isEmpty())
         expected << QStringLiteral("Support…");
     // Rating leads to the project's web site; a build without one offers no rating.

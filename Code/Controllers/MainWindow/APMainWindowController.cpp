@@ -1,5 +1,6 @@
 #include "APMainWindowController.h"
 
+#include "APHistoryModule.h"
 #include "APModuleListViewController.h"
 #include "APTipsViewController.h"
 #include "MWAppearancePalette.h"
@@ -41,6 +42,28 @@ APMainWindowController::~APMainWindowController()
 int APMainWindowController::windowHeightForPage(int pageHeight)
 {
     return contentTop + pageHeight + contentBottomMargin;
+}
+
+int APMainWindowController::pageHeightForArea(int availableHeight)
+{
+    return std::max(minimumPageHeight, availableHeight - windowHeightForPage(0));
+}
+
+void APMainWindowController::availableAreaDidChange()
+{
+    if (m_moduleList && m_moduleList->isViewLoaded())
+        m_moduleList->setMaximumHeight(pageHeightForArea(availableArea().height()));
+}
+
+void APMainWindowController::showPowerHistory()
+{
+    if (m_core && !m_core->canShowMainWindow())
+        return;
+    window();
+    if (APHistoryModule *history = m_moduleList ? m_moduleList->module<APHistoryModule>() : nullptr)
+        history->showMore();
+    else
+        actuallyShowWindow(true); // no battery: the window says so
 }
 
 void APMainWindowController::windowDidLoad()
@@ -97,6 +120,7 @@ void APMainWindowController::windowDidLoad()
     modules.preferences = m_context.preferences;
     modules.notificationCenter = m_center;
     m_moduleList = MWViewController::controller<APModuleListViewController>(modules);
+    availableAreaDidChange();
     setCurrentViewController(m_moduleList.get());
 
     if (statusItem())

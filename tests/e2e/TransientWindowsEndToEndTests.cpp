@@ -1,0 +1,315 @@
+#include "AccessibleTree.h"
+#include "FakePowerSupply.h"
+#include "PanelSession.h"
+#include "TestTools.h"
+#include "XGrabProbe.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "PollUntil.h"
+
+// The real Ampora program's windows where they could trap, lose or hide
+// from the user: the help boxes give the pointer and the keyboard back
+// however they are closed and stay on the screen at its right edge; the
+// floating window survives being dragged; on a small screen the window
+// fits and its history button stays in reach.
+namespace {
+constexpr int kWindowWidth = 340;
+constexpr int kHelpWidth = 260;
+constexpr int kTimeoutMs = 20000;
+
+QString appPath()
+{
+    return qEnvironmentVariable("AMPORA_APP");
+}
+
+// Where two pictures differ inside `area`, or a null rectangle.
+QRect difference(const QImage &a, const QImage &b, const QRect &area)
+{
+    QRect changed;
+    const QRect inside = area & a.rect() & b.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// Ampora in the session: its windows as the X server sees them.
+class Ampora
+{
+public:
+    Ampora(const PanelSession &session, const QString &powerSupply)
+        : m_session(session)
+        , m_process(appPath(), {},
+              session.environment() << QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + powerSupply
+                                    << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"))
+    { }
+
+    // The mapped windows of the program that are this wide.
+    QList<QRect> windows(int width) const
+    {
+        QList<QRect> frames;
+        const QString found = m_session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(m_process.process().processId())});
+        for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRect frame = m_session.windowGeometry(id);
+            if (frame.width() == width)
+                frames << frame;
+        }
+        return frames;
+    }
+    std::optional<QRect> mainWindow() const
+    {
+        const QList<QRect> frames = windows(kWindowWidth);
+        return frames.isEmpty() ? std::nullopt : std::optional<QRect>(frames.constFirst());
+    }
+    std::optional<QRect> helpBox() const
+    {
+        const QList<QRect> frames = windows(kHelpWidth);
+        return frames.isEmpty() ? std::nullopt : std::optional<QRect>(frames.constFirst());
+    }
+    bool hasWindowNamed(const QString &title) const
+    {
+        const QString found = m_session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(m_process.process().processId()),
+            QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
+        return !found.isEmpty();
+    }
+
+    void click(const QPoint &at, int button = 1) const
+    {
+        m_session.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QString::number(button)});
+    }
+    void key(const QString &name) const { m_session.xdotool({QStringLiteral("key"), name}); }
+
+private:
+    const PanelSession &m_session;
+    mutable SessionProcess m_process;
+};
+
+class TransientWindowsEndToEnd : public ::testing::Test
+{
+protected:
+    void start(PanelHost host, const QSize &screen, const std::function<void(QSettings &)> &settings)
+    {
+        const QString panel
+            = host == PanelHost::TrayerLight ? QStringLiteral("trayer") : QStringLiteral("xfce4-panel");
+        for (const QString &tool :
+            {panel, QStringLiteral("openbox"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")}) {
+            AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
+        }
+        ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
+        session = std::make_unique<PanelSession>(host, PanelEdge::Top, screen);
+        ASSERT_TRUE(session->isRunning());
+        // The panel drawn and still, before Ampora starts.
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                const QImage first = session->grab();
+                if (first.isNull() || difference(first, session->grab(), session->panelArea()).isValid())
+                    return false;
+                const QRgb desktop = first.pixel(first.rect().center());
+                const QRect strip = session->panelArea();
+                for (int x = strip.left(); x <= strip.right(); ++x) {
+                    if (first.pixel(x, strip.center().y()) != desktop) {
+                        empty = first;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            40000))
+            << session->panelReport().toStdString();
+        {
+            QSettings written(
+                session->configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
+            written.setValue(QStringLiteral("WelcomeWindowShown"), true);
+            written.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), true);
+            settings(written);
+        }
+        power.addLaptop();
+        app = std::make_unique<Ampora>(*session, power.root());
+    }
+
+    // Waits for the panel to show Ampora's icon and hold still; its frame.
+    QRect waitForIcon()
+    {
+        QRect icon;
+        pollUntil(
+            [&] {
+                const QImage first = session->grab();
+                icon = difference(empty, first, session->panelArea());
+                if (!icon.isValid())
+                    return false;
+                QTest::qWait(1000);
+                return difference(first, session->grab(), session->panelArea()).isNull();
+            },
+            30000);
+        return icon;
+    }
+
+    // Opens the main window from the icon unless it is shown; its frame.
+    std::optional<QRect> showMainWindow(const QRect &icon)
+    {
+        if (!app->mainWindow())
+            app->click(icon.center());
+        std::optional<QRect> frame;
+        pollUntil([&] { return (frame = app->mainWindow()).has_value(); }, kTimeoutMs);
+        return frame;
+    }
+
+    QRect available() const
+    {
+        return QRect(QPoint(0, 0), session->screenSize()).adjusted(0, PanelSession::panelHeight, 0, 0);
+    }
+
+    std::unique_ptr<PanelSession> session;
+    FakePowerSupply power;
+    std::unique_ptr<Ampora> app;
+    QImage empty;
+};
+} // namespace
+
+// Each "?" of the main window docked at the screen's right edge: the box
+// lies inside the screen, and holds the pointer and the keyboard while it
+// is open; a click outside it, Esc and a second press of its button each
+// close it and give both back, so that another program can take them.
+TEST_F(TransientWindowsEndToEnd, HelpBoxesGiveThePointerAndKeyboardBackHoweverTheyClose)
+{
+    AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("xfce4-panel")), "xfce4-panel");
+    start(PanelHost::XfceLight, QSize(1024, 768), [](QSettings &) {});
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    ASSERT_TRUE(showMainWindow(icon).has_value());
+    AccessibleTree tree(session->busAddress());
+    ASSERT_TRUE(tree.isConnected());
+    XGrabProbe otherProgram(session->display());
+    ASSERT_TRUE(otherProgram.isConnected());
+
+    enum class Way { ClickOutside, Escape, ButtonAgain };
+    const std::pair<Way, const char *> ways[] = {
+        {Way::ClickOutside, "a click outside"}, {Way::Escape, "Esc"}, {Way::ButtonAgain, "its button again"}};
+    for (const char *name : {"About Health", "About Time Remaining", "About Details"}) {
+        for (const auto &[way, how] : ways) {
+            const std::optional<QRect> frame = showMainWindow(icon);
+            ASSERT_TRUE(frame.has_value()) << name << ", before " << how;
+            std::optional<QRect> button;
+            ASSERT_TRUE(pollUntil(
+                [&] {
+                    return (button = tree.extentsOf(QStringLiteral("Ampora"), QLatin1String(name)))
+                        .has_value();
+                },
+                kTimeoutMs))
+                << name;
+            ASSERT_TRUE(frame->contains(*button)) << name;
+
+            app->click(button->center());
+            std::optional<QRect> box;
+            ASSERT_TRUE(pollUntil([&] { return (box = app->helpBox()).has_value(); }, kTimeoutMs))
+                << name << ", before " << how;
+            EXPECT_TRUE(available().contains(*box)) << name << ": box at " << box->x() << "," << box->y()
+                                                    << " " << box->width() << "x" << box->height();
+            EXPECT_FALSE(box->intersects(*button)) << name;
+            EXPECT_FALSE(otherProgram.canGrabPointer()) << name << ": the open box holds the pointer";
+
+            switch (way) {
+            case Way::ClickOutside:
+                app->click(QPoint(80, session->screenSize().height() - 80));
+                break;
+            case Way::Escape:
+                app->key(QStringLiteral("Escape"));
+                break;
+            case Way::ButtonAgain:
+                app->click(button->center());
+                break;
+            }
+            EXPECT_TRUE(pollUntil([&] { return !app->helpBox() && otherProgram.canGrabBoth(); }, kTimeoutMs))
+                << name << ": still held after " << how;
+            if (way == Way::Escape) {
+                EXPECT_TRUE(app->mainWindow().has_value()) << "Esc closes the box only";
+            }
+            if (way == Way::ButtonAgain) {
+                // The second press closed it and did not open it again.
+                QTest::qWait(500);
+                EXPECT_FALSE(app->helpBox().has_value()) << name;
+            }
+        }
+    }
+}
+
+// The floating window dragged by its toolbar, as the window manager moves
+// it: it stays on the screen where it was dropped, and remembers the place.
+TEST_F(TransientWindowsEndToEnd, AFloatingWindowDraggedByItsToolbarStaysWhereItWasDropped)
+{
+    start(PanelHost::TrayerLight, QSize(1024, 768), [](QSettings &settings) {
+        settings.setValue(QStringLiteral("IsDocked"), false);
+        settings.setValue(QStringLiteral("UndockedFrame"), QStringLiteral("200,200"));
+        settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), false);
+    });
+    std::optional<QRect> frame;
+    ASSERT_TRUE(pollUntil(
+        [&] { return (frame = app->mainWindow()) && frame->topLeft() == QPoint(200, 200); }, kTimeoutMs));
+
+    // The toolbar's middle, beside the title, away from its buttons.
+    const QPoint grab = frame->topLeft() + QPoint(120, 26);
+    session->xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+        QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 10; ++step) {
+        session->xdotool(
+            {QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step), QString::number(grab.y())});
+        QTest::qWait(30);
+    }
+    session->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    const QPoint dropped(400, 200);
+    EXPECT_TRUE(
+        pollUntil([&] { return (frame = app->mainWindow()) && frame->topLeft() == dropped; }, kTimeoutMs))
+        << "at " << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1);
+    // Still there a while later: nothing hid it once the move was over.
+    QTest::qWait(1500);
+    frame = app->mainWindow();
+    ASSERT_TRUE(frame.has_value()) << "the window vanished after the drag";
+    EXPECT_EQ(frame->topLeft(), dropped);
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            return QSettings(
+                       session->configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat)
+                       .value(QStringLiteral("UndockedFrame"))
+                       .toString()
+                == QLatin1String("400,200");
+        },
+        kTimeoutMs));
+}
+
+// A 1280 × 720 screen: the docked window ends on the screen and its
+// history button can be pressed.
+TEST_F(TransientWindowsEndToEnd, OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks)
+{
+    start(PanelHost::TrayerLight, QSize(1280, 720), [](QSettings &) {});
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    const std::optional<QRect> frame = showMainWindow(icon);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_GE(frame->top(), PanelSession::panelHeight);
+    EXPECT_LE(frame->bottom(), 719);
+
+    AccessibleTree tree(session->busAddress());
+    ASSERT_TRUE(tree.isConnected());
+    std::optional<QRect> button;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return (button = tree.extentsOf(QStringLiteral("Ampora"), QStringLiteral("Show Power History")))
+                .has_value();
+        },
+        kTimeoutMs));
+    EXPECT_TRUE(frame->contains(*button)) << button->y() << " in " << frame->y() << "+" << frame->height();
+    app->click(button->center());
+    EXPECT_TRUE(pollUntil([&] { return app->hasWindowNamed(QStringLiteral("Power History")); }, kTimeoutMs));
+    session->grab().save(QDir::current().filePath(QStringLiteral("TransientWindows-1280x720.png")));
+}
