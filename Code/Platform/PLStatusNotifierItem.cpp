@@ -1,6 +1,7 @@
 #include "PLStatusNotifierItem.h"
 
 #include "PLDBusMenuExporter.h"
+#include "PLScreenPixels.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
 #include "PLSystemLog.h"
@@ -134,13 +135,14 @@ QRect PLStatusNotifierItem::geometry() const
 
 void PLStatusNotifierItem::activate(int x, int y)
 {
-    notePoint(QPoint(x, y));
+    // The host speaks in the screen's device pixels.
+    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
     Q_EMIT activated(m_lastPoint);
 }
 
 void PLStatusNotifierItem::contextMenu(int x, int y)
 {
-    notePoint(QPoint(x, y));
+    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
     Q_EMIT contextMenuRequested(m_lastPoint);
 }
 

@@ -1,6 +1,7 @@
 # The window system beyond Qt: compositor, sticky windows, X11 under Wayland.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_library(AmporaPlatformWindowSystem STATIC
+  PLScreenPixels.cpp PLScreenPixels.h
   PLWindowSystem.cpp PLWindowSystem.h
 )
 target_include_directories(AmporaPlatformWindowSystem PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
