@@ -3,6 +3,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_library(AmporaPlatformWindowSystem STATIC
   PLScreenPixels.cpp PLScreenPixels.h
   PLWindowSystem.cpp PLWindowSystem.h
+  PLXSettings.cpp PLXSettings.h
 )
 target_include_directories(AmporaPlatformWindowSystem PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(AmporaPlatformWindowSystem

@@ -1,5 +1,6 @@
 # Custom views: the status item.
 add_library(AmporaViews STATIC
+  Views/MWControlStyle.cpp Views/MWControlStyle.h
   Views/STBatteryGlyph.cpp Views/STBatteryGlyph.h
   Views/STContrast.cpp Views/STContrast.h
   Views/STImage.cpp Views/STImage.h

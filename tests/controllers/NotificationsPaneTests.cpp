@@ -94,6 +94,14 @@ TEST_F(NotificationsPane, ControlsShowTheStoredEntries)
     EXPECT_EQ(pane->ui.chargingLevelButton->text(), QStringLiteral("When charge level reaches 90%"));
     EXPECT_TRUE(pane->ui.fullChargeButton->isChecked()) << "from the defaults resource";
     EXPECT_FALSE(pane->writer()->hasPendingChanges()) << "filling the controls writes nothing";
+
+    // A slider is live only while its alert is on, and follows its box.
+    EXPECT_TRUE(pane->ui.chargingLevelSlider->isEnabled());
+    EXPECT_EQ(pane->ui.onBatteryLevelSlider->isEnabled(), pane->ui.onBatteryLevelButton->isChecked());
+    pane->ui.chargingLevelButton->setChecked(false);
+    EXPECT_FALSE(pane->ui.chargingLevelSlider->isEnabled());
+    pane->ui.chargingLevelButton->setChecked(true);
+    EXPECT_TRUE(pane->ui.chargingLevelSlider->isEnabled());
 }
 
 TEST_F(NotificationsPane, ChangesWithinTheDelayBecomeOneWriteHoldingThemAll)

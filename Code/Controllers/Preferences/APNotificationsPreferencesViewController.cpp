@@ -49,6 +49,9 @@ void APNotificationsPreferencesViewController::mw_viewDidLoad()
     connectCheckBox(ui.chargingLevelButton, kCharging, QStringLiteral("level-enabled"));
     connectSlider(ui.chargingLevelSlider, kCharging, QStringLiteral("level-amount"));
     connectCheckBox(ui.fullChargeButton, kCharging, QStringLiteral("fully-charged-enabled"));
+    // A slider whose alert is off has nothing to set: it rests, greyed.
+    for (auto [box, slider] : sliderBoxes())
+        connect(box, &QAbstractButton::toggled, slider, &QWidget::setEnabled);
     // Only what the user picks plays and is stored, never what loading selects.
     connect(ui.soundPopUpButton, &QComboBox::activated, this,
         &APNotificationsPreferencesViewController::didChangeSound);
@@ -130,6 +133,15 @@ void APNotificationsPreferencesViewController::updateNotificationsUI()
     ui.chargingLevelButton->setChecked(isOn(kCharging, "level-enabled"));
     ui.chargingLevelSlider->setValue(amount(kCharging, "level-amount"));
     ui.fullChargeButton->setChecked(isOn(kCharging, "fully-charged-enabled"));
+    for (auto [box, slider] : sliderBoxes())
+        slider->setEnabled(box->isChecked());
+}
+
+QList<std::pair<QAbstractButton *, QSlider *>> APNotificationsPreferencesViewController::sliderBoxes() const
+{
+    return {{ui.onBatteryLevelButton, ui.onBatteryLevelSlider},
+        {ui.onBatteryReminderButton, ui.onBatteryReminderSlider},
+        {ui.chargingLevelButton, ui.chargingLevelSlider}};
 }
 
 double APNotificationsPreferencesViewController::nearestBatteryValueForSlider(const QSlider *slider)

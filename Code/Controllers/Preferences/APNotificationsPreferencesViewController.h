@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 class APNotificationSettingsWriter;
 class MWPreferences;
@@ -49,6 +50,8 @@ private:
     void openNotificationPreferences();
     void fillSoundMenu();
     void connectCheckBox(QAbstractButton *box, const QString &section, const QString &entry);
+    // Each slider with the check box that switches its alert on.
+    QList<std::pair<QAbstractButton *, QSlider *>> sliderBoxes() const;
     void connectSlider(QSlider *slider, const QString &section, const QString &entry);
 
     QPointer<MWPreferences> m_preferences;
