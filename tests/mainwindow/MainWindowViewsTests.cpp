@@ -81,6 +81,35 @@ INSTANTIATE_TEST_SUITE_P(Table, DockPlacementTest,
         PlacementCase {"a panel without a strut, icon near the top",
             STDockAnchor::rect(QRect(1000, 0, 30, 22)), kScreen, QRect(865, 22, 300, 400), Arrow::Up, 150}));
 
+// Before the panel tells where the icon is, the window goes to the end of
+// the panel where the tray sits, without an arrow.
+TEST(DockPlacementTest, AnUnknownIconDocksAtItsPanelsTrayEnd)
+{
+    const STDockAnchor unknown = STDockAnchor::unknown();
+    // A top panel across the middle half of the screen.
+    STDockPlacement placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBelowTopPanel, STDockPlacement::Shape(), QRect(360, 0, 720, 22));
+    EXPECT_EQ(placed.frame, QRect(780, 22, 300, 400));
+    EXPECT_EQ(placed.arrow, Arrow::None);
+    // A bottom panel that ends at x 1000.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kAboveBottomPanel, STDockPlacement::Shape(), QRect(0, 878, 1000, 22));
+    EXPECT_EQ(placed.frame, QRect(700, 478, 300, 400));
+    // An upright panel on the left: beside it, at its bottom.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBesideLeftPanel, STDockPlacement::Shape(), QRect(0, 0, 40, 900));
+    EXPECT_EQ(placed.frame, QRect(40, 500, 300, 400));
+    // A panel too short for the window: clamped into the screen.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBelowTopPanel, STDockPlacement::Shape(), QRect(0, 0, 100, 22));
+    EXPECT_EQ(placed.frame, QRect(0, 22, 300, 400));
+    // Once the icon is known, the panel no longer matters.
+    placed = STDockPlacement::place(STDockAnchor::rect(QRect(1000, 0, 30, 22)), kWindow, kScreen,
+        kBelowTopPanel, STDockPlacement::Shape(), QRect(360, 0, 720, 22));
+    EXPECT_EQ(placed.frame, QRect(865, 22, 300, 400));
+    EXPECT_EQ(placed.arrow, Arrow::Up);
+}
+
 namespace {
 // A panel host reports the click in device pixels; Qt places windows in
 // logical ones. One 2560 × 1440 screen (or two, as QT_SCREEN_SCALE_FACTORS

@@ -219,7 +219,19 @@ STDockPlacement STDockableWindowController::dockedWindowFrame() const
         shape.cornerRadius = self->backgroundView()->cornerRadius();
     }
     shape.inset = STWindowBackgroundView::inset;
-    return STDockPlacement::place(where, size, full, available, shape);
+    // Until the panel tells where the icon is (a StatusNotifierItem host
+    // tells only where it was clicked), the window goes to the end of the
+    // panel where the tray is.
+    QRect panel;
+    if (!where.isKnown()) {
+        for (const QRect &candidate : PLWindowSystem::panelGeometries()) {
+            if (!full.intersects(candidate) || candidate.width() < candidate.height())
+                continue;
+            if (!panel.isValid() || candidate.width() > panel.width())
+                panel = candidate;
+        }
+    }
+    return STDockPlacement::place(where, size, full, available, shape, panel);
 }
 
 void STDockableWindowController::applyPlacement(const STDockPlacement &placement)
