@@ -41,6 +41,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -375,8 +376,29 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 void APAppDelegate::openHelp()
 {
     const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
-    if (guide.isEmpty() || !PLWorkspace::openFile(guide))
+    if (guide.isEmpty() || !PLWorkspace::openFile(guide)) {
         mw_log(QStringLiteral("DEBUG: Could not open the user guide"));
+        showHelpFailure(guide);
+    }
+}
+
+void APAppDelegate::showHelpFailure(const QString &guide)
+{
+    // Said once, briefly, where the user looks: the menu item did nothing
+    // visible otherwise.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ampora Help"),
+        guide.isEmpty() ? QStringLiteral("Ampora's guide is missing from this installation.")
+                        : QStringLiteral("No program opened Ampora's guide."),
+        QMessageBox::Ok);
+    if (!guide.isEmpty()) {
+        box->setInformativeText(QStringLiteral("You can open it yourself in a web browser:\n%1").arg(guide));
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void APAppDelegate::watchTimeZone()
