@@ -109,23 +109,30 @@ protected:
         session = std::make_unique<PanelSession>(host, PanelEdge::Top, screen);
         ASSERT_TRUE(session->isRunning());
         // The panel drawn and still, before Ampora starts.
-        ASSERT_TRUE(pollUntil(
-            [&] {
-                const QImage first = session->grab();
-                if (first.isNull() || difference(first, session->grab(), session->panelArea()).isValid())
-                    return false;
-                const QRgb desktop = first.pixel(first.rect().center());
-                const QRect strip = session->panelArea();
-                for (int x = strip.left(); x <= strip.right(); ++x) {
-                    if (first.pixel(x, strip.center().y()) != desktop) {
-                        empty = first;
-                        return true;
+        const auto panelSettles = [&](int timeoutMs) {
+            return pollUntil(
+                [&] {
+                    const QImage first = session->grab();
+                    if (first.isNull() || difference(first, session->grab(), session->panelArea()).isValid())
+                        return false;
+                    const QRgb desktop = first.pixel(first.rect().center());
+                    const QRect strip = session->panelArea();
+                    for (int x = strip.left(); x <= strip.right(); ++x) {
+                        if (first.pixel(x, strip.center().y()) != desktop) {
+                            empty = first;
+                            return true;
+                        }
                     }
-                }
-                return false;
-            },
-            40000))
-            << session->panelReport().toStdString();
+                    return false;
+                },
+                timeoutMs);
+        };
+        // As the other panel tests do: a panel program that never drew is
+        // started once more (trayer, on a loaded machine).
+        if (!panelSettles(20000)) {
+            session->restartPanel();
+            ASSERT_TRUE(panelSettles(40000)) << session->panelReport().toStdString();
+        }
         {
             QSettings written(
                 session->configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
@@ -291,7 +298,7 @@ TEST_F(TransientWindowsEndToEnd, AFloatingWindowDraggedByItsToolbarStaysWhereItW
 // history button can be pressed.
 TEST_F(TransientWindowsEndToEnd, OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks)
 {
-    start(PanelHost::TrayerLight, QSize(1280, 720), [](QSettings &) {});
+    start(PanelHost::XfceLight, QSize(1280, 720), [](QSettings &) {});
     const QRect icon = waitForIcon();
     ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
     const std::optional<QRect> frame = showMainWindow(icon);
