@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -46,8 +47,11 @@ void MWHelpPopup::popUp(QWidget *control)
     m_control = control;
     watchControlWindow(control);
     // A popup is a window of its own; it takes the scheme of the window it
-    // explains.
-    setPalette(control->palette());
+    // explains. Every colour counts as set: a palette the control only
+    // inherits would otherwise leave the box in the application's.
+    QPalette scheme = control->palette();
+    scheme.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(scheme);
     setFixedHeight(heightForWidth(boxWidth) > 0 ? heightForWidth(boxWidth) : sizeHint().height());
     const QRect anchor(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QScreen *screen = control->screen() ? control->screen() : QGuiApplication::primaryScreen();

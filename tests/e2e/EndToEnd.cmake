@@ -85,10 +85,19 @@ add_dependencies(TransientWindowsEndToEndTests Ampora AmporaResources)
 foreach(case
     HelpBoxesGiveThePointerAndKeyboardBackHoweverTheyClose
     AFloatingWindowDraggedByItsToolbarStaysWhereItWasDropped
-    OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks)
-  add_test(NAME TransientWindowsEndToEndTests.${case}
-    COMMAND TransientWindowsEndToEndTests --gtest_filter=TransientWindowsEndToEnd.${case})
-  set_tests_properties(TransientWindowsEndToEndTests.${case} PROPERTIES
+    OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720light
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720dark
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/150light
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/150dark)
+  string(REGEX REPLACE "^.*[.]" "" short "${case}")
+  string(REPLACE "/" "." short "${short}")
+  if(NOT case MATCHES "/")
+    set(case "TransientWindowsEndToEnd.${case}")
+  endif()
+  add_test(NAME TransientWindowsEndToEndTests.${short}
+    COMMAND TransientWindowsEndToEndTests --gtest_filter=${case})
+  set_tests_properties(TransientWindowsEndToEndTests.${short} PROPERTIES
     ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
     TIMEOUT 300
     LABELS e2e)

@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "FakePowerSupply.h"
+#include "FakeSettingsPortal.h"
 #include "PanelSession.h"
 #include "TestTools.h"
 #include "XGrabProbe.h"
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -44,12 +46,18 @@ QRect difference(const QImage &a, const QImage &b, const QRect &area)
 class Ampora
 {
 public:
-    Ampora(const PanelSession &session, const QString &powerSupply)
+    Ampora(const PanelSession &session, const QString &powerSupply, const QStringList &environment = {})
         : m_session(session)
         , m_process(appPath(), {},
               session.environment() << QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + powerSupply
-                                    << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"))
-    { }
+                                    << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1") << environment)
+    {
+        for (const QString &variable : environment)
+            if (variable.startsWith(QLatin1String("QT_SCALE_FACTOR=")))
+                m_scale = variable.section(QLatin1Char('='), 1).toDouble();
+    }
+    // A width in Qt's pixels as the X server sees it.
+    int devicePixels(int logical) const { return int(std::lround(logical * m_scale)); }
 
     // The mapped windows of the program that are this wide.
     QList<QRect> windows(int width) const
@@ -66,12 +74,12 @@ public:
     }
     std::optional<QRect> mainWindow() const
     {
-        const QList<QRect> frames = windows(kWindowWidth);
+        const QList<QRect> frames = windows(devicePixels(kWindowWidth));
         return frames.isEmpty() ? std::nullopt : std::optional<QRect>(frames.constFirst());
     }
     std::optional<QRect> helpBox() const
     {
-        const QList<QRect> frames = windows(kHelpWidth);
+        const QList<QRect> frames = windows(devicePixels(kHelpWidth));
         return frames.isEmpty() ? std::nullopt : std::optional<QRect>(frames.constFirst());
     }
     bool hasWindowNamed(const QString &title) const
@@ -92,12 +100,14 @@ public:
 private:
     const PanelSession &m_session;
     mutable SessionProcess m_process;
+    double m_scale = 1;
 };
 
 class TransientWindowsEndToEnd : public ::testing::Test
 {
 protected:
-    void start(PanelHost host, const QSize &screen, const std::function<void(QSettings &)> &settings)
+    void start(PanelHost host, const QSize &screen, const std::function<void(QSettings &)> &settings,
+        const QStringList &environment = {}, bool awayFromTheCorner = false, std::optional<uint> scheme = {})
     {
         const QString panel
             = host == PanelHost::TrayerLight ? QStringLiteral("trayer") : QStringLiteral("xfce4-panel");
@@ -106,8 +116,10 @@ protected:
             AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
         }
         ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
-        session = std::make_unique<PanelSession>(host, PanelEdge::Top, screen);
+        session = std::make_unique<PanelSession>(host, PanelEdge::Top, screen, awayFromTheCorner);
         ASSERT_TRUE(session->isRunning());
+        if (scheme)
+            portal = std::make_unique<FakeSettingsPortal>(session->bus(), *scheme);
         // The panel drawn and still, before Ampora starts.
         const auto panelSettles = [&](int timeoutMs) {
             return pollUntil(
@@ -141,7 +153,7 @@ protected:
             settings(written);
         }
         power.addLaptop();
-        app = std::make_unique<Ampora>(*session, power.root());
+        app = std::make_unique<Ampora>(*session, power.root(), environment);
     }
 
     // Waits for the panel to show Ampora's icon and hold still; its frame.
@@ -177,6 +189,7 @@ protected:
     }
 
     std::unique_ptr<PanelSession> session;
+    std::unique_ptr<FakeSettingsPortal> portal;
     FakePowerSupply power;
     std::unique_ptr<Ampora> app;
     QImage empty;
@@ -320,3 +333,108 @@ TEST_F(TransientWindowsEndToEnd, OnASmallScreenTheWindowFitsAndItsHistoryButtonW
     EXPECT_TRUE(pollUntil([&] { return app->hasWindowNamed(QStringLiteral("Power History")); }, kTimeoutMs));
     session->grab().save(QDir::current().filePath(QStringLiteral("TransientWindows-1280x720.png")));
 }
+
+namespace {
+struct ScreenCase
+{
+    const char *name;
+    QSize screen; // device pixels
+    const char *scale; // QT_SCALE_FACTOR
+    bool dark;
+};
+
+class TransientWindowsOnScreens : public TransientWindowsEndToEnd,
+                                  public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+// The tip of the window's arrow: the middle of what the window changed on
+// its row nearest the panel (no compositor runs: around the arrow the
+// desktop shows through).
+std::optional<int> arrowTipX(const QImage &without, const QImage &with, const QRect &window)
+{
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        int first = -1;
+        int last = -1;
+        for (int x = window.left(); x <= window.right(); ++x) {
+            if (without.pixel(x, y) != with.pixel(x, y)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            return (first + last) / 2;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+// On a 1280 × 720 screen and at 150 %, light and dark: the docked window
+// ends on the screen, its arrow points at the icon (the panel reports the
+// click in device pixels), and a help box opens inside the screen.
+// AMPORA_DOCS_DIR=docs renews the screenshots kept in the repository.
+TEST_P(TransientWindowsOnScreens, TheDockedWindowFitsAndPointsAtTheIcon)
+{
+    const ScreenCase &c = GetParam();
+    start(
+        c.dark ? PanelHost::XfceDark : PanelHost::XfceLight, c.screen, [](QSettings &) {},
+        {QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(c.scale)}, true, c.dark ? 1u : 2u);
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    const std::optional<QRect> frame = showMainWindow(icon);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_GE(frame->top(), PanelSession::panelHeight - 1) << c.name;
+    EXPECT_LE(frame->bottom(), c.screen.height() - 1) << c.name;
+
+    // Drawn and still at its top, where the arrow is.
+    QImage shot;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QImage first = session->grab();
+            QTest::qWait(300);
+            shot = session->grab();
+            const QRect top(frame->topLeft(), QSize(frame->width(), 40));
+            return difference(first, shot, top).isNull() && !difference(empty, shot, top).isNull();
+        },
+        kTimeoutMs));
+    const std::optional<int> tip = arrowTipX(empty, shot, *frame);
+    ASSERT_TRUE(tip.has_value()) << c.name;
+    EXPECT_LE(std::abs(*tip - icon.center().x()), 4)
+        << c.name << ": tip at " << *tip << ", icon at " << icon.left() << "+" << icon.width();
+
+    AccessibleTree tree(session->busAddress());
+    ASSERT_TRUE(tree.isConnected());
+    std::optional<QRect> button;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return (button = tree.extentsOf(QStringLiteral("Ampora"), QStringLiteral("About Health")))
+                .has_value();
+        },
+        kTimeoutMs));
+    // Qt's accessibility bridge reports logical pixels, whatever the scale.
+    app->click(QPoint(app->devicePixels(button->center().x()), app->devicePixels(button->center().y())));
+    std::optional<QRect> box;
+    ASSERT_TRUE(pollUntil([&] { return (box = app->helpBox()).has_value(); }, kTimeoutMs));
+    QTest::qWait(300);
+    shot = session->grab();
+    EXPECT_TRUE(QRect(QPoint(0, PanelSession::panelHeight), c.screen).contains(*box)) << c.name;
+
+    const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR");
+    const QRect keep
+        = (frame->united(*box)).adjusted(-16, -PanelSession::panelHeight - 4, 16, 16) & shot.rect();
+    shot.copy(keep).save(docs.isEmpty()
+            ? QDir::current().filePath(QStringLiteral("TransientWindows-%1.png").arg(QLatin1String(c.name)))
+            : QDir(docs).filePath(QStringLiteral("main-window-%1.png").arg(QLatin1String(c.name))));
+    app->key(QStringLiteral("Escape"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TransientWindowsOnScreens,
+    ::testing::Values(ScreenCase {"720-light", QSize(1280, 720), "1", false},
+        ScreenCase {"720-dark", QSize(1280, 720), "1", true},
+        ScreenCase {"150-light", QSize(1920, 1080), "1.5", false},
+        ScreenCase {"150-dark", QSize(1920, 1080), "1.5", true}),
+    [](const ::testing::TestParamInfo<ScreenCase> &param) {
+        QString name = QString::fromLatin1(param.param.name);
+        name.remove(QLatin1Char('-'));
+        return name.toStdString();
+    });

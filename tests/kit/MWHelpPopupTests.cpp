@@ -1,3 +1,4 @@
+#include "MWAppearancePalette.h"
 #include "MWHelpPopup.h"
 #include "MWPopupPlacement.h"
 
@@ -161,4 +162,19 @@ TEST_F(MWHelpPopupTest, StaysInsideTheScreenBesideItsControl)
     EXPECT_TRUE(available.contains(help.geometry())) << help.geometry().x() << "+" << help.width();
     EXPECT_LE(help.geometry().right(), button->mapToGlobal(QPoint(0, 0)).x());
     EXPECT_FALSE(help.label()->text().isEmpty());
+}
+
+// The box is a window of its own: it takes the scheme of the window its
+// button sits in, not the application's.
+TEST_F(MWHelpPopupTest, TakesTheSchemeOfItsButtonsWindow)
+{
+    for (bool dark : {true, false}) {
+        window.setPalette(mw_appearancePalette(dark));
+        button->click();
+        ASSERT_TRUE(help.isVisible());
+        EXPECT_EQ(help.palette().color(QPalette::Window), mw_appearancePalette(dark).color(QPalette::Window));
+        EXPECT_EQ(help.label()->palette().color(QPalette::WindowText),
+            mw_appearancePalette(dark).color(QPalette::WindowText));
+        help.close();
+    }
 }

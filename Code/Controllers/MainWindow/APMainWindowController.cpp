@@ -51,8 +51,15 @@ int APMainWindowController::pageHeightForArea(int availableHeight)
 
 void APMainWindowController::availableAreaDidChange()
 {
-    if (m_moduleList && m_moduleList->isViewLoaded())
-        m_moduleList->setMaximumHeight(pageHeightForArea(availableArea().height()));
+    // Two pixels short of the area: at a fractional scale the window's
+    // device pixels round up to one or two beyond it.
+    if (!m_moduleList || !m_moduleList->isViewLoaded())
+        return;
+    m_moduleList->setMaximumHeight(pageHeightForArea(availableArea().height() - 2));
+    // A hidden page hears of its new height only once it shows, and the
+    // window must map at its new size, not grow past the screen first.
+    if (m_currentView && window()->height() != windowHeightForPage(m_currentView->height()))
+        currentViewHeightDidChange();
 }
 
 void APMainWindowController::showPowerHistory()
