@@ -133,6 +133,16 @@ TEST_F(PreferencesWindow, APaneThatChangesItsSizeTakesTheWindowWithIt)
     EXPECT_LT(contentSize().height(), before.height());
 }
 
+TEST_F(PreferencesWindow, EscClosesTheWindowAsADialogWould)
+{
+    controller->showWindow();
+    ASSERT_EVENTUALLY_TRUE(window()->isVisible(), 2000);
+    window()->activateWindow();
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 2000);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+}
+
 TEST_F(PreferencesWindow, AMinimisedWindowCountsAsNotVisible)
 {
     EXPECT_FALSE(controller->isWindowVisible());
