@@ -16,8 +16,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QShortcut>
 #include <QTimer>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -166,6 +169,12 @@ void APChartWindowController::windowDidLoad()
         total->setFont(font);
     }
 
+    m_recordingSinceLabel = new QLabel(window);
+    m_recordingSinceLabel->setAlignment(Qt::AlignCenter);
+    m_recordingSinceLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_recordingSinceLabel->hide();
+    ui.windowLayout->insertWidget(2, m_recordingSinceLabel);
+
     m_wearPage = new APWearPage(ui.wearPage, m_snapshotCalculator, this);
     m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
     m_chartPopover = new MWPopover(window);
@@ -269,8 +278,67 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
 
 void APChartWindowController::goBack()
 {
+    if (!canGoBack())
+        return;
     ++m_page;
     reload();
+}
+
+bool APChartWindowController::canGoBack() const
+{
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    if (!segment)
+        return false;
+    // Until the store has answered, paging is not held back.
+    if (!m_firstRecordKnown)
+        return true;
+    if (!m_firstRecordDate)
+        return false; // nothing recorded yet: there is no page before this one
+    return APHistoryPage::dateRange(*segment, m_page + 1).endDate() >= *m_firstRecordDate;
+}
+
+QString APChartWindowController::recordingSinceText() const
+{
+    if (!m_firstRecordDate || !m_currentDateRange || *m_firstRecordDate <= m_currentDateRange->startDate())
+        return QString();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale::getDefault()));
+    if (!format || U_FAILURE(status))
+        return QString();
+    icu::UnicodeString text;
+    format->format(APIcu::toUDate(*m_firstRecordDate), text);
+    return QStringLiteral("Recording since %1").arg(APIcu::fromUnicode(text));
+}
+
+void APChartWindowController::askForFirstRecordDate()
+{
+    // Once it is known it stays; while the store is empty it is asked again
+    // with each page, as recording may have begun meanwhile. One question at
+    // a time, under a context of its own so that paging never cancels it.
+    if (m_firstRecordDate || m_firstRecordDatePending || !m_recordingSinceLabel)
+        return;
+    m_firstRecordDatePending = true;
+    m_snapshotCalculator->calculateFirstDate(m_recordingSinceLabel, [this](std::optional<double> date) {
+        m_firstRecordDatePending = false;
+        m_firstRecordKnown = true;
+        m_firstRecordDate
+            = date ? std::optional(QDateTime::fromMSecsSinceEpoch(qint64(*date * 1000.0))) : std::nullopt;
+        updatePaging();
+    });
+}
+
+void APChartWindowController::updatePaging()
+{
+    if (!isWindowLoaded() || !m_recordingSinceLabel)
+        return;
+    // Disabled rather than hidden: the row keeps its shape, and the
+    // buttons say where the history ends.
+    ui.prevButton->setEnabled(canGoBack());
+    ui.nextButton->setEnabled(canGoNext());
+    const QString since = recordingSinceText();
+    m_recordingSinceLabel->setText(since);
+    m_recordingSinceLabel->setVisible(!since.isEmpty() && !isShowingWear());
 }
 
 void APChartWindowController::goNext()
@@ -320,6 +388,7 @@ void APChartWindowController::updateWearVisibility()
     }
     ui.chartArea->setVisible(!wear);
     ui.wearPage->setVisible(wear);
+    updatePaging();
     if (wear) {
         if (m_chartPopover)
             m_chartPopover->hide();
@@ -357,6 +426,8 @@ void APChartWindowController::reload()
             m_answered = true;
             processResults(items);
         });
+    askForFirstRecordDate();
+    updatePaging();
     QTimer::singleShot(kLoadingIndicatorDelayMs, this, [this, request] {
         if (request == m_request && !m_answered)
             setLoading(true);

@@ -281,6 +281,16 @@ void APSnapshotCalculator::calculateWear(
         });
 }
 
+void APSnapshotCalculator::calculateFirstDate(
+    QObject *context, std::function<void(std::optional<double> date)> handler)
+{
+    enqueue(context, [store = m_store, handler = std::move(handler)]() -> std::function<void()> {
+        if (!handler)
+            return {};
+        return [handler, date = store ? store->firstDate() : std::nullopt] { handler(date); };
+    });
+}
+
 void APSnapshotCalculator::enqueue(QObject *context, std::function<std::function<void()>()> work)
 {
     auto request = std::make_shared<Request>();
