@@ -460,6 +460,21 @@ void APChartWindowController::processResults(const QList<APChartItem> &items)
     m_results = items;
     if (m_chartPopover)
         m_chartPopover->hide();
+    // An hour's bar is measured against the hour and a day's against the
+    // day, with a light scale: four minutes on battery must not fill the
+    // whole bar. Months and years keep the tallest bar as their top.
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    if (segment == APHistoryPage::Day) {
+        ui.graphView->setMinimumScaleTop(3600);
+        ui.graphView->setScaleMarks({{1800, QStringLiteral("30m")}, {3600, QStringLiteral("1h")}});
+    } else if (segment == APHistoryPage::Week) {
+        ui.graphView->setMinimumScaleTop(86400);
+        ui.graphView->setScaleMarks({{21600, QStringLiteral("6h")}, {43200, QStringLiteral("12h")},
+            {64800, QStringLiteral("18h")}, {86400, QStringLiteral("24h")}});
+    } else {
+        ui.graphView->setMinimumScaleTop(0);
+        ui.graphView->setScaleMarks({});
+    }
     ui.graphView->reload();
     setLoading(false);
     updateChartLabels();

@@ -277,6 +277,18 @@ TEST(HistoryWindow, PagingStopsWhereTheHistoryEnds)
     window.controller->selectSegment(APHistoryPage::Day);
     ASSERT_TRUE(window.settle());
     EXPECT_FALSE(window.controller->ui.nextButton->isEnabled()) << "the present is the last page";
+    // An hour's bar is measured against the hour, under a light scale.
+    EXPECT_EQ(window.graph()->scaleTop(), 3600);
+    EXPECT_EQ(window.graph()->scaleMarks().size(), 2);
+    window.controller->selectSegment(APHistoryPage::Week);
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.graph()->scaleTop(), 86400);
+    window.controller->selectSegment(APHistoryPage::Month);
+    ASSERT_TRUE(window.settle());
+    EXPECT_TRUE(window.graph()->scaleMarks().isEmpty());
+    EXPECT_LT(window.graph()->scaleTop(), 86400) << "the tallest day sets the month's top";
+    window.controller->selectSegment(APHistoryPage::Day);
+    ASSERT_TRUE(window.settle());
     EXPECT_TRUE(window.controller->ui.prevButton->isEnabled());
     EXPECT_FALSE(window.controller->recordingSinceLabel()->isVisible()) << "today is older than the history";
 }
