@@ -285,9 +285,24 @@ TEST_F(TransientWindowsEndToEnd, AFloatingWindowDraggedByItsToolbarStaysWhereItW
             {QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step), QString::number(grab.y())});
         QTest::qWait(30);
     }
+    // The window manager takes the move over a moment after the press and
+    // follows the pointer from then on: on a loaded machine the last motion
+    // may come before it did, so the pointer wiggles at the end until the
+    // window has followed it.
+    const QPoint dropped(400, 200);
+    const QPoint end = grab + QPoint(200, 0);
+    pollUntil(
+        [&] {
+            session->xdotool(
+                {QStringLiteral("mousemove"), QString::number(end.x() + 1), QString::number(end.y())});
+            session->xdotool(
+                {QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y())});
+            frame = app->mainWindow();
+            return frame && frame->topLeft() == dropped;
+        },
+        kTimeoutMs);
     session->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-    const QPoint dropped(400, 200);
     EXPECT_TRUE(
         pollUntil([&] { return (frame = app->mainWindow()) && frame->topLeft() == dropped; }, kTimeoutMs))
         << "at " << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1);
