@@ -86,6 +86,7 @@ foreach(case
     HelpBoxesGiveThePointerAndKeyboardBackHoweverTheyClose
     AFloatingWindowDraggedByItsToolbarStaysWhereItWasDropped
     OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks
+    AtLaunchOnAnSniHostTheWindowWaitsAtThePanelsTrayEnd
     Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720light
     Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720dark
     Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/150light

@@ -349,6 +349,40 @@ TEST_F(TransientWindowsEndToEnd, OnASmallScreenTheWindowFitsAndItsHistoryButtonW
     session->grab().save(QDir::current().filePath(QStringLiteral("TransientWindows-1280x720.png")));
 }
 
+// Shown at launch on a StatusNotifierItem host, which tells where the icon
+// is only when it is clicked: the window docks at the panel's tray end
+// without an arrow, and moves under the icon, arrow and all, at the click.
+TEST_F(TransientWindowsEndToEnd, AtLaunchOnAnSniHostTheWindowWaitsAtThePanelsTrayEnd)
+{
+    start(PanelHost::XfceLight, QSize(1024, 768),
+        [](QSettings &settings) { settings.setValue(QStringLiteral("kUserDefaultsHideAtStartup"), false); });
+    std::optional<QRect> frame;
+    ASSERT_TRUE(pollUntil([&] { return (frame = app->mainWindow()).has_value(); }, kTimeoutMs));
+    // At the panel's edge and its right end, where the tray sits.
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            frame = app->mainWindow();
+            // The panel's edge, give or take its border.
+            return frame && std::abs(frame->top() - PanelSession::panelHeight) <= 1 && frame->right() == 1023;
+        },
+        kTimeoutMs))
+        << "at " << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    // A click tells the host's point: the window stays shown (a click on the
+    // icon of a shown, active window would hide it, so the first click may
+    // do that; the second brings it back at the icon).
+    app->click(icon.center());
+    if (!pollUntil([&] { return !app->mainWindow().has_value(); }, 2000))
+        app->click(icon.center());
+    ASSERT_TRUE(showMainWindow(icon).has_value());
+    frame = app->mainWindow();
+    EXPECT_NEAR(frame->top(), PanelSession::panelHeight, 1);
+    EXPECT_LE(frame->left(), icon.center().x());
+    EXPECT_GE(frame->right(), icon.center().x());
+}
+
 namespace {
 struct ScreenCase
 {
