@@ -511,6 +511,8 @@ TEST(HistoryWindow, MonthAndYearPagesStepByTheCalendar)
         Window window(&store);
         window.controller->window()->show();
         ASSERT_TRUE(pollUntil([&] { return window.controller->firstRecordDate().has_value(); }, kTimeoutMs));
+        ASSERT_TRUE(window.settle());
+        window.results.clear();
         window.controller->selectSegment(c.segment);
         for (int page = 0; page < int(c.labels.size()); ++page) {
             if (page > 0) {
