@@ -48,8 +48,12 @@ public:
     QString text(QAccessible::Text t) const override
     {
         auto *view = static_cast<DDSwitchView *>(widget());
+        // Named by the caption its row shows, once told; the state is in
+        // the checked flag and the value.
         if (t == QAccessible::Name)
-            return view->accessibleTitle();
+            return view->accessibleName().isEmpty() ? view->accessibleTitle() : view->accessibleName();
+        if (t == QAccessible::Value)
+            return view->isOn() ? QStringLiteral("On") : QStringLiteral("Off");
         if (t == QAccessible::Description)
             return view->accessibleDescription().isEmpty() ? QStringLiteral("Switch View")
                                                            : view->accessibleDescription();

@@ -3,13 +3,67 @@
 #include "MWAppearancePalette.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+int percentOf(double value)
+{
+    return int(std::lround(std::clamp(value, 0.0, 1.0) * 100));
+}
+
+// A read-only progress bar to assistive technology: the value, 0–100,
+// beside the name.
+class APProgressViewAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit APProgressViewAccessible(APProgressView *view)
+        : QAccessibleWidget(view, QAccessible::ProgressBar)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QStringLiteral("%1%").arg(percentOf(view()->doubleValue()));
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return percentOf(view()->doubleValue()); }
+    void setCurrentValue(const QVariant &) override { }
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    APProgressView *view() const { return static_cast<APProgressView *>(widget()); }
+};
+
+QAccessibleInterface *progressAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("APProgressView") && object && object->isWidgetType())
+        return new APProgressViewAccessible(static_cast<APProgressView *>(object));
+    return nullptr;
+}
+} // namespace
 
 APProgressView::APProgressView(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(progressAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Level"));
 }
@@ -18,8 +72,13 @@ APProgressView::~APProgressView() = default;
 
 void APProgressView::setDoubleValue(double value)
 {
+    const int before = percentOf(m_doubleValue);
     m_doubleValue = value;
-    setAccessibleDescription(QStringLiteral("%1%").arg(std::lround(std::max(0.0, value) * 100)));
+    setAccessibleDescription(QStringLiteral("%1%").arg(percentOf(value)));
+    if (QAccessible::isActive() && percentOf(value) != before) {
+        QAccessibleValueChangeEvent event(this, percentOf(value));
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

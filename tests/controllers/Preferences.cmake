@@ -6,4 +6,5 @@ ampora_add_test(PreferencesTests
     controllers/PreferencesWindowTests.cpp
     controllers/GeneralPaneTests.cpp
     controllers/NotificationsPaneTests.cpp
+    controllers/PreferencesAccessibilityTests.cpp
   LIBS AmporaControllers)

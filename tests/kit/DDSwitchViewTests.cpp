@@ -213,6 +213,20 @@ TEST_F(SwitchTest, AssistiveTechnologySeesAButtonNamedAfterItsState)
     EXPECT_FALSE(view.isOn()) << "other actions are ignored";
 }
 
+TEST_F(SwitchTest, AssistiveTechnologyNamesASwitchByItsCaptionAndReadsTheStateApart)
+{
+    view.setAccessibleName(QStringLiteral("Keep window above"));
+    QAccessibleInterface *accessible = accessibleOf(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Keep window above"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_TRUE(accessible->state().checked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Keep window above"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Off"));
+    EXPECT_FALSE(accessible->state().checked);
+}
+
 TEST_F(SwitchTest, TheChangeIsReportedAtOnceWhileTheHandleSlides)
 {
     view.show();

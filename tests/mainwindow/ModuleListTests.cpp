@@ -4,11 +4,13 @@
 #include "APHistoryModule.h"
 #include "APModuleListViewController.h"
 #include "APTimeRemainingModule.h"
+#include "AccessibleTree.h"
 #include "FakePowerSupply.h"
 #include "MWAppearancePalette.h"
 #include "MWNotificationCenter.h"
 #include "PLSysfsPowerSources.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -296,4 +298,32 @@ TEST(ValuesTableModelTest, MissingTextsAndOtherColumnsShowDashes)
     EXPECT_EQ(model.text(0, 0), QStringLiteral("Cycles"));
     EXPECT_EQ(model.text(0, 1), QStringLiteral("---"));
     EXPECT_EQ(model.text(0, 2), QStringLiteral("---"));
+}
+
+// The modules as a screen reader hears them: every value and caption they
+// show is in the accessible tree (a value label keeps its text as its
+// name), every control is named, and the bars expose their level.
+TEST_F(ModuleListTest, EveryModuleIsHeardAsItIsShown)
+{
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view()->resize(320, 10);
+    list->updateModules();
+    list->view()->show();
+    QWidget *shown = list->view();
+    const QString level = list->module<APCurrentChargeModule>()->ui.levelLabel->text();
+    EXPECT_NE(level, QStringLiteral("---"));
+    EXPECT_TRUE(AccessibleTree::heardTexts(shown).contains(level));
+    EXPECT_TRUE(AccessibleTree::heardTexts(shown).contains(
+        list->module<APHealthModule>()->ui.healthPercentLabel->text()));
+    EXPECT_EQ(AccessibleTree::unheardTexts(shown).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(AccessibleTree::misnamedControls(shown).join(QLatin1Char('\n')).toStdString(), "");
+
+    QAccessibleInterface *bar
+        = QAccessible::queryAccessibleInterface(list->module<APCurrentChargeModule>()->ui.progressView);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), qRound(battery->chargeLevel() * 100));
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
 }

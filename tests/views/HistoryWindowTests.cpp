@@ -5,6 +5,7 @@
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
+#include "AccessibleTree.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
 #include "PLClock.h"
@@ -524,8 +525,8 @@ TEST(HistoryWindow, MonthAndYearPagesStepByTheCalendar)
             EXPECT_EQ(label->text(), c.labels[page]) << page;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
             ASSERT_NE(accessible, nullptr);
-            EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Date range"));
-            EXPECT_EQ(accessible->text(QAccessible::Description), c.labels[page]);
+            // The page shown is what assistive technology reads, not a caption.
+            EXPECT_EQ(accessible->text(QAccessible::Name), c.labels[page]);
         }
     }
     PLClock::setFixedNow(std::nullopt);
@@ -574,4 +575,26 @@ TEST(HistoryWindow, ASlowPageShowsTheLoadingIndicator)
     EXPECT_FALSE(window.controller->isLoading());
     EXPECT_FALSE(window.graph()->isHidden());
     EXPECT_EQ(window.graph()->numberOfBars(), 12);
+}
+
+// The window as a screen reader hears it, on every segment: the page shown,
+// the totals and every caption are in the accessible tree, and every control
+// is named by the caption it shows.
+TEST(HistoryWindow, EverySegmentIsHeardAsItIsShown)
+{
+    YearStore &year = yearStore();
+    Window window(year.store.get());
+    window.controller->window()->show();
+    for (const APHistoryPage::Segment segment : APHistoryPage::allSegments) {
+        SCOPED_TRACE(int(segment));
+        window.results.clear();
+        window.controller->selectSegment(segment);
+        ASSERT_TRUE(window.settle());
+        QWidget *shown = window.controller->window();
+        EXPECT_TRUE(AccessibleTree::shownTexts(shown).contains(window.controller->ui.dateRangeLabel->text()));
+        EXPECT_TRUE(
+            AccessibleTree::shownTexts(shown).contains(window.controller->ui.totalBatteryLabel->text()));
+        EXPECT_EQ(AccessibleTree::unheardTexts(shown).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(AccessibleTree::misnamedControls(shown).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }

@@ -31,11 +31,17 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     };
     for (const auto &[control, handler] : handlers) {
         connect(control, &DDSwitchView::stateChanged, this, handler);
-        // Assistive technology reads the caption beside each switch.
-        const auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(control));
-        if (caption)
-            control->setAccessibleDescription(caption->text());
+        // Assistive technology names each switch by the caption beside it.
+        auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(control));
+        if (caption) {
+            caption->setBuddy(control);
+            control->setAccessibleName(caption->text());
+        }
     }
+    if (auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(ui.menubarDropdown)))
+        caption->setBuddy(ui.menubarDropdown);
+    // Its caption sits in the row below; its name follows the caption's text.
+    ui.redLabel->setBuddy(ui.redIconSwitch);
     connect(ui.menubarDropdown, &QComboBox::activated, this,
         &DMGeneralPreferencesViewController::menuBarDropdownDidChange);
 
@@ -110,7 +116,7 @@ void DMGeneralPreferencesViewController::updateRedUI()
     const bool percentages = m_preferences && m_preferences->usePercentages();
     ui.redLabel->setText(percentages ? QStringLiteral("Turn text red when charge is below 5%")
                                      : QStringLiteral("Turn text red when remaining time is below 5 mins"));
-    ui.redIconSwitch->setAccessibleDescription(ui.redLabel->text());
+    ui.redIconSwitch->setAccessibleName(ui.redLabel->text());
 }
 
 void DMGeneralPreferencesViewController::startAtLoginDidChange(bool on)
