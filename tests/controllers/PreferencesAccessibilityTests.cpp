@@ -36,3 +36,45 @@ TEST(PreferencesAccessibility, EveryPaneIsHeardAsItIsShown)
         EXPECT_EQ(AccessibleTree::misnamedControls(window).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
+
+// With the keyboard alone: the pane bar takes focus, and Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp step through the panes from
+// anywhere in the window, wrapping round.
+TEST(PreferencesAccessibility, TheKeyboardReachesEveryPane)
+{
+    const QString path = TestEnvironment::makeFolder(QStringLiteral("keys")) + QStringLiteral("/Ampora.conf");
+    MWPreferences preferences(path);
+    auto controller = MWWindowController::controller<MWPreferencesWindowController>(&preferences);
+    controller->showWindow();
+    QWidget *window = controller->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(pollUntil([&] { return window->isActiveWindow() && controller->notificationsItem(); }, 2000));
+    ASSERT_TRUE(pollUntil(
+        [&] { return controller->ui.toolbar->widgetForAction(controller->notificationsItem()); }, 2000));
+    for (QAction *item : controller->ui.toolbar->actions()) {
+        QWidget *button = controller->ui.toolbar->widgetForAction(item);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << qPrintable(item->text());
+    }
+
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *pane;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, "Notifications"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "About"},
+        {Qt::Key_Tab, Qt::ControlModifier, "General"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "About"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "Notifications"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "General"},
+    };
+    for (const auto &step : steps) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, Qt::Key(step.key), step.modifiers);
+        EXPECT_EQ(controller->selectedItemIdentifier(), QLatin1String(step.pane));
+        ASSERT_TRUE(pollUntil([&] { return !controller->isFading(); }, 3000));
+    }
+}

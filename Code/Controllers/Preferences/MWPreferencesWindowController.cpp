@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 const QString kGeneral = QStringLiteral("General");
@@ -71,6 +72,19 @@ void MWPreferencesWindowController::windowDidLoad()
     // As any dialog does; an open list or menu takes its Esc first.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     connect(escape, &QShortcut::activated, window, &QWidget::close);
+    // The pane bar is reached as a tab bar is: by Tab, and from anywhere in
+    // the window by Ctrl+Tab / Ctrl+Shift+Tab and Ctrl+PgDown / Ctrl+PgUp.
+    const std::pair<QKeySequence, int> paneKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &[keys, step] : paneKeys) {
+        auto *shortcut = new QShortcut(keys, window);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { selectNeighbourPane(step); });
+    }
 
     if (m_appearance)
         connect(m_appearance.data(), &PLAppearance::darkModeChanged, this,
@@ -112,8 +126,30 @@ void MWPreferencesWindowController::updateToolbar()
             m_notificationsItem = makeNotificationsItem();
         if (!ui.toolbar->actions().contains(m_notificationsItem.data()))
             ui.toolbar->insertAction(ui.actionAbout, m_notificationsItem);
+        for (QAction *action : ui.toolbar->actions()) {
+            if (QWidget *button = ui.toolbar->widgetForAction(action))
+                button->setFocusPolicy(Qt::StrongFocus);
+        }
         selectItem(selectedItemIdentifier());
     });
+}
+
+void MWPreferencesWindowController::selectNeighbourPane(int step)
+{
+    QList<QAction *> items;
+    for (QAction *action : ui.toolbar->actions()) {
+        if (action->isCheckable() && action->isVisible())
+            items << action;
+    }
+    if (items.isEmpty())
+        return;
+    qsizetype current = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i]->text() == m_selectedItemIdentifier)
+            current = i;
+    }
+    const qsizetype count = items.size();
+    items[((current + step) % count + count) % count]->trigger();
 }
 
 void MWPreferencesWindowController::selectItem(const QString &identifier)

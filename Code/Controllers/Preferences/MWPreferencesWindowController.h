@@ -75,6 +75,8 @@ protected:
 private:
     void updateToolbar();
     void selectItem(const QString &identifier);
+    // The pane `step` places after the one shown, wrapping round.
+    void selectNeighbourPane(int step);
     void currentViewFrameDidChange();
     void resizeWindowTo(QSize paneSize, bool animated);
     void fadeIn(QWidget *view, int milliseconds);
