@@ -17,6 +17,7 @@ struct PLPowerSupplyDevice
     std::optional<qint64> online; // adapters
     QString status; // "Charging", "Discharging", "Full", "Not charging", "Unknown"
     QString health; // "Good", "Overheat", …
+    QString modelName, manufacturer, technology; // as the firmware names them; may be empty
     std::optional<qint64> capacity; // percent
     std::optional<qint64> chargeNow, chargeFull, chargeFullDesign;
     std::optional<qint64> energyNow, energyFull, energyFullDesign;
@@ -25,6 +26,8 @@ struct PLPowerSupplyDevice
     std::optional<qint64> cycleCount;
     std::optional<qint64> temp;
     std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
+    // The charge at which charging stops (percent), where the firmware has a limit.
+    std::optional<qint64> chargeControlEndThreshold;
 
     bool operator==(const PLPowerSupplyDevice &) const = default;
 };
