@@ -19,7 +19,7 @@ test_packages=(
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion
-  prometheus
+  prometheus prometheus-node-exporter
   clang-format
 )
 package_packages=(
