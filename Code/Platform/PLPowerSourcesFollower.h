@@ -5,13 +5,14 @@
 #include "PLTimeRemainingEstimator.h"
 
 class PLSupplyFolderWatcher;
+class QSocketNotifier;
 class QTimer;
 
-// The power supply followed without a bus or udev, for a command that keeps
-// running beside a status bar: the app's 15-second re-read, plus inotify on a
-// folder that stands in for sysfs (the kernel's own sysfs cannot be watched
-// that way; its plug events reach the app through udev, which a command line
-// must not load). Reports a change only when a re-read found one.
+// The power supply followed without a bus or libudev, for a command that
+// keeps running beside a status bar: the app's 15-second re-read, plus the
+// kernel's own uevents read straight from netlink for the real sysfs (what
+// libudev would hand on, without loading it), or inotify on a folder that
+// stands in for sysfs. Reports a change only when a re-read found one.
 class PLPowerSourcesFollower : public PLPowerSources
 {
     Q_OBJECT
@@ -25,12 +26,20 @@ public:
     // How many supplies (adapters included) the last look found.
     qsizetype supplyCount() const { return m_supplyCount; }
     bool isWatchingFolder() const { return m_folderWatcher != nullptr; }
+    bool isListeningToKernel() const { return m_kernelSocket >= 0; }
 
     // Looks again; emits powerSourcesChanged when something shown differs.
     void recheck();
 
+    // A uevent datagram (the kernel's "action@devpath" and NUL-separated
+    // KEY=value fields) that concerns a power supply.
+    static bool isPowerSupplyEvent(const char *message, size_t size);
+
 private:
     static PLPowerSourceReading comparable(PLPowerSourceReading reading);
+    void listenToKernel();
+    void receiveKernelEvents();
+    void recheckSoon();
 
     PLPowerSupplyScanner m_scanner;
     PLTimeRemainingEstimator m_estimator;
@@ -39,4 +48,6 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_coalesce = nullptr;
     PLSupplyFolderWatcher *m_folderWatcher = nullptr;
+    int m_kernelSocket = -1;
+    QSocketNotifier *m_kernelNotifier = nullptr;
 };

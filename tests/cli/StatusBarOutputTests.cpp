@@ -1,6 +1,7 @@
 // `ampora --status --waybar [--follow]` as a status bar runs it: a separate
 // process on a fake power_supply folder, its lines read from a pipe.
 #include "FakePowerSupply.h"
+#include "PLPowerSourcesFollower.h"
 #include "PollUntil.h"
 #include "TestEnvironment.h"
 
@@ -219,4 +220,47 @@ TEST(StatusBarOutput, FollowEndsWhenTheReaderClosesThePipe)
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
     EXPECT_EQ(parsedLine(shell.readAllStandardOutput().trimmed()).value(QStringLiteral("class")).toString(),
         QStringLiteral("discharging"));
+}
+
+// On the real sysfs the follower wakes for the kernel's power supply events
+// and for nothing else the kernel announces.
+TEST(StatusBarOutput, KernelEventsOfPowerSuppliesAlone)
+{
+    // The fields as the kernel sends them: NUL-separated, none at the end.
+    auto message = [](const QByteArrayList &fields) { return fields.join('\0'); };
+    const struct
+    {
+        QByteArray message;
+        bool relevant;
+    } cases[] = {
+        {message({"change@/devices/LNXSYSTM:00/PNP0C0A:00/power_supply/BAT0", "ACTION=change",
+             "DEVPATH=/devices/LNXSYSTM:00/PNP0C0A:00/power_supply/BAT0", "SUBSYSTEM=power_supply",
+             "POWER_SUPPLY_NAME=BAT0", "SEQNUM=4711"}),
+            true},
+        {message({"change@/x", "SUBSYSTEM=power_supply"}), true},
+        {message({"change@/devices/virtual/net/lo", "ACTION=change", "SUBSYSTEM=net",
+             "NOTE=SUBSYSTEM=power_supply"}),
+            false},
+        {message({"add@/x", "SUBSYSTEM=power_supply_extra"}), false},
+        {message({"add@/x", "SUBSYSTEM=power_suppl"}), false},
+        {QByteArray(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PLPowerSourcesFollower::isPowerSupplyEvent(c.message.constData(), size_t(c.message.size())),
+            c.relevant)
+            << c.message.constData();
+}
+
+// On a computer's own sysfs (here: one without a battery) it starts, says
+// so, and still ends at once on SIGTERM.
+TEST(StatusBarOutput, FollowOnTheRealSysfsEndsOnSigterm)
+{
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("AMPORA_POWER_SUPPLY_DIR"));
+    Follower follower(env);
+    ASSERT_TRUE(pollUntil([&] { return follower.lines().size() == 1; }, 30000));
+    follower.process().terminate();
+    EXPECT_TRUE(follower.process().waitForFinished(1000));
+    EXPECT_EQ(follower.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(follower.process().exitCode(), 0);
 }
