@@ -102,7 +102,7 @@ const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
 {
     using enum Command;
     static const std::vector<OptionInfo> table {
-        {"--status", "", true, {}, "--status [--json]",
+        {"--status", "", true, {}, "--status [--json|--waybar]",
             "print the battery's values and the panel text, then exit"},
         {"--history", "day|week|month|year", true, {}, "--history day|week|month|year [--page N] [--json]",
             "print a page of the power history, then exit;\npage 0 is the current one, 1 the one before"},
