@@ -18,15 +18,17 @@ namespace {
 const QString kSysfsRoot = QStringLiteral("/sys/class/power_supply");
 }
 
-PLPowerSourcesFollower::PLPowerSourcesFollower(const QString &root, QObject *parent)
+PLPowerSourcesFollower::PLPowerSourcesFollower(
+    const QString &root, PLConversionVoltages voltages, QObject *parent)
     : PLPowerSources(parent)
     , m_scanner(root)
+    , m_voltages(std::move(voltages))
     , m_timer(new QTimer(this))
     , m_coalesce(new QTimer(this))
 {
     const QList<PLPowerSupplyDevice> devices = m_scanner.scan();
     m_supplyCount = devices.size();
-    m_lastReading = PLPowerSourceMapper::reading(devices, &m_estimator);
+    m_lastReading = PLPowerSourceMapper::reading(devices, &m_estimator, &m_voltages);
 
     m_timer->setInterval(kTickSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, &PLPowerSourcesFollower::recheck);
@@ -108,7 +110,7 @@ void PLPowerSourcesFollower::recheck()
 {
     const QList<PLPowerSupplyDevice> devices = m_scanner.scan();
     m_supplyCount = devices.size();
-    const PLPowerSourceReading reading = PLPowerSourceMapper::reading(devices, &m_estimator);
+    const PLPowerSourceReading reading = PLPowerSourceMapper::reading(devices, &m_estimator, &m_voltages);
     const bool changed = comparable(reading) != comparable(m_lastReading);
     m_lastReading = reading;
     if (changed)

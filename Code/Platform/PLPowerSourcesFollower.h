@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
 #include "PLTimeRemainingEstimator.h"
@@ -17,7 +18,9 @@ class PLPowerSourcesFollower : public PLPowerSources
 {
     Q_OBJECT
 public:
-    explicit PLPowerSourcesFollower(const QString &root, QObject *parent = nullptr);
+    // `voltages` turns the energy figures into charge (see PLConversionVoltages).
+    explicit PLPowerSourcesFollower(
+        const QString &root, PLConversionVoltages voltages = {}, QObject *parent = nullptr);
     ~PLPowerSourcesFollower() override;
 
     PLPowerSourceReading read() override { return m_lastReading; }
@@ -43,6 +46,7 @@ private:
 
     PLPowerSupplyScanner m_scanner;
     PLTimeRemainingEstimator m_estimator;
+    PLConversionVoltages m_voltages;
     PLPowerSourceReading m_lastReading;
     qsizetype m_supplyCount = 0;
     QTimer *m_timer = nullptr;

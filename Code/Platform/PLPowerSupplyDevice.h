@@ -17,7 +17,8 @@ struct PLPowerSupplyDevice
     std::optional<qint64> online; // adapters
     QString status; // "Charging", "Discharging", "Full", "Not charging", "Unknown"
     QString health; // "Good", "Overheat", …
-    QString modelName, manufacturer, technology; // as the firmware names them; may be empty
+    QString technology; // "Li-ion", "Li-poly", "LiFe", "NiMH", …
+    QString modelName, manufacturer; // as the firmware names them; may be empty
     std::optional<qint64> capacity; // percent
     std::optional<qint64> chargeNow, chargeFull, chargeFullDesign;
     std::optional<qint64> energyNow, energyFull, energyFullDesign;
@@ -28,6 +29,7 @@ struct PLPowerSupplyDevice
     std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
     // The charge at which charging stops (percent), where the firmware has a limit.
     std::optional<qint64> chargeControlEndThreshold;
+    std::optional<qint64> timeToFullNow; // seconds, the driver's own figure
 
     bool operator==(const PLPowerSupplyDevice &) const = default;
 };

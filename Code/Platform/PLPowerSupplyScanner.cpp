@@ -45,6 +45,7 @@ const PLPowerSupplyScanner::Attribute kBatteryAttributes[] = {
     {"manufacture_month", 1, 12, &D::manufactureMonth, false},
     {"manufacture_day", 1, 31, &D::manufactureDay, false},
     {"charge_control_end_threshold", 0, 100, &D::chargeControlEndThreshold, false},
+    {"time_to_full_now", 1, 7 * 86400, &D::timeToFullNow, true},
 };
 const PLPowerSupplyScanner::Attribute kOnline = {"online", 0, 16, &D::online, true};
 
