@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "PollUntil.h"
@@ -39,6 +40,33 @@ Q_SIGNALS:
     void NewToolTip();
 };
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// The menu's change signals as a panel receives them.
+class MenuSignals : public QDBusAbstractInterface
+{
+    Q_OBJECT
+public:
+    MenuSignals(const QString &service, const QDBusConnection &bus)
+        : QDBusAbstractInterface(
+            service, QLatin1String(PLStatusNotifierItem::menuPath), "com.canonical.dbusmenu", bus, nullptr)
+    {
+        connect(this, &MenuSignals::ItemsPropertiesUpdated, this,
+            [this](const PLDBusMenuItemList &changed, const PLDBusMenuItemKeysList &gone) {
+                updates << changed;
+                removals << gone;
+            });
+        connect(this, &MenuSignals::LayoutUpdated, this, [this](uint revision, int) { layouts << revision; });
+    }
+    QList<PLDBusMenuItemList> updates;
+    QList<PLDBusMenuItemKeysList> removals;
+    QList<uint> layouts;
+
+Q_SIGNALS:
+    void ItemsPropertiesUpdated(
+        const PLDBusMenuItemList &updatedProps, const PLDBusMenuItemKeysList &removedProps);
+    void LayoutUpdated(uint revision, int parent);
+};
 
 class ClickRecorder : public STStatusItemDelegate
 {
@@ -252,6 +280,104 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     POLL_EXPECT_TRUE(presenter->statusNotifierItem() != nullptr, 10000);
     getLayout.setArguments({0, -1, QStringList()});
     POLL_EXPECT_TRUE(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision, 10000);
+}
+
+static QList<uint> newerThan(const QList<uint> &revisions, uint revision)
+{
+    QList<uint> newer;
+    for (uint r : revisions)
+        if (r > revision)
+            newer << r;
+    return newer;
+}
+
+// Hosts such as GNOME's AppIndicator extension read the item properties once
+// and then only follow ItemsPropertiesUpdated: every change must come with its
+// new value, and only added or removed items move the layout's revision.
+TEST_P(StatusNotifierItemTest, ChangedItemsAreAnnouncedWithTheirNewValues)
+{
+    QAction *preferences = menu.actions().at(0);
+    preferences->setEnabled(false); // as while the welcome shows
+    MenuSignals heard(service, *client);
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(
+        service, QLatin1String(PLStatusNotifierItem::menuPath), menuInterface, QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = callAndWait(*client, getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    const uint revision = layout.arguments().at(0).toUInt();
+    const PLDBusMenuLayoutItem root
+        = qdbus_cast<PLDBusMenuLayoutItem>(layout.arguments().at(1).value<QDBusArgument>());
+    ASSERT_EQ(root.children.size(), 3);
+    const int preferencesId = root.children.at(0).id;
+    QDBusMessage groupProperties = QDBusMessage::createMethodCall(service,
+        QLatin1String(PLStatusNotifierItem::menuPath), menuInterface, QStringLiteral("GetGroupProperties"));
+    groupProperties << QVariant::fromValue(QList<int> {preferencesId}) << QStringList();
+    const QDBusMessage read = callAndWait(*client, groupProperties);
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
+    const auto items = qdbus_cast<PLDBusMenuItemList>(read.arguments().at(0).value<QDBusArgument>());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).properties.value(QStringLiteral("enabled")), QVariant(false));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        QVariantMap expected;
+        QStringList expectedRemoved;
+    };
+    const Case cases[] = {
+        {"enabled", [&] { preferences->setEnabled(true); }, {{QStringLiteral("enabled"), true}}, {}},
+        {"label", [&] { preferences->setText(QStringLiteral("&Settings_")); },
+            {{QStringLiteral("label"), QStringLiteral("_Settings__")}}, {}},
+        // A hidden action cannot be triggered: Qt disables it too.
+        {"visible", [&] { preferences->setVisible(false); },
+            {{QStringLiteral("visible"), false}, {QStringLiteral("enabled"), false}}, {}},
+        {"checkable and checked, in one update",
+            [&] {
+                preferences->setCheckable(true);
+                preferences->setChecked(true);
+            },
+            {{QStringLiteral("toggle-type"), QStringLiteral("checkmark")},
+                {QStringLiteral("toggle-state"), 1}},
+            {}},
+        {"toggle-state", [&] { preferences->setChecked(false); }, {{QStringLiteral("toggle-state"), 0}}, {}},
+        {"no longer checkable", [&] { preferences->setCheckable(false); }, {},
+            {QStringLiteral("toggle-state"), QStringLiteral("toggle-type")}},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = heard.updates.size();
+        c.change();
+        ASSERT_EVENTUALLY_EQ(heard.updates.size(), before + 1, 10000);
+        const PLDBusMenuItemList changed = heard.updates.last();
+        const PLDBusMenuItemKeysList gone = heard.removals.last();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(changed.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(changed.size(), 1) << c.name;
+            EXPECT_EQ(changed.at(0).id, preferencesId) << c.name;
+            EXPECT_EQ(changed.at(0).properties, c.expected) << c.name;
+        }
+        if (c.expectedRemoved.isEmpty()) {
+            EXPECT_TRUE(gone.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(gone.size(), 1) << c.name;
+            QStringList removed = gone.at(0).properties;
+            removed.sort();
+            EXPECT_EQ(removed, c.expectedRemoved) << c.name;
+        }
+    }
+    // Changed properties leave the layout and its revision alone.
+    EXPECT_TRUE(newerThan(heard.layouts, revision).isEmpty()) << heard.layouts.size();
+    EXPECT_EQ(callAndWait(*client, getLayout).arguments().value(0).toUInt(), revision);
+
+    // An added item moves the revision once, and GetLayout answers with it.
+    menu.addAction(QStringLiteral("About"));
+    menu.addAction(QStringLiteral("Help"));
+    ASSERT_EVENTUALLY_EQ(newerThan(heard.layouts, revision).size(), 1, 10000);
+    const QDBusMessage again = callAndWait(*client, getLayout);
+    EXPECT_EQ(again.arguments().value(0).toUInt(), newerThan(heard.layouts, revision).at(0));
+    EXPECT_EQ(
+        qdbus_cast<PLDBusMenuLayoutItem>(again.arguments().at(1).value<QDBusArgument>()).children.size(), 5);
 }
 
 // Panels built on libdbusmenu send clicks and menu openings in groups.
