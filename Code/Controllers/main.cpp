@@ -1,5 +1,6 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
+#include "PLBundle.h"
 #include "PLQuitSignals.h"
 #include "PLSystemLog.h"
 #include "PLWindowSystem.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
+    // The Wayland app id and the X11 window class: desktops find the
+    // installed desktop file (name, icon) by it.
+    QGuiApplication::setDesktopFileName(QLatin1String(PLBundle::appIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
     PLQuitSignals::install(&app);
     APAppDelegate delegate;
