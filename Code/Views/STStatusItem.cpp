@@ -87,13 +87,13 @@ STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageN
     if (m_host) {
         connect(m_host.get(), &PLStatusItemHost::activated, this, [this](const QPoint &point) {
             m_clickPoint = point;
-            m_hasClickPoint = true;
+            m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             mouseDown(QGuiApplication::queryKeyboardModifiers());
             mouseUp();
         });
         connect(m_host.get(), &PLStatusItemHost::contextMenuRequested, this, [this](const QPoint &point) {
             m_clickPoint = point;
-            m_hasClickPoint = true;
+            m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             rightMouseDown();
         });
         connect(m_host.get(), &PLStatusItemHost::menuOpened, this, [this] { setHighlighted(true); });

@@ -10,7 +10,9 @@
 #include <QDBusAbstractInterface>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -220,6 +222,14 @@ TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
     const QRect frame = item->frame();
     EXPECT_EQ(frame.x() + frame.width() / 2, 640);
     EXPECT_EQ(frame.y() + frame.height() / 2, 12);
+    // A point off every panel strip (the middle of the screen, or one
+    // relative to the host's own widget) still activates, at no known place.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(callItem(QStringLiteral("Activate"), {screen.center().x(), screen.center().y()}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.clicks, 2);
+    EXPECT_EQ(item->lastClickPoint(), std::nullopt);
+    EXPECT_TRUE(presenter->geometry().isNull());
 
     callItem(QStringLiteral("ContextMenu"), {100, 5});
     POLL_EXPECT_TRUE(menu.isVisible(), 10000);
