@@ -20,7 +20,7 @@ test_packages=(
   umockdev gir1.2-umockdev-1.0 sway qt6-wayland
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
-  appstream desktop-file-utils bash-completion
+  appstream desktop-file-utils bash-completion faketime
   clang-format
 )
 package_packages=(

@@ -124,8 +124,13 @@ void APAppDelegate::makeLongLivedObjects()
     publish(m_sleepWake.get());
     m_appearance = std::make_unique<PLAppearance>(QDBusConnection::sessionBus());
     publish(m_appearance.get());
-    m_battery = std::make_unique<APBattery>(
-        std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get()));
+    MWPreferences *preferences = m_preferences.get();
+    PLConversionVoltages voltages(
+        preferences->batteryFullVoltages(), [preferences](const QString &battery, qint64 microVolts) {
+            preferences->setBatteryFullVoltage(battery, microVolts);
+        });
+    m_battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(
+        PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get(), std::move(voltages)));
     publish(m_battery.get());
     m_userNotificationCenter
         = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::createIfAvailable());
@@ -134,7 +139,6 @@ void APAppDelegate::makeLongLivedObjects()
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
     publish(m_batteryNotifications.get());
 
-    MWPreferences *preferences = m_preferences.get();
     MWCore::WelcomeRecord record;
     record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
     record.markShown = [preferences] { preferences->setWelcomeWindowShown(true); };

@@ -418,6 +418,9 @@ void APChartWindowController::updateChartLabels()
 void APChartWindowController::updateDateRangeLabel()
 {
     ui.dateRangeLabel->setText(APHistoryPage::dateRangeLabel(m_currentDateRange, selectedSegment()));
+    // Its accessible name says what it is; assistive technology reads the
+    // page it shows here.
+    ui.dateRangeLabel->setAccessibleDescription(ui.dateRangeLabel->text());
 }
 
 void APChartWindowController::updateTotalLabels()

@@ -16,6 +16,13 @@ ampora_add_test(AmporaQuitTests
   LABELS e2e)
 add_dependencies(AmporaQuitTests ampora-app)
 
+# A battery that the kernel shows only after the start is recorded.
+ampora_add_test(AmporaLateBatteryTests
+  SOURCES e2e/AmporaLateBatteryTests.cpp
+  LIBS AmporaModelCore
+  LABELS e2e)
+add_dependencies(AmporaLateBatteryTests ampora-app)
+
 # The real program on the panels Debian ships (trayer, xfce4-panel and
 # lxqt-panel, light and dark) and on notification daemons that work or
 # fail. One ctest entry per case, so that they run side by side.

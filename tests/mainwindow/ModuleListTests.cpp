@@ -232,13 +232,20 @@ TEST(TimeRemainingModuleTest, RowsForACharge)
 {
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, 7200)),
         (QStringList {QStringLiteral("2h 0m"), QStringLiteral("5h 20m"), QStringLiteral("4h 47m"),
-            QStringLiteral("2h 18m"), QStringLiteral("29d 12h 37m")}));
+            QStringLiteral("2h 18m"), QStringLiteral("29d 12h 37m"), QStringLiteral("---")}));
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -1)).first(), QStringLiteral("Calculating..."));
-    const QStringList dashes(5, QStringLiteral("---"));
-    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, true, 7200)), dashes); // charging
+    const QStringList dashes(6, QStringLiteral("---"));
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -2)), dashes); // on the adapter
     EXPECT_EQ(values(APTimeRemainingModule::rows(0, false, 7200)), dashes);
     EXPECT_EQ(APTimeRemainingModule::rows(0, false, 0).at(4).first, QStringLiteral("Standby"));
+
+    // Charging: the discharge rows rest, the time to full is shown.
+    const QStringList charging = values(APTimeRemainingModule::rows(5000, true, -2, 5400));
+    EXPECT_EQ(charging.mid(0, 5), QStringList(5, QStringLiteral("---")));
+    EXPECT_EQ(charging.last(), QStringLiteral("1h 30m"));
+    EXPECT_EQ(APTimeRemainingModule::rows(5000, true, -2, 5400).last().first, QStringLiteral("Time to Full"));
+    EXPECT_EQ(
+        values(APTimeRemainingModule::rows(5000, true, -2, -1)).last(), QStringLiteral("Calculating..."));
 }
 
 TEST(ValuesTableModelTest, MissingTextsAndOtherColumnsShowDashes)

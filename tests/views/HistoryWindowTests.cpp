@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -160,7 +161,8 @@ TEST(HistoryWindow, ShowsWhatTheCommandLinePrints)
             for (int i = 0; i < bars.size(); ++i) {
                 const QJsonObject bar = bars[i].toObject();
                 EXPECT_EQ(source->titleForBarAtIndex(graph, i), bar[QStringLiteral("title")].toString()) << i;
-                EXPECT_EQ(APIcu::isoDateWithOffset(window.controller->results().at(i).date()),
+                EXPECT_EQ(APIcu::isoDateWithOffset(APHistoryPage::barDate(
+                              APHistoryPage::Segment(segment), window.controller->results().at(i).date())),
                     bar[QStringLiteral("date")].toString())
                     << i;
                 const QList<double> values = source->valuesForBarAtIndex(graph, i);
@@ -408,6 +410,44 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
 
     qputenv("TZ", savedZone);
     PLTimeZoneWatcher::resetDefaultTimeZone();
+    PLClock::setFixedNow(std::nullopt);
+}
+
+// Month pages step back by calendar months, year pages by calendar years,
+// as on the command line; the label as assistive technology reads it.
+TEST(HistoryWindow, MonthAndYearPagesStepByTheCalendar)
+{
+    struct Case
+    {
+        QDateTime now;
+        APHistoryPage::Segment segment;
+        QStringList labels; // pages 0, 1, …
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 31), QTime(12, 0)), APHistoryPage::Month,
+            {QStringLiteral("Mar 2026"), QStringLiteral("Feb 2026"), QStringLiteral("Jan 2026")}},
+        {QDateTime(QDate(2028, 12, 31), QTime(12, 0)), APHistoryPage::Year,
+            {QStringLiteral("2028"), QStringLiteral("2027")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.labels.first().toStdString());
+        PLClock::setFixedNow(double(c.now.toMSecsSinceEpoch()) / 1000.0);
+        Window window(nullptr);
+        window.controller->window()->show();
+        window.controller->selectSegment(c.segment);
+        for (int page = 0; page < int(c.labels.size()); ++page) {
+            if (page > 0) {
+                window.results.clear();
+                window.controller->goBack();
+            }
+            ASSERT_TRUE(window.settle());
+            QLabel *label = window.controller->ui.dateRangeLabel;
+            EXPECT_EQ(label->text(), c.labels[page]) << page;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Date range"));
+            EXPECT_EQ(accessible->text(QAccessible::Description), c.labels[page]);
+        }
+    }
     PLClock::setFixedNow(std::nullopt);
 }
 
