@@ -14,8 +14,11 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "PollUntil.h"
 
@@ -426,6 +429,93 @@ TEST_P(StatusNotifierItemTest, GroupedEventsReachTheMenu)
         EXPECT_EQ(qdbus_cast<QList<int>>(errors), c.expectedErrors) << c.name;
     }
     POLL_EXPECT_TRUE(quitTriggered, 10000);
+}
+
+namespace {
+double luminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// How well a panel icon reads on a bar of luminance `bar`: its silhouette's
+// edge (the opaque pixels next to transparency) and the ink inside it. The
+// shape reads when the ink stands 3 : 1 off the edge around it, and the
+// edge or the ink stands 3 : 1 off the bar.
+struct Legibility
+{
+    double inkOnEdge = 1;
+    double onBar = 1;
+    int inkPixels = 0;
+};
+Legibility legibility(const QImage &icon, double bar)
+{
+    const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+    auto alpha = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= image.width() || y >= image.height() ? 0 : qAlpha(image.pixel(x, y));
+    };
+    std::vector<double> edge;
+    std::vector<QPoint> inner;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (alpha(x, y) < 230)
+                continue;
+            bool atEdge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    atEdge = atEdge || alpha(x + dx, y + dy) < 128;
+            if (atEdge)
+                edge.push_back(luminance(image.pixel(x, y)));
+            else
+                inner.push_back(QPoint(x, y));
+        }
+    Legibility l;
+    const double edgeLuminance = median(edge);
+    std::vector<double> ink;
+    for (const QPoint &p : inner)
+        if (const double lum = luminance(image.pixel(p)); contrast(lum, edgeLuminance) >= 1.5)
+            ink.push_back(lum);
+    l.inkPixels = int(ink.size());
+    const double inkLuminance = median(ink);
+    l.inkOnEdge = ink.empty() ? 1 : contrast(inkLuminance, edgeLuminance);
+    l.onBar = std::max(contrast(edgeLuminance, bar), ink.empty() ? 1 : contrast(inkLuminance, bar));
+    return l;
+}
+} // namespace
+
+// A host that does not tell its bar's colour (waybar, a themed panel): the
+// icon must read on a black bar and on a white one.
+TEST_P(StatusNotifierItemTest, IconReadsOnBlackAndWhiteWhereTheBarsColourIsUnknown)
+{
+    ASSERT_EQ(presenter->panelIsDark(), std::nullopt) << "the stand-in watcher tells no colour";
+    ItemSignals heard(service, *client);
+    item->setDarkModeSource({});
+    item->setBadge(QStringLiteral("57%"));
+    item->setBatteryState(0.57, false, false);
+    ASSERT_EVENTUALLY_TRUE(heard.icons > 0, 10000);
+    // Every size the host may pick; with labels the text is the host's own.
+    const PLDBusImageList icons = iconPixmap();
+    ASSERT_FALSE(icons.isEmpty());
+    for (const PLDBusImage &each : icons)
+        for (const double bar : {0.0, 1.0}) {
+            const Legibility l = legibility(each.toImage(), bar);
+            EXPECT_GE(l.inkOnEdge, 3.0) << each.width << " px, bar luminance " << bar;
+            EXPECT_GE(l.onBar, 3.0) << each.width << " px, bar luminance " << bar;
+        }
 }
 
 TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)
