@@ -41,6 +41,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -360,6 +361,8 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
         ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("Reset Window"),
             [this] { m_mainWindowController->resetWindow(); })
         ->setVisible(PLWindowSystem::canPlaceWindows());
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Window,
+        QStringLiteral("Power History…"), [this] { m_mainWindowController->showPowerHistory(); });
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
         QStringLiteral("Tips"), [this] { m_mainWindowController->showTips(); });
     m_mainWindowController->addSettingsMenuAction(
@@ -382,8 +385,29 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 void APAppDelegate::openHelp()
 {
     const QString guide = PLBundle::userGuidePath();
-    if (guide.isEmpty() || !PLWorkspace::openFile(guide))
+    if (guide.isEmpty() || !PLWorkspace::openFile(guide)) {
         qCWarning(lcWindow).noquote() << QStringLiteral("Could not open the user guide");
+        showHelpFailure(guide);
+    }
+}
+
+void APAppDelegate::showHelpFailure(const QString &guide)
+{
+    // Said once, briefly, where the user looks: the menu item did nothing
+    // visible otherwise.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ampora Help"),
+        guide.isEmpty() ? QStringLiteral("Ampora's guide is missing from this installation.")
+                        : QStringLiteral("No program opened Ampora's guide."),
+        QMessageBox::Ok);
+    if (!guide.isEmpty()) {
+        box->setInformativeText(QStringLiteral("You can open it yourself in a web browser:\n%1").arg(guide));
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void APAppDelegate::watchTimeZone()

@@ -1,5 +1,6 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
+#include "MWControlStyle.h"
 #include "PLBundle.h"
 #include "PLQuitSignals.h"
 #include "PLSystemLog.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     // installed desktop file (name, icon) by it.
     QGuiApplication::setDesktopFileName(QLatin1String(PLBundle::appIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new MWControlStyle);
     PLQuitSignals::install(&app);
     APAppDelegate delegate;
     return app.exec();

@@ -1,9 +1,9 @@
 #include "PLStatusNotifierItem.h"
 
-#include "PLPanelStrip.h"
-
 #include "PLDBusMenuExporter.h"
 #include "PLLogCategories.h"
+#include "PLPanelStrip.h"
+#include "PLScreenPixels.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
 
@@ -137,12 +137,13 @@ QRect PLStatusNotifierItem::geometry() const
 
 void PLStatusNotifierItem::activate(int x, int y)
 {
-    Q_EMIT activated(notePoint(QPoint(x, y)));
+    // The host speaks in the screen's device pixels.
+    Q_EMIT activated(notePoint(PLScreenPixels::toLogical(QPoint(x, y))));
 }
 
 void PLStatusNotifierItem::contextMenu(int x, int y)
 {
-    Q_EMIT contextMenuRequested(notePoint(QPoint(x, y)));
+    Q_EMIT contextMenuRequested(notePoint(PLScreenPixels::toLogical(QPoint(x, y))));
 }
 
 QPoint PLStatusNotifierItem::notePoint(const QPoint &point)
