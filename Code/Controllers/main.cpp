@@ -1,6 +1,7 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
 #include "MWControlStyle.h"
+#include "PLBundle.h"
 #include "PLQuitSignals.h"
 #include "PLSystemLog.h"
 #include "PLWindowSystem.h"
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
+    // The Wayland app id and the X11 window class: desktops find the
+    // installed desktop file (name, icon) by it.
+    QGuiApplication::setDesktopFileName(QLatin1String(PLBundle::appIdentifier));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new MWControlStyle);
     PLQuitSignals::install(&app);

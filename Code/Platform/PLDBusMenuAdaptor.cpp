@@ -10,6 +10,8 @@ PLDBusMenuAdaptor::PLDBusMenuAdaptor(PLDBusMenuExporter *exporter)
 {
     setAutoRelaySignals(false);
     connect(exporter, &PLDBusMenuExporter::layoutUpdated, this, &PLDBusMenuAdaptor::LayoutUpdated);
+    connect(exporter, &PLDBusMenuExporter::itemsPropertiesUpdated, this,
+        &PLDBusMenuAdaptor::ItemsPropertiesUpdated);
 }
 
 QString PLDBusMenuAdaptor::textDirection() const

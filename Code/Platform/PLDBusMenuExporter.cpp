@@ -32,9 +32,10 @@ void PLDBusMenuExporter::setMenu(QMenu *menu)
     m_menu = menu;
     m_ids.clear();
     m_actions.clear();
+    m_published.clear();
     if (m_menu)
         watchMenu(m_menu);
-    invalidate();
+    layoutChanged();
 }
 
 void PLDBusMenuExporter::watchMenu(QMenu *menu)
@@ -51,11 +52,13 @@ bool PLDBusMenuExporter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ActionAdded:
         if (auto *added = static_cast<QActionEvent *>(event)->action(); added && added->menu())
             watchMenu(added->menu());
-        invalidate();
+        layoutChanged();
+        break;
+    case QEvent::ActionRemoved:
+        layoutChanged();
         break;
     case QEvent::ActionChanged:
-    case QEvent::ActionRemoved:
-        invalidate();
+        propertiesChanged();
         break;
     default:
         break;
@@ -63,20 +66,81 @@ bool PLDBusMenuExporter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void PLDBusMenuExporter::invalidate()
+void PLDBusMenuExporter::layoutChanged()
 {
-    // Many changes in one turn of the event loop make one layout update.
+    // The revision moves at once, so that a GetLayout that comes before the
+    // signal already carries the revision of what it returns.
+    if (!m_layoutChanged)
+        ++m_revision;
+    m_layoutChanged = true;
+    scheduleUpdate();
+}
+
+void PLDBusMenuExporter::propertiesChanged()
+{
+    m_propertiesChanged = true;
+    scheduleUpdate();
+}
+
+void PLDBusMenuExporter::scheduleUpdate()
+{
+    // Many changes in one turn of the event loop make one update.
     if (m_updateQueued)
         return;
     m_updateQueued = true;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_updateQueued = false;
-            ++m_revision;
-            Q_EMIT layoutUpdated(m_revision, 0);
-        },
-        Qt::QueuedConnection);
+        this, [this] { sendUpdates(); }, Qt::QueuedConnection);
+}
+
+bool PLDBusMenuExporter::sendUpdates()
+{
+    m_updateQueued = false;
+    PLDBusMenuItemList updated;
+    PLDBusMenuItemKeysList removed;
+    if (m_propertiesChanged) {
+        for (auto it = m_published.begin(); it != m_published.end();) {
+            QAction *action = actionForId(it.key());
+            if (!action) {
+                it = m_published.erase(it);
+                continue;
+            }
+            const QVariantMap now = allPropertiesFor(action);
+            QVariantMap changed;
+            QStringList gone;
+            for (auto value = now.constBegin(); value != now.constEnd(); ++value)
+                if (it->value(value.key()) != value.value())
+                    changed.insert(value.key(), value.value());
+            for (auto value = it->constBegin(); value != it->constEnd(); ++value)
+                if (!now.contains(value.key()))
+                    gone << value.key();
+            // An item that became a separator or gained a submenu is a new shape.
+            if (changed.contains(QStringLiteral("type"))
+                || changed.contains(QStringLiteral("children-display"))
+                || gone.contains(QStringLiteral("type"))
+                || gone.contains(QStringLiteral("children-display"))) {
+                if (QMenu *submenu = action->menu())
+                    watchMenu(submenu);
+                if (!m_layoutChanged)
+                    ++m_revision;
+                m_layoutChanged = true;
+            }
+            if (!changed.isEmpty())
+                updated << PLDBusMenuItem {it.key(), changed};
+            if (!gone.isEmpty())
+                removed << PLDBusMenuItemKeys {it.key(), gone};
+            *it = now;
+            ++it;
+        }
+        m_propertiesChanged = false;
+    }
+    const bool sent = !updated.isEmpty() || !removed.isEmpty() || m_layoutChanged;
+    if (!updated.isEmpty() || !removed.isEmpty())
+        Q_EMIT itemsPropertiesUpdated(updated, removed);
+    if (m_layoutChanged) {
+        m_layoutChanged = false;
+        Q_EMIT layoutUpdated(m_revision, 0);
+    }
+    return sent;
 }
 
 int PLDBusMenuExporter::idForAction(QAction *action)
@@ -90,6 +154,7 @@ int PLDBusMenuExporter::idForAction(QAction *action)
     connect(action, &QObject::destroyed, this, [this, action, id] {
         m_ids.remove(action);
         m_actions.remove(id);
+        m_published.remove(id);
     });
     return id;
 }
@@ -129,7 +194,7 @@ QString PLDBusMenuExporter::mnemonicLabel(const QString &text)
     return label;
 }
 
-QVariantMap PLDBusMenuExporter::propertiesFor(QAction *action, const QStringList &names) const
+QVariantMap PLDBusMenuExporter::allPropertiesFor(QAction *action)
 {
     QVariantMap all;
     if (!action) {
@@ -150,20 +215,37 @@ QVariantMap PLDBusMenuExporter::propertiesFor(QAction *action, const QStringList
         if (action->menu())
             all.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
     }
+    return all;
+}
+
+QVariantMap PLDBusMenuExporter::chosen(const QVariantMap &all, const QStringList &names)
+{
     if (names.isEmpty())
         return all;
-    QVariantMap chosen;
+    QVariantMap some;
     for (const QString &name : names)
         if (all.contains(name))
-            chosen.insert(name, all.value(name));
-    return chosen;
+            some.insert(name, all.value(name));
+    return some;
+}
+
+QVariantMap PLDBusMenuExporter::publishedPropertiesFor(int id)
+{
+    if (id == 0)
+        return allPropertiesFor(nullptr);
+    QAction *action = actionForId(id);
+    if (!action)
+        return {};
+    QVariantMap all = allPropertiesFor(action);
+    m_published.insert(id, all);
+    return all;
 }
 
 PLDBusMenuLayoutItem PLDBusMenuExporter::layoutFor(int id, QMenu *menu, int depth, const QStringList &names)
 {
     PLDBusMenuLayoutItem item;
     item.id = id;
-    item.properties = propertiesFor(id == 0 ? nullptr : actionForId(id), names);
+    item.properties = chosen(publishedPropertiesFor(id), names);
     if (!menu || depth == 0)
         return item;
     for (QAction *action : menu->actions()) {
@@ -192,7 +274,7 @@ PLDBusMenuItemList PLDBusMenuExporter::getGroupProperties(
     for (int id : wanted) {
         if (!hasItem(id))
             continue;
-        items << PLDBusMenuItem {id, propertiesFor(id == 0 ? nullptr : actionForId(id), propertyNames)};
+        items << PLDBusMenuItem {id, chosen(publishedPropertiesFor(id), propertyNames)};
     }
     return items;
 }
@@ -201,7 +283,7 @@ QDBusVariant PLDBusMenuExporter::getProperty(int id, const QString &name)
 {
     if (!hasItem(id))
         return QDBusVariant(QVariant(QString()));
-    return QDBusVariant(propertiesFor(id == 0 ? nullptr : actionForId(id), {name}).value(name, QString()));
+    return QDBusVariant(publishedPropertiesFor(id).value(name, QString()));
 }
 
 bool PLDBusMenuExporter::event(int id, const QString &eventId, const QDBusVariant &, uint)
@@ -228,12 +310,10 @@ bool PLDBusMenuExporter::aboutToShow(int id)
     QMenu *menu = menuForId(id);
     if (!menu)
         return false;
-    const uint before = m_revision;
-    const bool queuedBefore = m_updateQueued;
-    // Owners fill menus lazily on aboutToShow; a change made there means the
-    // panel must fetch the layout again.
+    // Owners fill menus lazily on aboutToShow. What changed there is sent
+    // now, before the answer, and the answer asks for the layout again.
     Q_EMIT menu->aboutToShow();
-    return m_revision != before || (m_updateQueued && !queuedBefore);
+    return m_updateQueued && sendUpdates();
 }
 
 #include "moc_PLDBusMenuExporter.cpp"

@@ -13,6 +13,12 @@ class QAction;
 // Publishes a QMenu as com.canonical.dbusmenu, the way panels that open menus
 // themselves (GNOME's AppIndicator extension, KDE Plasma) read it. Items get
 // stable ids; clicks come back as triggered actions.
+//
+// Hosts cache what they read. A changed item (label, enabled, visible, check
+// state) is announced with its new values in ItemsPropertiesUpdated; some
+// hosts read properties once and never again on LayoutUpdated alone. The
+// revision changes only when items are added or removed, and GetLayout
+// answers with the revision of the layout it returns.
 class PLDBusMenuExporter : public QObject
 {
     Q_OBJECT
@@ -43,6 +49,7 @@ Q_SIGNALS:
     void menuOpened();
     void menuClosed();
     void layoutUpdated(uint revision, int parentId);
+    void itemsPropertiesUpdated(const PLDBusMenuItemList &updated, const PLDBusMenuItemKeysList &removed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,10 +58,18 @@ private:
     int idForAction(QAction *action);
     QAction *actionForId(int id) const;
     QMenu *menuForId(int id) const;
-    QVariantMap propertiesFor(QAction *action, const QStringList &names) const;
+    static QVariantMap allPropertiesFor(QAction *action);
+    static QVariantMap chosen(const QVariantMap &all, const QStringList &names);
+    // The properties as a host has now read them, remembered to tell it
+    // later exactly what changed.
+    QVariantMap publishedPropertiesFor(int id);
     PLDBusMenuLayoutItem layoutFor(int id, QMenu *menu, int depth, const QStringList &names);
     void watchMenu(QMenu *menu);
-    void invalidate();
+    void layoutChanged();
+    void propertiesChanged();
+    void scheduleUpdate();
+    // Sends what changed since the hosts last read it; true when anything was sent.
+    bool sendUpdates();
 
     QDBusConnection m_bus;
     QString m_objectPath;
@@ -62,6 +77,9 @@ private:
     QHash<QAction *, int> m_ids;
     QHash<int, QPointer<QAction>> m_actions;
     int m_nextId = 1;
+    QHash<int, QVariantMap> m_published;
     uint m_revision = 1;
     bool m_updateQueued = false;
+    bool m_layoutChanged = false;
+    bool m_propertiesChanged = false;
 };

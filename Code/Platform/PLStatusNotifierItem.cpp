@@ -2,6 +2,7 @@
 
 #include "PLDBusMenuExporter.h"
 #include "PLLogCategories.h"
+#include "PLPanelStrip.h"
 #include "PLScreenPixels.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
@@ -137,23 +138,36 @@ QRect PLStatusNotifierItem::geometry() const
 void PLStatusNotifierItem::activate(int x, int y)
 {
     // The host speaks in the screen's device pixels.
-    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
-    Q_EMIT activated(m_lastPoint);
+    Q_EMIT activated(notePoint(PLScreenPixels::toLogical(QPoint(x, y))));
 }
 
 void PLStatusNotifierItem::contextMenu(int x, int y)
 {
-    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
-    Q_EMIT contextMenuRequested(m_lastPoint);
+    Q_EMIT contextMenuRequested(notePoint(PLScreenPixels::toLogical(QPoint(x, y))));
 }
 
-void PLStatusNotifierItem::notePoint(const QPoint &point)
+QPoint PLStatusNotifierItem::notePoint(const QPoint &point)
 {
+    // Some hosts report a point relative to their own tray widget, or none
+    // at all (0, 0): off every panel strip it says nothing about where the
+    // icon is, and a window docked there would point at empty space.
+    if (!PLPanelStrip::containsOnCurrentScreens(point)) {
+        qCDebug(lcStatusItem).noquote()
+            << QStringLiteral("The panel reported the click at (%1, %2), off every panel: position unknown")
+                   .arg(point.x())
+                   .arg(point.y());
+        const bool had = m_hasPoint;
+        m_hasPoint = false;
+        if (had)
+            Q_EMIT geometryChanged();
+        return {};
+    }
     const bool moved = !m_hasPoint || point != m_lastPoint;
     m_lastPoint = point;
     m_hasPoint = true;
     if (moved)
         Q_EMIT geometryChanged();
+    return point;
 }
 
 #include "moc_PLStatusNotifierItem.cpp"

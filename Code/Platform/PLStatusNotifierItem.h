@@ -54,7 +54,8 @@ private:
     void registerWithWatcher();
     // Whether the host shows labels and how dark its panel is.
     void learnHowTheHostShowsItems();
-    void notePoint(const QPoint &point);
+    // The point as a position of the icon; a null point when it is none.
+    QPoint notePoint(const QPoint &point);
 
     QDBusConnection m_bus;
     QString m_serviceName;

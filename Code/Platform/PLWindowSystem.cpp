@@ -35,8 +35,10 @@ void PLWindowSystem::choosePlatformBeforeStart()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
+    // XWayland lets Ampora place its windows; the list falls back to native
+    // Wayland when the X server refuses the connection.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 bool PLWindowSystem::canPlaceWindows()

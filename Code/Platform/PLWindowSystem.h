@@ -13,7 +13,8 @@ class PLWindowSystem
 public:
     // Before the application object exists: under Wayland with XWayland
     // present, run on X11 so the main window can be placed under the panel
-    // icon, unless the user chose a Qt platform.
+    // icon (falling back to Wayland when the X server refuses), unless the
+    // user chose a Qt platform.
     static void choosePlatformBeforeStart();
 
     // Whether windows are placed by us (X11) or by the compositor.

@@ -97,13 +97,16 @@ void STBatteryGlyph::draw(QPainter &painter, const QRect &box) const
 
     // The halo: the same shapes one pixel larger, underneath.
     QColor faint = halo;
-    faint.setAlphaF(halo.alphaF() * 0.6f);
+    if (!solidHalo)
+        faint.setAlphaF(halo.alphaF() * 0.6f);
     painter.fillRect(l.body.adjusted(-1, -1, 1, 1), faint);
     painter.fillRect(l.terminal.adjusted(0, -1, 1, 1), faint);
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(
-        l.body.adjusted(l.stroke + 1, l.stroke + 1, -(l.stroke + 1), -(l.stroke + 1)), Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!solidHalo) {
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(
+            l.body.adjusted(l.stroke + 1, l.stroke + 1, -(l.stroke + 1), -(l.stroke + 1)), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
     fillOutline(painter, l, ink);
     if (level) {

@@ -20,6 +20,10 @@ struct STBatteryGlyph
     // Drawn faintly around the glyph so that it still shows on a panel of
     // about the ink's own lightness.
     QColor halo = Qt::white;
+    // Where the panel's colour is unknown the halo is a solid outline, and
+    // fills the gap inside the battery too: the glyph then reads on any
+    // panel, light or dark.
+    bool solidHalo = false;
 
     // The largest battery of the glyph's proportions that fits `room`,
     // centred in it on whole pixels.

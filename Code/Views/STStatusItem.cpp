@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -88,13 +89,13 @@ STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageN
     if (m_host) {
         connect(m_host.get(), &PLStatusItemHost::activated, this, [this](const QPoint &point) {
             m_clickPoint = point;
-            m_hasClickPoint = true;
+            m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             mouseDown(QGuiApplication::queryKeyboardModifiers());
             mouseUp();
         });
         connect(m_host.get(), &PLStatusItemHost::contextMenuRequested, this, [this](const QPoint &point) {
             m_clickPoint = point;
-            m_hasClickPoint = true;
+            m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             rightMouseDown();
         });
         connect(m_host.get(), &PLStatusItemHost::menuOpened, this, [this] { setHighlighted(true); });
@@ -215,6 +216,14 @@ bool STStatusItem::isDarkMode() const
             return *panelIsDark;
     }
     return m_appearance && m_appearance->isDarkMode();
+}
+
+bool STStatusItem::panelToneIsUnknown() const
+{
+    // Panels that say how dark they are, and a caller that decides, need no
+    // outline; any other bar may be light or dark whatever the desktop's
+    // scheme (waybar, a themed panel).
+    return !m_darkModeSource && m_host && !m_host->panelIsDark();
 }
 
 STImage STStatusItem::iconImage() const
@@ -339,6 +348,7 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     const bool dark = isDarkMode();
+    const bool outlined = panelToneIsUnknown();
     const bool drawBadge = withBadge && !m_badge.isEmpty();
     const PanelBadge badge = drawBadge
         ? panelBadge(iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size), m_badgeFont, size)
@@ -363,6 +373,7 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
             ? STContrast::legibleOn(lowColor, dark ? darkPanelGuard : lightPanelGuard, panelContrast)
             : panelInk();
         glyph.halo = dark ? QColor(Qt::black) : QColor(Qt::white);
+        glyph.solidHalo = outlined;
         glyph.draw(painter, STBatteryGlyph::fit(room));
     } else if (const STImage icon = iconImage(); !icon.isNull()) {
         const QImage full = icon.render(QSize(size, size) * 2);
@@ -384,6 +395,23 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
     const QRectF wide(textRect.center().x() - size / (2 * badge.squeeze), textRect.top(),
         size / badge.squeeze, textRect.height());
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+
+    if (outlined) {
+        // The panel's colour is unknown: a solid outline of the opposite
+        // lightness, wide enough to read at a glance, carries the text on a
+        // light panel and on a dark one alike.
+        QPainterPath text;
+        const QFontMetricsF fm(badge.font);
+        const double x = wide.center().x() - fm.horizontalAdvance(badge.text) / 2;
+        const double y = wide.center().y() + (fm.ascent() - fm.descent()) / 2;
+        text.addText(QPointF(x, y), badge.font, badge.text);
+        const double outline = std::max(1.0, size / 16.0) * 2;
+        painter.strokePath(text,
+            QPen(dark ? QColor(Qt::black) : QColor(Qt::white), outline, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
+        painter.fillPath(text, panelBadgeColor());
+        return canvas;
+    }
 
     // A faint halo of the opposite lightness keeps the text legible where a
     // panel is not what it says it is (a wallpaper through a translucent

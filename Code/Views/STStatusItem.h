@@ -83,6 +83,8 @@ public:
     // The tooltip the panel shows on hover.
     void setToolTip(const QString &title, const QString &text);
 
+    // Whether nothing tells how dark the panel is, so the icon must read on both.
+    bool panelToneIsUnknown() const;
     bool isDarkMode() const;
     // Replaces the desktop's appearance as the source of dark mode.
     void setDarkModeSource(std::function<bool()> source);

@@ -110,3 +110,9 @@ foreach(case
     TIMEOUT 300
     LABELS e2e)
 endforeach()
+
+# A Wayland session whose X server refuses Ampora: native Wayland instead,
+# with the desktop file's app id (headless sway).
+add_test(NAME WaylandFallbackTests
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WaylandFallbackTests.sh ${AMPORA_BUILD_BINDIR}/ampora ${CMAKE_SOURCE_DIR})
+set_tests_properties(WaylandFallbackTests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "e2e;hosts")

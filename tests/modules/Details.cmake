@@ -6,6 +6,7 @@ ampora_add_test(DetailsTests
     modules/APPowerUsageSamplesTests.cpp
     modules/APDetailsModulesTests.cpp
     modules/APTipsViewControllerTests.cpp
+    modules/ClickWordingTests.cpp
     modules/PLWorkspaceTests.cpp
     modules/CannedPowerSources.h
   LIBS AmporaControllers AmporaPlatformSession)

@@ -10,9 +10,15 @@
 #include <QDBusAbstractInterface>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "PollUntil.h"
 
@@ -39,6 +45,33 @@ Q_SIGNALS:
     void NewToolTip();
 };
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// The menu's change signals as a panel receives them.
+class MenuSignals : public QDBusAbstractInterface
+{
+    Q_OBJECT
+public:
+    MenuSignals(const QString &service, const QDBusConnection &bus)
+        : QDBusAbstractInterface(
+            service, QLatin1String(PLStatusNotifierItem::menuPath), "com.canonical.dbusmenu", bus, nullptr)
+    {
+        connect(this, &MenuSignals::ItemsPropertiesUpdated, this,
+            [this](const PLDBusMenuItemList &changed, const PLDBusMenuItemKeysList &gone) {
+                updates << changed;
+                removals << gone;
+            });
+        connect(this, &MenuSignals::LayoutUpdated, this, [this](uint revision, int) { layouts << revision; });
+    }
+    QList<PLDBusMenuItemList> updates;
+    QList<PLDBusMenuItemKeysList> removals;
+    QList<uint> layouts;
+
+Q_SIGNALS:
+    void ItemsPropertiesUpdated(
+        const PLDBusMenuItemList &updatedProps, const PLDBusMenuItemKeysList &removedProps);
+    void LayoutUpdated(uint revision, int parent);
+};
 
 class ClickRecorder : public STStatusItemDelegate
 {
@@ -192,6 +225,14 @@ TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
     const QRect frame = item->frame();
     EXPECT_EQ(frame.x() + frame.width() / 2, 640);
     EXPECT_EQ(frame.y() + frame.height() / 2, 12);
+    // A point off every panel strip (the middle of the screen, or one
+    // relative to the host's own widget) still activates, at no known place.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(callItem(QStringLiteral("Activate"), {screen.center().x(), screen.center().y()}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.clicks, 2);
+    EXPECT_EQ(item->lastClickPoint(), std::nullopt);
+    EXPECT_TRUE(presenter->geometry().isNull());
 
     callItem(QStringLiteral("ContextMenu"), {100, 5});
     POLL_EXPECT_TRUE(menu.isVisible(), 10000);
@@ -246,6 +287,104 @@ TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)
     POLL_EXPECT_TRUE(callAndWait(*client, getLayout).arguments().value(0).toUInt() > revision, 10000);
 }
 
+static QList<uint> newerThan(const QList<uint> &revisions, uint revision)
+{
+    QList<uint> newer;
+    for (uint r : revisions)
+        if (r > revision)
+            newer << r;
+    return newer;
+}
+
+// Hosts such as GNOME's AppIndicator extension read the item properties once
+// and then only follow ItemsPropertiesUpdated: every change must come with its
+// new value, and only added or removed items move the layout's revision.
+TEST_P(StatusNotifierItemTest, ChangedItemsAreAnnouncedWithTheirNewValues)
+{
+    QAction *preferences = menu.actions().at(0);
+    preferences->setEnabled(false); // as while the welcome shows
+    MenuSignals heard(service, *client);
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(
+        service, QLatin1String(PLStatusNotifierItem::menuPath), menuInterface, QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = callAndWait(*client, getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    const uint revision = layout.arguments().at(0).toUInt();
+    const PLDBusMenuLayoutItem root
+        = qdbus_cast<PLDBusMenuLayoutItem>(layout.arguments().at(1).value<QDBusArgument>());
+    ASSERT_EQ(root.children.size(), 3);
+    const int preferencesId = root.children.at(0).id;
+    QDBusMessage groupProperties = QDBusMessage::createMethodCall(service,
+        QLatin1String(PLStatusNotifierItem::menuPath), menuInterface, QStringLiteral("GetGroupProperties"));
+    groupProperties << QVariant::fromValue(QList<int> {preferencesId}) << QStringList();
+    const QDBusMessage read = callAndWait(*client, groupProperties);
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
+    const auto items = qdbus_cast<PLDBusMenuItemList>(read.arguments().at(0).value<QDBusArgument>());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).properties.value(QStringLiteral("enabled")), QVariant(false));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        QVariantMap expected;
+        QStringList expectedRemoved;
+    };
+    const Case cases[] = {
+        {"enabled", [&] { preferences->setEnabled(true); }, {{QStringLiteral("enabled"), true}}, {}},
+        {"label", [&] { preferences->setText(QStringLiteral("&Settings_")); },
+            {{QStringLiteral("label"), QStringLiteral("_Settings__")}}, {}},
+        // A hidden action cannot be triggered: Qt disables it too.
+        {"visible", [&] { preferences->setVisible(false); },
+            {{QStringLiteral("visible"), false}, {QStringLiteral("enabled"), false}}, {}},
+        {"checkable and checked, in one update",
+            [&] {
+                preferences->setCheckable(true);
+                preferences->setChecked(true);
+            },
+            {{QStringLiteral("toggle-type"), QStringLiteral("checkmark")},
+                {QStringLiteral("toggle-state"), 1}},
+            {}},
+        {"toggle-state", [&] { preferences->setChecked(false); }, {{QStringLiteral("toggle-state"), 0}}, {}},
+        {"no longer checkable", [&] { preferences->setCheckable(false); }, {},
+            {QStringLiteral("toggle-state"), QStringLiteral("toggle-type")}},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = heard.updates.size();
+        c.change();
+        ASSERT_EVENTUALLY_EQ(heard.updates.size(), before + 1, 10000);
+        const PLDBusMenuItemList changed = heard.updates.last();
+        const PLDBusMenuItemKeysList gone = heard.removals.last();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(changed.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(changed.size(), 1) << c.name;
+            EXPECT_EQ(changed.at(0).id, preferencesId) << c.name;
+            EXPECT_EQ(changed.at(0).properties, c.expected) << c.name;
+        }
+        if (c.expectedRemoved.isEmpty()) {
+            EXPECT_TRUE(gone.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(gone.size(), 1) << c.name;
+            QStringList removed = gone.at(0).properties;
+            removed.sort();
+            EXPECT_EQ(removed, c.expectedRemoved) << c.name;
+        }
+    }
+    // Changed properties leave the layout and its revision alone.
+    EXPECT_TRUE(newerThan(heard.layouts, revision).isEmpty()) << heard.layouts.size();
+    EXPECT_EQ(callAndWait(*client, getLayout).arguments().value(0).toUInt(), revision);
+
+    // An added item moves the revision once, and GetLayout answers with it.
+    menu.addAction(QStringLiteral("About"));
+    menu.addAction(QStringLiteral("Help"));
+    ASSERT_EVENTUALLY_EQ(newerThan(heard.layouts, revision).size(), 1, 10000);
+    const QDBusMessage again = callAndWait(*client, getLayout);
+    EXPECT_EQ(again.arguments().value(0).toUInt(), newerThan(heard.layouts, revision).at(0));
+    EXPECT_EQ(
+        qdbus_cast<PLDBusMenuLayoutItem>(again.arguments().at(1).value<QDBusArgument>()).children.size(), 5);
+}
+
 // Panels built on libdbusmenu send clicks and menu openings in groups.
 TEST_P(StatusNotifierItemTest, GroupedEventsReachTheMenu)
 {
@@ -290,6 +429,93 @@ TEST_P(StatusNotifierItemTest, GroupedEventsReachTheMenu)
         EXPECT_EQ(qdbus_cast<QList<int>>(errors), c.expectedErrors) << c.name;
     }
     POLL_EXPECT_TRUE(quitTriggered, 10000);
+}
+
+namespace {
+double luminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// How well a panel icon reads on a bar of luminance `bar`: its silhouette's
+// edge (the opaque pixels next to transparency) and the ink inside it. The
+// shape reads when the ink stands 3 : 1 off the edge around it, and the
+// edge or the ink stands 3 : 1 off the bar.
+struct Legibility
+{
+    double inkOnEdge = 1;
+    double onBar = 1;
+    int inkPixels = 0;
+};
+Legibility legibility(const QImage &icon, double bar)
+{
+    const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+    auto alpha = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= image.width() || y >= image.height() ? 0 : qAlpha(image.pixel(x, y));
+    };
+    std::vector<double> edge;
+    std::vector<QPoint> inner;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (alpha(x, y) < 230)
+                continue;
+            bool atEdge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    atEdge = atEdge || alpha(x + dx, y + dy) < 128;
+            if (atEdge)
+                edge.push_back(luminance(image.pixel(x, y)));
+            else
+                inner.push_back(QPoint(x, y));
+        }
+    Legibility l;
+    const double edgeLuminance = median(edge);
+    std::vector<double> ink;
+    for (const QPoint &p : inner)
+        if (const double lum = luminance(image.pixel(p)); contrast(lum, edgeLuminance) >= 1.5)
+            ink.push_back(lum);
+    l.inkPixels = int(ink.size());
+    const double inkLuminance = median(ink);
+    l.inkOnEdge = ink.empty() ? 1 : contrast(inkLuminance, edgeLuminance);
+    l.onBar = std::max(contrast(edgeLuminance, bar), ink.empty() ? 1 : contrast(inkLuminance, bar));
+    return l;
+}
+} // namespace
+
+// A host that does not tell its bar's colour (waybar, a themed panel): the
+// icon must read on a black bar and on a white one.
+TEST_P(StatusNotifierItemTest, IconReadsOnBlackAndWhiteWhereTheBarsColourIsUnknown)
+{
+    ASSERT_EQ(presenter->panelIsDark(), std::nullopt) << "the stand-in watcher tells no colour";
+    ItemSignals heard(service, *client);
+    item->setDarkModeSource({});
+    item->setBadge(QStringLiteral("57%"));
+    item->setBatteryState(0.57, false, false);
+    ASSERT_EVENTUALLY_TRUE(heard.icons > 0, 10000);
+    // Every size the host may pick; with labels the text is the host's own.
+    const PLDBusImageList icons = iconPixmap();
+    ASSERT_FALSE(icons.isEmpty());
+    for (const PLDBusImage &each : icons)
+        for (const double bar : {0.0, 1.0}) {
+            const Legibility l = legibility(each.toImage(), bar);
+            EXPECT_GE(l.inkOnEdge, 3.0) << each.width << " px, bar luminance " << bar;
+            EXPECT_GE(l.onBar, 3.0) << each.width << " px, bar luminance " << bar;
+        }
 }
 
 TEST_P(StatusNotifierItemTest, RegistersAgainWhenTheWatcherRestarts)

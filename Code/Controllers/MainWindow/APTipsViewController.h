@@ -25,4 +25,5 @@ protected:
 
 private:
     void followPalette();
+    void sayDoubleClick();
 };

@@ -4,6 +4,7 @@
 #include "MWCConfig.h"
 #include "PLAppearance.h"
 #include "PLBundle.h"
+#include "PLPanelHost.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -26,6 +27,13 @@ void MWCWelcomeWindowController::windowDidLoad()
         PLBundle::pathForResource(QStringLiteral("org.ampora.Ampora"), QStringLiteral("svg")));
     window->setWindowIcon(appIcon);
     ui.iconLabel->setPixmap(appIcon.pixmap(48, 48));
+    // GNOME Shell's AppIndicator extension opens the menu on a click and
+    // shows the window on a double click.
+    if (PLPanelHost::activatesOnDoubleClick())
+        ui.bodyLabel->setText(QStringLiteral("Ampora lives in your panel. Double-click its icon to see the "
+                                             "charge, the battery's health and how "
+                                             "long it will last; double-click again to put the window away. "
+                                             "Click the icon once for its menu."));
     ui.runAtLoginBox->setVisible(m_config && m_config->showsRunAtLoginButton());
     if (m_config) {
         ui.runAtLoginBox->setChecked(m_config->appRunsAtLogin());
