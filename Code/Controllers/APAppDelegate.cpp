@@ -127,8 +127,7 @@ void APAppDelegate::makeLongLivedObjects()
     m_battery = std::make_unique<APBattery>(
         std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get()));
     publish(m_battery.get());
-    m_userNotificationCenter
-        = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::createIfAvailable());
+    m_userNotificationCenter = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::create());
     publish(m_userNotificationCenter.get());
     m_batteryNotifications = std::make_unique<APBatteryNotifications>(
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
@@ -212,8 +211,9 @@ void APAppDelegate::updateStatusItem()
         m_statusItem->setBadgeColorDark(*title.darkColor);
     const APStatusToolTip tip = toolTip();
     m_statusItem->setToolTip(tip.title, tip.text);
-    m_statusItem->setBatteryState(
-        m_battery->hasBatteryInstalled() ? std::optional(m_battery->chargeLevel()) : std::nullopt,
+    m_statusItem->setBatteryState(m_battery->hasBatteryInstalled() && m_battery->hasChargeLevel()
+            ? std::optional(m_battery->chargeLevel())
+            : std::nullopt,
         m_battery->isCharging(), title.isRed);
     m_statusItem->setBadge(title.text);
 }

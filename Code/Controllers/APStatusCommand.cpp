@@ -124,8 +124,8 @@ QJsonObject APStatusCommand::statusObject(
     auto integer = [&](const QString &key, qint64 value) {
         return installed ? known.integer(key, value) : QJsonValue(value);
     };
-    const bool healthKnown
-        = !installed || known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    // A design capacity of 0 gives no health, not a health of 0.
+    const bool healthKnown = !installed || battery->hasHealth();
     const bool currentKnown = !installed || known.has(Keys::registryInstantAmperage);
     const bool powerKnown = !installed || known.hasAll({Keys::registryAmperage, Keys::registryVoltage});
 
@@ -180,7 +180,7 @@ QString APStatusCommand::statusText(
     auto charge = [&](const QString &key, quint64 value) {
         return withUnit(known.has(key), Format::number(double(value), 0), mAh);
     };
-    const bool healthKnown = known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    const bool healthKnown = battery->hasHealth();
     const QString temperature = known.has(Keys::registryTemperature)
         ? QStringLiteral("%1 °C / %2 °F")
               .arg(Format::number(battery->temperatureCelsius(), 1),

@@ -39,11 +39,15 @@ public:
     bool hasBatteryInstalled() const;
     double chargeLevel() const; // fraction 0…1; 0 when unknown
     // False when no figure gives the charge (chargeLevel() then reads 0, which
-    // is no reason to warn, record or show a red 0 %).
+    // is no reason to warn, record or show a red 0 %). A full charge alone is
+    // no level: there is none without a present figure.
     bool hasChargeLevel() const;
     // Full-charge capacity over design capacity, at most kHighestHealth; 0 when
     // either is unknown.
     double health() const;
+    // False when either capacity is unknown or 0 (health() then reads 0,
+    // which is no verdict on the battery).
+    bool hasHealth() const;
     static constexpr double kHighestHealth = 1.5;
     double powerUsageRealtime(); // mA; reads the battery's current afresh
 
@@ -82,7 +86,11 @@ public:
     quint64 maxCharge() const { return m_maxCharge; }
     void setMaxCharge(quint64 value) { m_maxCharge = value; }
     quint64 currentCharge() const { return m_currentCharge; }
-    void setCurrentCharge(quint64 value) { m_currentCharge = value; }
+    void setCurrentCharge(quint64 value)
+    {
+        m_currentCharge = value;
+        m_hasCurrentCharge = true;
+    }
     double temperatureCelsius() const { return m_temperatureCelsius; }
     void setTemperatureCelsius(double value) { m_temperatureCelsius = value; }
     double temperatureFahrenheit() const { return m_temperatureFahrenheit; }
@@ -133,6 +141,7 @@ private:
     quint64 m_maxCapacity = 0;
     quint64 m_maxCharge = 0;
     quint64 m_currentCharge = 0;
+    bool m_hasCurrentCharge = false;
     double m_temperatureCelsius = 0;
     double m_temperatureFahrenheit = 0;
     bool m_hasTemperature = false;

@@ -237,12 +237,16 @@ struct Contents
 };
 
 // Nullopt (after one line) when the file is not one this Ampora can read.
-std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Failure &failure)
+// `problem`, when given, gets the reason in a few words.
+std::optional<Contents> inspect(
+    sqlite3 *db, const QString &path, bool quiet, Failure &failure, QString *problem = nullptr)
 {
     const std::optional<qint64> version = queryInteger(db, "PRAGMA user_version");
     const std::optional<qint64> objects = queryInteger(db, "SELECT count(*) FROM sqlite_master");
     if (!version || !objects) {
         failure = failureFor(db);
+        if (problem)
+            *problem = errorText(db);
         if (!quiet)
             mw_log(
                 QStringLiteral("[DEBUG] The history store %1 cannot be read (%2); it is left untouched and "
@@ -252,6 +256,10 @@ std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Fa
     }
     failure = Failure::NotOurs;
     if (*version > APSnapshotStore::DB_VERSION) {
+        if (problem)
+            *problem = QStringLiteral("schema version %1 is newer than this Ampora reads (%2)")
+                           .arg(*version)
+                           .arg(APSnapshotStore::DB_VERSION);
         mw_log(QStringLiteral("[DEBUG] The history store %1 has schema version %2, newer than this Ampora "
                               "reads (%3); it is left untouched and the history stays empty")
                    .arg(path)
@@ -260,6 +268,8 @@ std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Fa
         return std::nullopt;
     }
     if (*version == 0 && *objects > 0) {
+        if (problem)
+            *problem = QStringLiteral("it holds tables Ampora did not write");
         mw_log(QStringLiteral("[DEBUG] The history store %1 holds tables Ampora did not write; it is left "
                               "untouched and the history stays empty")
                    .arg(path));
@@ -414,7 +424,7 @@ public:
         : m_db(std::move(db))
         , m_path(std::move(path))
         , m_open(open)
-        , m_lastOpenAttempt(PLClock::nowSeconds())
+        , m_lastOpenAttempt(PLClock::monotonicSeconds())
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -469,7 +479,7 @@ private:
     {
         if (m_db)
             return true;
-        const double now = PLClock::nowSeconds();
+        const double now = PLClock::monotonicSeconds();
         if (m_stopping || now - m_lastOpenAttempt < kReopenSeconds)
             return false;
         m_lastOpenAttempt = now;
@@ -638,11 +648,19 @@ void APSnapshotStore::openReadOnly()
     // every saved record: it is read as it is, so that reading leaves no
     // -wal and -shm behind.
     m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
-    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
-    if (!db)
+    if (QFileInfo(m_path).isDir()) {
+        m_readProblem = QStringLiteral("it is a folder");
+        mw_log(
+            QStringLiteral("[DEBUG] The history store %1 is a folder; the history stays empty").arg(m_path));
         return;
+    }
+    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
+    if (!db) {
+        m_readProblem = QStringLiteral("it cannot be opened");
+        return;
+    }
     Failure failure = Failure::None;
-    const std::optional<Contents> contents = inspect(db.get(), m_path, false, failure);
+    const std::optional<Contents> contents = inspect(db.get(), m_path, false, failure, &m_readProblem);
     if (!contents)
         return;
     if (contents->objects == 0) {

@@ -71,6 +71,10 @@ public:
     // could not be opened or migrated (yet).
     bool isOpen() const { return m_open.load(); }
     bool isReadOnly() const { return m_readOnly; }
+    // ReadOnly: why an existing file could not be read (not a database, a
+    // newer schema, a folder, …), in a few words; null when the file was
+    // read or does not exist (an empty history, not an error).
+    QString readProblem() const { return m_readProblem; }
 
     // Create: a new, empty record.
     APSnapshot create() const { return APSnapshot(); }
@@ -100,6 +104,7 @@ private:
     // Read-only over a file no Ampora has open: read as it is, without the
     // -wal and -shm files SQLite would otherwise leave beside it.
     bool m_immutable = false;
+    QString m_readProblem;
     quint64 m_serial = 0;
     std::unique_ptr<Writer> m_writer;
     mutable std::atomic<bool> m_loggedDroppedSave {false};

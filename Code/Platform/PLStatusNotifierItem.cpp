@@ -11,6 +11,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -144,8 +147,14 @@ void PLStatusNotifierItem::contextMenu(int x, int y)
     Q_EMIT contextMenuRequested(m_lastPoint);
 }
 
-void PLStatusNotifierItem::notePoint(const QPoint &point)
+void PLStatusNotifierItem::notePoint(const QPoint &reported)
 {
+    // A host may send any int: the point is held on the desktop, so that
+    // every rectangle built from it stays in range.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    const QPoint point(std::clamp(reported.x(), desktop.left(), std::max(desktop.left(), desktop.right())),
+        std::clamp(reported.y(), desktop.top(), std::max(desktop.top(), desktop.bottom())));
     const bool moved = !m_hasPoint || point != m_lastPoint;
     m_lastPoint = point;
     m_hasPoint = true;

@@ -9,7 +9,7 @@ void PLTimeRemainingEstimator::restart()
 {
     m_smoothedRate.reset();
     m_settling = true;
-    m_settledAt = PLClock::nowSeconds() + kSettleSeconds;
+    m_settledAt = PLClock::monotonicSeconds() + kSettleSeconds;
 }
 
 double PLTimeRemainingEstimator::estimate(const Sample &sample)
@@ -20,7 +20,9 @@ double PLTimeRemainingEstimator::estimate(const Sample &sample)
     if (sample.externalPower)
         return PLTimeRemainingUnlimited;
 
-    const double now = PLClock::nowSeconds();
+    // Durations only: a system clock set back must not keep the estimate
+    // "Calculating…" until it catches up.
+    const double now = PLClock::monotonicSeconds();
     if (m_settling) {
         if (now < m_settledAt)
             return PLTimeRemainingUnknown;

@@ -595,6 +595,9 @@ TEST(HistoryStore, AStoreThatCouldNotOpenIsTriedAgainAMinuteLater)
         store->waitForPendingSaves();
         EXPECT_FALSE(store->isOpen()) << "not tried again within the minute";
     }
+    // The minute is counted on a clock that never jumps: a system clock set
+    // back an hour does not put the next attempt off by that hour.
+    PLClock::setFixedNow(PLClock::nowSeconds() - 3600);
     PLClock::advance(31);
     for (APSnapshotStore *store : {unreachable.get(), noRoom.get()}) {
         SCOPED_TRACE(qPrintable(store->path()));
