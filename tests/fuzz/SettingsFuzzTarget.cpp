@@ -183,8 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         place(thing, writtenPath, contents);
         MWPreferences preferences(writtenPath);
         if (thing != Thing::File) {
-            fuzzCheck(!preferences.redIcon() && preferences.isDocked(),
-                "something else than a file is no settings");
+            const MWPreferences defaults(freshPath(), MWPreferences::Access::ReadOnly);
+            fuzzCheck(preferences.redIcon() == defaults.redIcon()
+                    && preferences.isDocked() == defaults.isDocked()
+                    && preferences.showTimeInMenuBar() == defaults.showTimeInMenuBar(),
+                "something else than a file gives the defaults");
             fuzzCheck(QFileInfo(writtenPath).isFile() || !QFileInfo::exists(writtenPath),
                 "nothing else than a file is left at the settings path");
         }
