@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -400,9 +402,16 @@ std::unique_ptr<APSnapshotStore> &defaultStoreStorage()
 // ends. The main thread's go before static objects (the store set up at
 // launch) are destroyed, hence the flag.
 thread_local bool t_connectionsGone = false;
+struct ThreadConnection
+{
+    // The store's generation it was opened in: a store reopened since (its
+    // file was deleted or replaced) is read through a new connection.
+    quint64 generation = 0;
+    Connection db;
+};
 struct ThreadConnections
 {
-    std::map<quint64, Connection> connections;
+    std::map<quint64, ThreadConnection> connections;
     ~ThreadConnections()
     {
         connections.clear();
@@ -420,12 +429,15 @@ thread_local ThreadConnections t_connections;
 class APSnapshotStore::Writer
 {
 public:
-    Writer(Connection db, QString path, std::atomic<bool> &open)
+    Writer(Connection db, QString path, std::atomic<bool> &open, std::atomic<quint64> &generation)
         : m_db(std::move(db))
         , m_path(std::move(path))
         , m_open(open)
+        , m_generation(generation)
         , m_lastOpenAttempt(PLClock::monotonicSeconds())
     {
+        if (m_db)
+            m_identity = identityOf(m_path);
         m_thread = std::thread([this] { run(); });
     }
 
@@ -475,8 +487,55 @@ private:
         }
     }
 
+    // The file the path names: device and inode, none when it is gone.
+    static std::optional<std::pair<dev_t, ino_t>> identityOf(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        return std::pair(st.st_dev, st.st_ino);
+    }
+
+    // A store deleted or replaced while the app runs would take every later
+    // save into a file nobody can open again: the path is checked at each
+    // write and the store opened again when it names another file.
+    void reopenIfReplaced()
+    {
+        if (!m_db)
+            return;
+        const std::optional<std::pair<dev_t, ino_t>> now = identityOf(m_path);
+        if (now && now == m_identity)
+            return;
+        mw_log(QStringLiteral("[DEBUG] The history store %1 was %2 while Ampora ran; it is opened again")
+                   .arg(m_path, now ? QStringLiteral("replaced") : QStringLiteral("deleted")));
+        // What the -wal holds goes into the file that went first: moved
+        // away, it is then whole without its side files.
+        m_insert.reset();
+        exec(m_db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        m_db.reset();
+        m_open.store(false);
+        // The -wal and -shm that our connections made belong to the file that
+        // went: beside another file SQLite would read them as its own. Side
+        // files that came with the new file are other files, and stay.
+        for (std::size_t i = 0; i < kSideSuffixes.size(); ++i) {
+            const QString side = m_path + QLatin1String(kSideSuffixes[i]);
+            if (m_sideIdentities[i] && identityOf(side) == m_sideIdentities[i])
+                ::unlink(QFile::encodeName(side).constData());
+            m_sideIdentities[i].reset();
+        }
+        Failure failure = Failure::None;
+        m_db = openForWriting(m_path, false, failure);
+        m_lastOpenAttempt = PLClock::monotonicSeconds();
+        if (m_db) {
+            m_identity = identityOf(m_path);
+            m_open.store(true);
+        }
+        ++m_generation;
+    }
+
     bool reopenIfDue()
     {
+        reopenIfReplaced();
         if (m_db)
             return true;
         const double now = PLClock::monotonicSeconds();
@@ -487,7 +546,9 @@ private:
         m_db = openForWriting(m_path, true, failure);
         if (!m_db)
             return false;
+        m_identity = identityOf(m_path);
         m_open.store(true);
+        ++m_generation;
         return true;
     }
 
@@ -550,6 +611,8 @@ private:
             drop(batch.size(), reason);
             return;
         }
+        for (std::size_t i = 0; i < kSideSuffixes.size(); ++i)
+            m_sideIdentities[i] = identityOf(m_path + QLatin1String(kSideSuffixes[i]));
         if (m_failing) {
             mw_log(
                 QStringLiteral("[DEBUG] The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
@@ -583,6 +646,11 @@ private:
     Statement m_insert;
     QString m_path;
     std::atomic<bool> &m_open;
+    std::atomic<quint64> &m_generation;
+    std::optional<std::pair<dev_t, ino_t>> m_identity;
+    static constexpr std::array<const char *, 2> kSideSuffixes {"-wal", "-shm"};
+    // The side files as our connections last left them.
+    std::array<std::optional<std::pair<dev_t, ino_t>>, 2> m_sideIdentities;
     double m_lastOpenAttempt = 0;
     std::thread m_thread;
     std::mutex m_mutex;
@@ -635,7 +703,7 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
     m_open.store(db != nullptr);
     // A file that is not ours stays closed; anything else is tried again.
     if (db || failure == Failure::Passing)
-        m_writer = std::make_unique<Writer>(std::move(db), path, m_open);
+        m_writer = std::make_unique<Writer>(std::move(db), path, m_open, m_generation);
 }
 
 void APSnapshotStore::openReadOnly()
@@ -669,7 +737,7 @@ void APSnapshotStore::openReadOnly()
     }
     m_open.store(true);
     if (!t_connectionsGone)
-        t_connections.connections[m_serial] = std::move(db);
+        t_connections.connections[m_serial] = ThreadConnection {m_generation.load(), std::move(db)};
 }
 
 QString APSnapshotStore::readOnlyUri() const
@@ -708,14 +776,18 @@ sqlite3 *APSnapshotStore::threadConnection() const
 {
     if (!m_open.load() || t_connectionsGone)
         return nullptr;
+    const quint64 generation = m_generation.load();
     auto it = t_connections.connections.find(m_serial);
-    if (it != t_connections.connections.end())
-        return it->second.get();
+    if (it != t_connections.connections.end()) {
+        if (it->second.generation == generation)
+            return it->second.db.get();
+        t_connections.connections.erase(it);
+    }
     Connection db = m_readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
                                : openConnection(m_path, kReadWriteFlags, false);
     sqlite3 *raw = db.get();
     if (db)
-        t_connections.connections.emplace(m_serial, std::move(db));
+        t_connections.connections.emplace(m_serial, ThreadConnection {generation, std::move(db)});
     return raw;
 }
 

@@ -101,6 +101,9 @@ private:
     bool m_readOnly = false;
     // Set from the writer thread when a later attempt opens the store.
     std::atomic<bool> m_open {false};
+    // Counts the writer's reopenings; read connections opened before one
+    // are opened again.
+    std::atomic<quint64> m_generation {0};
     // Read-only over a file no Ampora has open: read as it is, without the
     // -wal and -shm files SQLite would otherwise leave beside it.
     bool m_immutable = false;

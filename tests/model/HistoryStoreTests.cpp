@@ -614,4 +614,75 @@ TEST(HistoryStore, AStoreThatCouldNotOpenIsTriedAgainAMinuteLater)
     PLClock::setFixedNow(std::nullopt);
 }
 
+// A store deleted, moved away or replaced while the app runs: the next save
+// notices that the path names another file (or none), says so and opens the
+// store again there, instead of writing on into a file nobody can open.
+TEST(HistoryStore, AStoreDeletedOrReplacedWhileRunningIsOpenedAgain)
+{
+    enum class Change { DeleteFile, DeleteWithSideFiles, MoveAway, ReplaceWithAnotherStore };
+    const struct Case
+    {
+        const char *name;
+        Change change;
+        const char *logFragment;
+        size_t recordsAfter; // in the file at the path after one more save
+    } cases[] = {
+        {"the file deleted", Change::DeleteFile, "was deleted", 1},
+        {"the file and its side files deleted", Change::DeleteWithSideFiles, "was deleted", 1},
+        {"moved away", Change::MoveAway, "was deleted", 1},
+        {"replaced by another store", Change::ReplaceWithAnotherStore, "was replaced", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("replaced"));
+        const QString path = folder + QStringLiteral("/Ampora.sqlite");
+        const QString other = folder + QStringLiteral("/other.sqlite");
+        if (c.change == Change::ReplaceWithAnotherStore) {
+            APSnapshotStore another(other, APSnapshotStore::OpenMode::CreateIfMissing);
+            another.save(snapshot(100.0, State::OnBattery));
+            another.save(snapshot(200.0, State::OnBattery));
+        }
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        store.save(snapshot(1000.0, State::Charging));
+        store.waitForPendingSaves();
+        ASSERT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), 1u);
+
+        switch (c.change) {
+        case Change::DeleteFile:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
+        case Change::DeleteWithSideFiles:
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(suffix));
+            break;
+        case Change::MoveAway:
+            ASSERT_TRUE(QFile::rename(path, folder + QStringLiteral("/moved.sqlite")));
+            break;
+        case Change::ReplaceWithAnotherStore:
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        }
+        LogCapture log;
+        store.save(snapshot(2000.0, State::OnBattery));
+        store.waitForPendingSaves();
+        EXPECT_EQ(log.count(QString::fromLatin1(c.logFragment)), 1) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(store.isOpen());
+        const std::vector<APSnapshot> found = store.find(APSnapshotPredicate::dateRange(0.0, 1e10));
+        ASSERT_EQ(found.size(), c.recordsAfter);
+        EXPECT_EQ(found.back().date, 2000.0);
+        EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QString::number(c.recordsAfter));
+        if (c.change == Change::MoveAway) {
+            EXPECT_EQ(sqlValue(folder + QStringLiteral("/moved.sqlite"), "SELECT count(*) FROM APSnapshot"),
+                QStringLiteral("1"))
+                << "the moved store keeps its records";
+        }
+        // Later saves go on into the same file, without another line.
+        store.save(snapshot(3000.0, State::OnBattery));
+        store.waitForPendingSaves();
+        EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), c.recordsAfter + 1);
+        EXPECT_EQ(log.count(QStringLiteral("opened again")), 1);
+    }
+}
+
 } // namespace
