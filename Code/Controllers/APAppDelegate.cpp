@@ -92,6 +92,12 @@ APAppDelegate::APAppDelegate(QObject *parent)
         return;
     }
     connect(m_singleInstance.get(), &PLSingleInstance::activationRequested, this, &APAppDelegate::reopen);
+    // Without its bus the app has no panel icon and no single-instance name:
+    // the session is over, and so is the app.
+    connect(m_singleInstance.get(), &PLSingleInstance::sessionBusLost, this, [] {
+        mw_log(QStringLiteral("DEBUG: The session bus went away; the session is over and Ampora quits"));
+        QCoreApplication::exit(0);
+    });
     makeLongLivedObjects();
     applicationWillFinishLaunching();
     QMetaObject::invokeMethod(this, &APAppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
