@@ -128,6 +128,8 @@ private:
     std::unique_ptr<icu::SimpleDateFormat> m_popoverLabelDateFormatter;
     int m_page = 0;
     std::optional<APDateRange> m_currentDateRange;
+    bool m_segmentPressed = false;
+    bool m_settingSegments = false;
     std::array<QColor, 3> m_colorsArray;
     // Only the newest request's results are shown; older ones are dropped.
     quint64 m_request = 0;
