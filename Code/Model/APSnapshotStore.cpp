@@ -306,11 +306,43 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
     return Failure::None;
 }
 
+// Whether the store can be written now, before SQLite is asked: SQLite
+// would open a read-only file read-only without a word, then make -wal and
+// -shm files as read-only as the store, which keep failing once the store
+// is writable again. Side files of ours left so by an older run are made
+// writable again.
+bool storeIsWritable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(native.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK | X_OK) != 0)
+        return false;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray side = native + suffix;
+        struct stat st;
+        if (::lstat(side.constData(), &st) != 0 || ::access(side.constData(), W_OK) == 0)
+            continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || ::chmod(side.constData(), 0600) != 0)
+            return false;
+        mw_log(QStringLiteral("[DEBUG] The read-only %1 of the history store is writable again")
+                   .arg(QString::fromLocal8Bit(side)));
+    }
+    return true;
+}
+
 // Opens (creating when missing) and prepares the store's writing connection.
 // `quiet` for the later attempts: the first one has told what is wrong.
 Connection openForWriting(const QString &path, bool quiet, Failure &failure)
 {
     failure = Failure::Passing;
+    if (QFileInfo::exists(path) && !storeIsWritable(path)) {
+        if (!quiet)
+            mw_log(
+                QStringLiteral("[DEBUG] The history store %1 is read-only: the history is read as it is, and "
+                               "saving is tried again later")
+                    .arg(path));
+        return nullptr;
+    }
     CreatedFile created;
     if (!QFileInfo::exists(path) && !createStoreFile(path, created, quiet))
         return nullptr;
@@ -701,9 +733,28 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
     Failure failure = Failure::None;
     Connection db = openForWriting(path, false, failure);
     m_open.store(db != nullptr);
+    // A store that cannot be written now is still read, as it is and
+    // without side files, until the writer gets it open.
+    if (!db && failure == Failure::Passing && QFileInfo::exists(path) && !QFileInfo(path).isDir())
+        openReadOnlyUntilWritable();
     // A file that is not ours stays closed; anything else is tried again.
     if (db || failure == Failure::Passing)
         m_writer = std::make_unique<Writer>(std::move(db), path, m_open, m_generation);
+}
+
+void APSnapshotStore::openReadOnlyUntilWritable()
+{
+    m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
+    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, true);
+    if (!db)
+        return;
+    Failure failure = Failure::None;
+    const std::optional<Contents> contents = inspect(db.get(), m_path, true, failure);
+    if (!contents || contents->objects == 0)
+        return;
+    m_readableUntilWritable.store(true);
+    if (!t_connectionsGone)
+        t_connections.connections[m_serial] = ThreadConnection {m_generation.load(), std::move(db)};
 }
 
 void APSnapshotStore::openReadOnly()
@@ -774,7 +825,9 @@ void APSnapshotStore::waitForPendingSaves()
 
 sqlite3 *APSnapshotStore::threadConnection() const
 {
-    if (!m_open.load() || t_connectionsGone)
+    const bool open = m_open.load();
+    const bool readOnly = m_readOnly || (!open && m_readableUntilWritable.load());
+    if ((!open && !readOnly) || t_connectionsGone)
         return nullptr;
     const quint64 generation = m_generation.load();
     auto it = t_connections.connections.find(m_serial);
@@ -783,8 +836,8 @@ sqlite3 *APSnapshotStore::threadConnection() const
             return it->second.db.get();
         t_connections.connections.erase(it);
     }
-    Connection db = m_readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
-                               : openConnection(m_path, kReadWriteFlags, false);
+    Connection db = readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
+                             : openConnection(m_path, kReadWriteFlags, false);
     sqlite3 *raw = db.get();
     if (db)
         t_connections.connections.emplace(m_serial, ThreadConnection {generation, std::move(db)});

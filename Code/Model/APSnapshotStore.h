@@ -94,6 +94,7 @@ public:
 private:
     class Writer;
     void openReadOnly();
+    void openReadOnlyUntilWritable();
     QString readOnlyUri() const;
     sqlite3 *threadConnection() const;
 
@@ -104,6 +105,8 @@ private:
     // Counts the writer's reopenings; read connections opened before one
     // are opened again.
     std::atomic<quint64> m_generation {0};
+    // The app's store that cannot be written yet, read as it is meanwhile.
+    std::atomic<bool> m_readableUntilWritable {false};
     // Read-only over a file no Ampora has open: read as it is, without the
     // -wal and -shm files SQLite would otherwise leave beside it.
     bool m_immutable = false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -683,6 +684,49 @@ TEST(HistoryStore, AStoreDeletedOrReplacedWhileRunningIsOpenedAgain)
         EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), c.recordsAfter + 1);
         EXPECT_EQ(log.count(QStringLiteral("opened again")), 1);
     }
+}
+
+// A store the user cannot write (mode 0400) is read as it is, with no -wal
+// or -shm made beside it (as read-only as the store, they kept failing after
+// the store was made writable again); once it is writable, the next attempt
+// opens it and saving goes on. Run as an unprivileged user, since root may
+// write any file.
+TEST(HistoryStore, AReadOnlyStoreIsReadAsItIsAndWrittenOnceItIsWritable)
+{
+    if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the writer as another user";
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ampora-read-only-XXXXXX"));
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const QString folder = QFile::decodeName(pattern);
+    ::chmod(pattern.constData(), 0777);
+    const QString path = folder + QStringLiteral("/Ampora.sqlite");
+    {
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        for (const double date : {100.0, 200.0, 300.0})
+            store.save(snapshot(date, State::OnBattery));
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+
+    QProcess writer;
+    writer.start(QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+            QString::fromLocal8Bit(qgetenv("AMPORA_HISTORY_WRITER")), QStringLiteral("--read-only"), path});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    const QByteArray errors = writer.readAllStandardError();
+    ASSERT_EQ(writer.exitCode(), 0) << errors.constData();
+    const QList<QByteArray> lines = writer.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[0]), QStringLiteral("opened open=0 found=3 wal=0 shm=0"))
+        << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[1]), QStringLiteral("saved open=0 found=3 wal=0 shm=0"))
+        << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[2]), QStringLiteral("writable open=1 found=4 wal=1 shm=1"))
+        << errors.constData();
+    EXPECT_TRUE(errors.contains("is read-only")) << errors.constData();
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("4"));
+    QDir(folder).removeRecursively();
 }
 
 } // namespace
