@@ -72,9 +72,11 @@ STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &
     int y;
     if (edge == Edge::Top) {
         const int below = isPoint ? centre.y() + kPointClearance : area.bottom() + 1;
-        // An icon reported lower than any panel can be still leaves the
-        // window on the screen.
-        y = std::min(std::max(available.top(), below), std::max(available.top(), available.bottom() + 1 - h));
+        y = std::max(available.top(), below);
+        // An icon reported below the whole available area (no panel lies
+        // there) still leaves the window on the screen.
+        if (below > available.bottom())
+            y = std::max(available.top(), available.bottom() + 1 - h);
         placement.arrow = Arrow::Up;
     } else {
         const int above = isPoint ? centre.y() - kPointClearance : area.top();
