@@ -9,8 +9,7 @@ APLAppDelegate::APLAppDelegate(const QDBusConnection &bus)
 
 QString APLAppDelegate::mainExecutablePath(const QString &helperPath)
 {
-    return PLBundle::contentsDirectory(helperPath, PLBundle::helperExecutableInContents) + QLatin1Char('/')
-        + QLatin1String(PLBundle::mainExecutableInContents);
+    return PLBundle::commandExecutablePath(PLBundle::prefix(helperPath));
 }
 
 int APLAppDelegate::applicationDidFinishLaunching(const QString &helperPath)

@@ -12,7 +12,7 @@ public:
     // Runs once and returns the exit status.
     int applicationDidFinishLaunching(const QString &helperPath);
 
-    // Ampora in the bundle whose helper is at `helperPath` (see PLBundle).
+    // `ampora` of the tree whose helper is at `helperPath` (see PLBundle).
     static QString mainExecutablePath(const QString &helperPath);
 
 private:

@@ -5,7 +5,7 @@ target_link_libraries(EmptyQtCoreProgram PRIVATE Qt6::Core)
 add_executable(CommandLineBench CommandLineBench.cpp ProcessTiming.h)
 target_link_libraries(CommandLineBench PRIVATE ampora_common_cfg Qt6::Core)
 target_compile_definitions(CommandLineBench PRIVATE
-  AMPORA_COMMAND="$<TARGET_FILE:AmporaCommand>"
+  AMPORA_COMMAND="$<TARGET_FILE:ampora>"
   EMPTY_QT_CORE_PROGRAM="$<TARGET_FILE:EmptyQtCoreProgram>"
-  AMPORA_APP="$<TARGET_FILE:Ampora>")
-add_dependencies(CommandLineBench Ampora AmporaCommand EmptyQtCoreProgram)
+  AMPORA_APP="$<TARGET_FILE:ampora-app>")
+add_dependencies(CommandLineBench ampora-app ampora EmptyQtCoreProgram)

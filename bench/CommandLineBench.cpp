@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     std::printf("rounds: %d of each, interleaved\n", rounds);
     std::printf("Ampora --status --json   median %.2f ms   mean %.2f ms\n", s.median * 1e3, s.mean * 1e3);
     std::printf("empty Qt Core program    median %.2f ms   mean %.2f ms\n", b.median * 1e3, b.mean * 1e3);
-    std::printf("AmporaApp --status --json median %.2f ms   mean %.2f ms\n", w.median * 1e3, w.mean * 1e3);
+    std::printf("ampora-app --status --json median %.2f ms   mean %.2f ms\n", w.median * 1e3, w.mean * 1e3);
     std::printf("ratio of medians: %.2f (goal: at most 1.5); through the app's executable: %.2f\n",
         s.median / b.median, w.median / b.median);
     return 0;

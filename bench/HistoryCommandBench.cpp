@@ -12,6 +12,7 @@
 //
 // Goals: the update under 2 s; the year page at most 1.2x the bare scan.
 #include "APSnapshotStore.h"
+#include "HistorySchemaVersion1.h"
 #include "ProcessTiming.h"
 
 #include <QCoreApplication>
@@ -30,21 +31,6 @@ using ProcessTiming::timeOneRun;
 
 namespace {
 
-// The first schema, as a store written before the history index has it.
-const char *const kVersion1 = R"sql(
-PRAGMA user_version = 1;
-CREATE TABLE APSnapshot (
-  id INTEGER PRIMARY KEY,
-  date REAL NOT NULL,
-  chargeLevel REAL,
-  currentCharge INTEGER, maxCharge INTEGER, maxCapacity INTEGER, cycles INTEGER,
-  isCharging INTEGER, isConnectedToPowerSource INTEGER, isFullyCharged INTEGER,
-  osxHealth TEXT, powerUsageWatts REAL, temperature REAL, timeRemainingEstimate REAL);
-CREATE INDEX APSnapshot_date ON APSnapshot(date);
-CREATE TABLE APDailySnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL,
-  secondsCharging REAL, secondsOnBattery REAL, secondsFullyCharged REAL);
-)sql";
-
 void check(bool ok, const char *what)
 {
     if (!ok) {
@@ -59,7 +45,7 @@ void writeYear(const QString &path, double start, double end)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK, "sqlite3_open");
-    check(sqlite3_exec(db, kVersion1, nullptr, nullptr, nullptr) == SQLITE_OK, "schema");
+    check(sqlite3_exec(db, kHistorySchemaVersion1, nullptr, nullptr, nullptr) == SQLITE_OK, "schema");
     const QByteArray fill
         = QByteArrayLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
                             "WHERE ")

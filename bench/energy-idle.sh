@@ -4,7 +4,7 @@
 #
 #   bench/energy-idle.sh [--live] [--seconds N] [--display :N] <Ampora>
 #
-# <Ampora> is the bundle's Contents/MacOS/Ampora. The fake folder is mounted
+# <Ampora> is the built or installed bin/ampora. The fake folder is mounted
 # over /sys/class/power_supply in a private mount namespace (unshare -m, so
 # run as root), which puts the app on the path it takes on real hardware:
 # udev for plugging, the 15 s re-read for the rest, no inotify on the folder.

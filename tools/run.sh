@@ -6,4 +6,4 @@ tools/deps.sh build
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAMPORA_BUILD_TESTS=OFF -DAMPORA_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release
-exec build/release/Ampora.app/Contents/MacOS/Ampora "$@"
+exec build/release/bin/ampora "$@"

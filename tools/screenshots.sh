@@ -3,7 +3,7 @@
 # with openbox and an xfce4-panel (light, then dark) on a fake battery, in a
 # private home and on a private session bus with dunst as the notification
 # daemon.
-#   tools/screenshots.sh [app]     app: the bundle's Contents/MacOS/Ampora
+#   tools/screenshots.sh [app]     app: a built or installed bin/ampora
 #                                  (default: builds build/release first)
 # Writes docs/panel-light.png, docs/panel-dark.png,
 # docs/notification-light.png and the main window docked under the panel
@@ -21,7 +21,7 @@ if [ -z "$app" ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DAMPORA_BUILD_TESTS=OFF -DAMPORA_BUILD_BENCH=OFF >/dev/null
   cmake --build build/release
-  app=$repo/build/release/Ampora.app/Contents/MacOS/Ampora
+  app=$repo/build/release/bin/ampora
 fi
 mkdir -p docs
 work=$(mktemp -d)

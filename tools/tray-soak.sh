@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 changes=${2:-1000}
-app="$build/Ampora.app/Contents/MacOS/Ampora"
+app="$build/bin/ampora"
 [ -x "$app" ] || { echo "no app at $app; build first" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -22,6 +22,7 @@
 #include "PLAppearance.h"
 #include "PLBundle.h"
 #include "PLDesktopNotifications.h"
+#include "PLLogCategories.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
 #include "PLSharedInstance.h"
@@ -29,7 +30,6 @@
 #include "PLSleepWake.h"
 #include "PLStatusItemHost.h"
 #include "PLSysfsPowerSources.h"
-#include "PLSystemLog.h"
 #include "PLTimeZoneWatcher.h"
 #include "PLWindowSystem.h"
 #include "PLWorkspace.h"
@@ -46,9 +46,6 @@
 #include <QWidget>
 
 namespace {
-// The product's store identifier, kept for the launch configuration.
-constexpr int kAppStoreID = 1050112020;
-
 bool hasEvenDigits(const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -95,7 +92,8 @@ APAppDelegate::APAppDelegate(QObject *parent)
     // Without its bus the app has no panel icon and no single-instance name:
     // the session is over, and so is the app.
     connect(m_singleInstance.get(), &PLSingleInstance::sessionBusLost, this, [] {
-        mw_log(QStringLiteral("DEBUG: The session bus went away; the session is over and Ampora quits"));
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("The session bus went away; the session is over and Ampora quits");
         QCoreApplication::exit(0);
     });
     makeLongLivedObjects();
@@ -114,7 +112,8 @@ APAppDelegate::~APAppDelegate()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    MWNotificationCenter::defaultNotificationCenter()->removeObservers(this);
+    if (m_notificationCenter)
+        m_notificationCenter->removeObservers(this);
 }
 
 template <class T> void APAppDelegate::publish(T *object)
@@ -124,6 +123,8 @@ template <class T> void APAppDelegate::publish(T *object)
 
 void APAppDelegate::makeLongLivedObjects()
 {
+    m_notificationCenter = std::make_unique<MWNotificationCenter>();
+    publish(m_notificationCenter.get());
     m_preferences = std::make_unique<MWPreferences>(MWPreferences::defaultSettingsPath());
     publish(m_preferences.get());
     m_sleepWake = PLSleepWake::watchingSystemBus();
@@ -138,20 +139,28 @@ void APAppDelegate::makeLongLivedObjects()
     m_batteryNotifications = std::make_unique<APBatteryNotifications>(
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
     publish(m_batteryNotifications.get());
+
+    MWPreferences *preferences = m_preferences.get();
+    MWCore::WelcomeRecord record;
+    record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
+    record.markShown = [preferences] { preferences->setWelcomeWindowShown(true); };
+    m_core = std::make_unique<MWCore>(m_notificationCenter.get(), std::move(record));
+    publish(m_core.get());
 }
 
 void APAppDelegate::applicationWillFinishLaunching()
 {
     qApp->installEventFilter(this);
     showHideDockIcon();
+    MWPreferences::sharedPreferences()->renewLoginItem();
 }
 
 void APAppDelegate::applicationDidFinishLaunching()
 {
     setupCoreData();
     if (!m_snapshotRecorder) {
-        m_snapshotRecorder = std::make_unique<APSnapshotRecorder>(
-            m_battery.get(), APSnapshotStore::defaultStore(), m_sleepWake.get());
+        m_snapshotRecorder
+            = std::make_unique<APSnapshotRecorder>(m_battery.get(), m_snapshotStore.get(), m_sleepWake.get());
         publish(m_snapshotRecorder.get());
     }
     m_snapshotRecorder->start();
@@ -159,8 +168,8 @@ void APAppDelegate::applicationDidFinishLaunching()
     m_batteryNotifications->start();
     makeStatusItemIfNeeded();
     updateStatusItem();
-    makeMainWindowControllerIfNeeded();
     watchTimeZone();
+    makeMainWindowControllerIfNeeded();
     addMWCNotificationObservers();
     handLaunchConfigurationToCore();
     addNotificationObservers();
@@ -171,7 +180,9 @@ void APAppDelegate::applicationDidFinishLaunching()
 
 void APAppDelegate::setupCoreData()
 {
-    APSnapshotStore::setupStore(APSnapshotStore::OpenMode::CreateIfMissing);
+    if (!m_snapshotStore)
+        m_snapshotStore = std::make_unique<APSnapshotStore>(
+            APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::CreateIfMissing);
 }
 
 QFont APAppDelegate::badgeFont()
@@ -229,20 +240,22 @@ void APAppDelegate::addNotificationObservers()
     if (m_observersAdded)
         return;
     m_observersAdded = true;
-    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
+    MWNotificationCenter *center = m_notificationCenter.get();
     center->addObserver(
         APNotificationOpenPreferences, this, [this](const MWNotification &) { openPreferences(); });
 
     // Setting changes are applied on a later turn of the event loop, never
     // inside the setter that made them.
     const MWPreferences *preferences = m_preferences.get();
-    auto later = [this](void (APAppDelegate::*reaction)()) {
-        return [this, reaction] { QMetaObject::invokeMethod(this, reaction, Qt::QueuedConnection); };
+    using Changed = void (MWPreferences::*)();
+    auto later = [this, preferences](Changed changed, void (APAppDelegate::*reaction)()) {
+        connect(preferences, changed, this, reaction, Qt::QueuedConnection);
     };
-    preferences->observe(QStringLiteral("showDockIcon"), this, later(&APAppDelegate::showHideDockIcon));
-    preferences->observe(QStringLiteral("startAtLogin"), this, later(&APAppDelegate::updateMWCRunAtLogin));
-    for (const char *key : {"usePercentages", "showTimeInMenuBar", "redIcon"})
-        preferences->observe(QLatin1String(key), this, later(&APAppDelegate::updateStatusItem));
+    later(&MWPreferences::showDockIconChanged, &APAppDelegate::showHideDockIcon);
+    later(&MWPreferences::startAtLoginChanged, &APAppDelegate::updateMWCRunAtLogin);
+    for (Changed changed : {&MWPreferences::usePercentagesChanged, &MWPreferences::showTimeInMenuBarChanged,
+             &MWPreferences::redIconChanged})
+        later(changed, &APAppDelegate::updateStatusItem);
 
     // The module list announces every refresh, with or without a battery,
     // so the badge follows it and not the battery's own announcement.
@@ -328,21 +341,14 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 {
     if (m_mainWindowController)
         return;
-    if (!m_core) {
-        MWPreferences *preferences = MWPreferences::sharedPreferences();
-        MWCore::WelcomeRecord record;
-        record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
-        record.markShown = [preferences] { preferences->setWelcomeWindowShown(true); };
-        m_core
-            = std::make_unique<MWCore>(MWNotificationCenter::defaultNotificationCenter(), std::move(record));
-        MWCore::setSharedInstance(m_core.get());
-    }
     APMainWindowContext context;
-    context.battery = APBattery::sharedInstance();
-    context.preferences = MWPreferences::sharedPreferences();
+    context.battery = m_battery.get();
+    context.preferences = m_preferences.get();
     context.core = m_core.get();
-    context.notificationCenter = MWNotificationCenter::defaultNotificationCenter();
-    context.appearance = PLAppearance::sharedInstance();
+    context.notificationCenter = m_notificationCenter.get();
+    context.appearance = m_appearance.get();
+    context.snapshotStore = m_snapshotStore.get();
+    context.timeZoneWatcher = m_timeZoneWatcher.get();
     m_mainWindowController = MWWindowController::controller<APMainWindowController>(context);
     m_mainWindowController->setStatusItem(m_statusItem.get());
     m_mainWindowController->window();
@@ -378,25 +384,23 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 
 void APAppDelegate::openHelp()
 {
-    const QString guide = PLBundle::pathForResource(QStringLiteral("Help/UserGuide"), QStringLiteral("html"));
+    const QString guide = PLBundle::userGuidePath();
     if (guide.isEmpty() || !PLWorkspace::openFile(guide))
-        mw_log(QStringLiteral("DEBUG: Could not open the user guide"));
+        qCWarning(lcWindow).noquote() << QStringLiteral("Could not open the user guide");
 }
 
 void APAppDelegate::watchTimeZone()
 {
     // Dates in the history are local: a new zone must reach ICU and every
-    // open history window, not only the next process.
-    m_timeZoneWatcher = std::make_unique<PLTimeZoneWatcher>();
-    connect(m_timeZoneWatcher.get(), &PLTimeZoneWatcher::timeZoneDidChange, this, [] {
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            PLSystemTimeZoneDidChangeNotification);
-    });
+    // open history window (each follows the watcher), not only the next
+    // process.
+    if (!m_timeZoneWatcher)
+        m_timeZoneWatcher = std::make_unique<PLTimeZoneWatcher>();
 }
 
 void APAppDelegate::addMWCNotificationObservers()
 {
-    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
+    MWNotificationCenter *center = m_notificationCenter.get();
     center->addObserver(
         MWCWelcomeNotifications::didOpen, this, [this](const MWNotification &) { welcomeWindowDidOpen(); });
     center->addObserver(
@@ -408,11 +412,9 @@ void APAppDelegate::addMWCNotificationObservers()
 void APAppDelegate::handLaunchConfigurationToCore()
 {
     auto config = std::make_unique<MWCConfig>();
-    config->setAppStoreID(QString::number(kAppStoreID));
     m_core->happinessManager()->setMainWindow(m_mainWindowController->window());
-    config->setGrowlAdsEnabled(false);
     config->setShowsRunAtLoginButton(true);
-    config->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
+    config->setAppRunsAtLogin(m_preferences->startAtLogin());
     if (!PLWorkspace::webSite().isEmpty())
         config->setRatingPage(QUrl(PLWorkspace::webSite(), QUrl::StrictMode));
     m_core->applicationDidLaunchWithConfig(std::move(config));
@@ -422,7 +424,7 @@ void APAppDelegate::showOrHideMainWindowAtLaunch()
 {
     if (!m_core->canShowMainWindow())
         return;
-    if (MWPreferences::sharedPreferences()->hideAtStartup())
+    if (m_preferences->hideAtStartup())
         m_mainWindowController->actuallyHideWindow(false);
     else
         m_mainWindowController->actuallyShowWindow(true);
@@ -449,7 +451,7 @@ void APAppDelegate::reopen()
 void APAppDelegate::updateMWCRunAtLogin()
 {
     if (m_core && m_core->config())
-        m_core->config()->setAppRunsAtLogin(MWPreferences::sharedPreferences()->startAtLogin());
+        m_core->config()->setAppRunsAtLogin(m_preferences->startAtLogin());
 }
 
 void APAppDelegate::didToggleRunAtLogin(const MWNotification &notification)
@@ -459,7 +461,7 @@ void APAppDelegate::didToggleRunAtLogin(const MWNotification &notification)
     const QVariant enabled = notification.userInfo.value(MWCWelcomeNotifications::enabledKey);
     if (!enabled.isValid())
         return;
-    MWPreferences::sharedPreferences()->setStartAtLogin(enabled.toBool());
+    m_preferences->setStartAtLogin(enabled.toBool());
 }
 
 void APAppDelegate::welcomeWindowDidOpen()
@@ -474,3 +476,5 @@ void APAppDelegate::welcomeWindowDidClose()
     if (m_mainWindowController)
         m_mainWindowController->actuallyShowWindow(true);
 }
+
+#include "moc_APAppDelegate.cpp"

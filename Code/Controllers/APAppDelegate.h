@@ -12,8 +12,10 @@ class APBattery;
 class APBatteryNotifications;
 class APMainWindowController;
 class APSnapshotRecorder;
+class APSnapshotStore;
 class MWCore;
 class MWNotification;
+class MWNotificationCenter;
 class MWPreferences;
 class MWUserNotificationCenter;
 class PLAppearance;
@@ -24,12 +26,14 @@ class PLStatusItemHost;
 class PLTimeZoneWatcher;
 class STStatusItem;
 
-// Ties the parts of the app together: owns the long-lived objects (settings,
-// battery model, sleep watcher, appearance, delivery centre, recorder,
-// notification rules, status item), hands them to the classes that use them
-// and publishes them for their shared accessors; starts them in order at
-// launch, keeps the status item's badge current, and follows the settings
-// that change the badge and the taskbar presence.
+// Ties the parts of the app together: owns every long-lived object (the
+// notification centre, settings, sleep watcher, appearance, battery model,
+// delivery centre, notification rules, core framework, history store,
+// recorder, status item, time zone watcher, main window), hands them to the
+// classes that use them and publishes them for their shared accessors;
+// makes them in dependency order and destroys them in reverse, starts them
+// at launch, keeps the status item's badge current, and follows the
+// settings that change the badge and the taskbar presence.
 class APAppDelegate : public QObject
 {
     Q_OBJECT
@@ -48,12 +52,15 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
 
+    MWNotificationCenter *notificationCenter() const { return m_notificationCenter.get(); }
     MWPreferences *preferences() const { return m_preferences.get(); }
     PLSleepWake *sleepWake() const { return m_sleepWake.get(); }
     PLAppearance *appearance() const { return m_appearance.get(); }
     APBattery *battery() const { return m_battery.get(); }
     MWUserNotificationCenter *userNotificationCenter() const { return m_userNotificationCenter.get(); }
     APBatteryNotifications *batteryNotifications() const { return m_batteryNotifications.get(); }
+    // Set up at launch; null before.
+    APSnapshotStore *snapshotStore() const { return m_snapshotStore.get(); }
     // Made at launch, once the store is set up; null before.
     APSnapshotRecorder *snapshotRecorder() const { return m_snapshotRecorder.get(); }
     STStatusItem *statusItem() const { return m_statusItem.get(); }
@@ -110,16 +117,20 @@ private:
     std::unique_ptr<PLSingleInstance> m_singleInstance;
     // Declared in the order they depend on each other, so that each is
     // destroyed before what it uses.
+    std::unique_ptr<MWNotificationCenter> m_notificationCenter;
     std::unique_ptr<MWPreferences> m_preferences;
     std::unique_ptr<PLSleepWake> m_sleepWake;
     std::unique_ptr<PLAppearance> m_appearance;
     std::unique_ptr<APBattery> m_battery;
     std::unique_ptr<MWUserNotificationCenter> m_userNotificationCenter;
     std::unique_ptr<APBatteryNotifications> m_batteryNotifications;
+    std::unique_ptr<MWCore> m_core;
+    // Its saves are written out when it goes, after every reader and
+    // writer below.
+    std::unique_ptr<APSnapshotStore> m_snapshotStore;
     std::unique_ptr<APSnapshotRecorder> m_snapshotRecorder;
     std::unique_ptr<STStatusItem> m_statusItem;
     std::unique_ptr<PLTimeZoneWatcher> m_timeZoneWatcher;
-    std::unique_ptr<MWCore> m_core;
     std::unique_ptr<APMainWindowController> m_mainWindowController;
     // Withdrawn first, before any of the objects above goes.
     std::vector<std::shared_ptr<void>> m_publications;

@@ -7,7 +7,6 @@
 #include "APWearPage.h"
 #include "MWButton.h"
 #include "MWMavericksButtonCell.h"
-#include "MWNotificationCenter.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
@@ -84,7 +83,6 @@ APChartWindowController::APChartWindowController()
 
 APChartWindowController::~APChartWindowController()
 {
-    MWNotificationCenter::defaultNotificationCenter()->removeObservers(this);
     if (m_snapshotCalculator)
         m_snapshotCalculator->cancelRequests(this);
     if (isWindowLoaded()) {
@@ -101,6 +99,16 @@ void APChartWindowController::setSnapshotCalculator(std::shared_ptr<APSnapshotCa
 void APChartWindowController::setAppearance(PLAppearance *appearance)
 {
     m_appearance = appearance;
+}
+
+void APChartWindowController::setTimeZoneWatcher(PLTimeZoneWatcher *watcher)
+{
+    if (!watcher)
+        return;
+    connect(watcher, &PLTimeZoneWatcher::timeZoneDidChange, this, [this] {
+        if (isWindowLoaded())
+            fullReload();
+    });
 }
 
 QColor APChartWindowController::colorForValueIndex(int index)
@@ -133,7 +141,7 @@ void APChartWindowController::windowDidLoad()
     ui.graphView->setDelegate(this);
 
     if (!m_snapshotCalculator)
-        m_snapshotCalculator = std::make_shared<APSnapshotCalculator>();
+        m_snapshotCalculator = std::make_shared<APSnapshotCalculator>(nullptr);
 
     auto *segments = new QButtonGroup(window);
     segments->setExclusive(true);
@@ -184,16 +192,11 @@ void APChartWindowController::windowDidLoad()
     m_popoverViewController->ui.nodataTitleLabel->setFont(detailFont(true));
     highlightLabelWithIndex(std::nullopt);
 
-    if (!m_appearance)
-        m_appearance = PLAppearance::sharedInstance();
     if (m_appearance)
         connect(m_appearance, &PLAppearance::darkModeChanged, this, [this] { applyAppearance(); });
     applyAppearance();
 
     fullReload();
-
-    MWNotificationCenter::defaultNotificationCenter()->addObserver(
-        PLSystemTimeZoneDidChangeNotification, this, [this](const MWNotification &) { fullReload(); });
 }
 
 void APChartWindowController::installKeyboardShortcuts()
@@ -609,3 +612,5 @@ void APChartWindowController::applyAppearance()
     if (!m_results.isEmpty() && !ui.graphView->isHidden())
         ui.graphView->reloadAnimated(false);
 }
+
+#include "moc_APChartWindowController.cpp"

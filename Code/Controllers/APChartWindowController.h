@@ -25,6 +25,7 @@ class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
 class PLAppearance;
+class PLTimeZoneWatcher;
 
 // The power history window: how long the computer ran on battery, charged
 // and sat fully charged, by hour, day or month, one day, week, month or year
@@ -45,10 +46,14 @@ public:
 
     // The calculator to ask; set before the window loads. It may be shared
     // with (and outlive) the window, so that closing the window never waits
-    // for a calculation. Without one the window makes its own.
+    // for a calculation. Without one the window makes its own, over no
+    // store.
     void setSnapshotCalculator(std::shared_ptr<APSnapshotCalculator> calculator);
-    // Whose light or dark scheme the window follows; the shared one unless set.
+    // Whose light or dark scheme the window follows; set before the window
+    // loads. Without one it follows the palette.
     void setAppearance(PLAppearance *appearance);
+    // The open window reloads in the new zone after each change it reports.
+    void setTimeZoneWatcher(PLTimeZoneWatcher *watcher);
 
     // Actions.
     void goBack();

@@ -89,3 +89,5 @@ void APWearPage::showPopover(std::optional<qsizetype> index)
     m_popover->setPalette(m_page->window()->palette());
     m_popover->showRelativeToRect(m_graph->rectOfPoint(*index), m_graph);
 }
+
+#include "moc_APWearPage.cpp"

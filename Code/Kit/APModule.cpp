@@ -39,3 +39,5 @@ void APModule::showHelp(QWidget *sender)
     m_popover->move(origin);
     m_popover->show();
 }
+
+#include "moc_APModule.cpp"

@@ -2,12 +2,11 @@
 
 #include <QString>
 
-// The names of the notifications posted on
-// MWNotificationCenter::defaultNotificationCenter(). Observers match them
-// exactly, so each is spelled here once.
+// The names of the notifications posted on the app's MWNotificationCenter.
+// Observers match them exactly, so each is spelled here once. Only these go
+// through the centre; every other change is a typed Qt signal. The core
+// framework's welcome-window names are its own (MWCWelcomeNotifications.h).
 
-// The battery model after every refresh; object: the model.
-inline const QString APValuesDidChangeNotification = QStringLiteral("APValuesDidChangeNotification");
 // The module list after every refresh of the modules; no object.
 inline const QString APNotificationValuesDidChange = QStringLiteral("APNotification.valuesDidChange");
 // The main window's settings command; no object.
@@ -19,3 +18,8 @@ inline const QString MWNotificationDisableWindowClosing = QStringLiteral("Notifi
 inline const QString MWNotificationEnableWindowClosing = QStringLiteral("Notification.enableWindowClosing");
 // The status item when its width changed; object: the item.
 inline const QString STStatusItemLengthDidChangeNotification = QStringLiteral("STStatusItemLengthDidChange");
+// An own notification window was clicked, or is to close; object: the window.
+inline const QString MWUserNotificationDidActivateNotification
+    = QStringLiteral("MWUserNotificationDidActivate");
+inline const QString MWUserNotificationCloseWindowNotification
+    = QStringLiteral("MWUserNotificationCloseWindow");

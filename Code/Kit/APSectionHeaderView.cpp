@@ -39,3 +39,5 @@ void APSectionHeaderView::drawBand(QPainter &painter, const QRectF &bounds) cons
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(bounds.x() - 1, bounds.y(), bounds.width() + 2, 29.5));
 }
+
+#include "moc_APSectionHeaderView.cpp"

@@ -2,7 +2,7 @@
 
 #include "MWPreferences.h"
 #include "PLBundle.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,7 +27,7 @@ QImage renderImage(const QString &name, double devicePixelRatio, QSizeF *size)
     QImageReader reader(path);
     const QSize natural = reader.size();
     if (path.isEmpty() || !natural.isValid()) {
-        mw_log(QStringLiteral("DEBUG: The switch image %1 is missing").arg(name));
+        qCWarning(lcWindow).noquote() << QStringLiteral("The switch image %1 is missing").arg(name);
         *size = QSizeF();
         return {};
     }
@@ -198,7 +198,7 @@ void DDSwitchView::saveStateToDefaults()
     settings.setValue(QStringLiteral("Switch_") + identifier(), m_on);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        mw_log(QStringLiteral("DEBUG: Could not save the settings to %1").arg(path));
+        qCCritical(lcSettings).noquote() << QStringLiteral("Could not save the settings to %1").arg(path);
 }
 
 void DDSwitchView::reapplyLayer()
@@ -421,3 +421,5 @@ void DDSwitchView::hideEvent(QHideEvent *event)
     m_position = m_on ? 1 : 0;
     QWidget::hideEvent(event);
 }
+
+#include "moc_DDSwitchView.cpp"

@@ -14,10 +14,6 @@ MWButton::MWButton(QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_wasClickedBlock)
-            m_wasClickedBlock(this);
-    });
     updateCursor();
 }
 
@@ -96,12 +92,6 @@ void MWButton::setState(Qt::CheckState state)
     if (isCheckable())
         setChecked(state == Qt::Checked);
     update();
-}
-
-void MWButton::setWasClickedBlock(Block block)
-{
-    QObject::disconnect(m_targetConnection);
-    m_wasClickedBlock = std::move(block);
 }
 
 void MWButton::setTitle(const QString &title)
@@ -283,3 +273,5 @@ void MWButton::updateCursor()
     else
         unsetCursor();
 }
+
+#include "moc_MWButton.cpp"

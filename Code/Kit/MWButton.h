@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,8 +26,6 @@ class MWButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    using Block = std::function<void(MWButton *)>;
-
     explicit MWButton(QWidget *parent = nullptr);
     ~MWButton() override;
 
@@ -68,18 +65,6 @@ public:
     Qt::CheckState state() const { return m_state; }
     void setState(Qt::CheckState state);
     bool isHighlighted() const { return m_state != Qt::Unchecked; }
-
-    // Called with the button on every click; replaces connections made
-    // through setTarget.
-    void setWasClickedBlock(Block block);
-    bool hasWasClickedBlock() const { return bool(m_wasClickedBlock); }
-    // Sends clicks to `receiver`'s slot instead of the block.
-    template <class Receiver, class Slot> void setTarget(Receiver *receiver, Slot slot)
-    {
-        m_wasClickedBlock = nullptr;
-        QObject::disconnect(m_targetConnection);
-        m_targetConnection = connect(this, &QAbstractButton::clicked, receiver, slot);
-    }
 
     QString title() const { return text(); }
     void setTitle(const QString &title);
@@ -135,8 +120,6 @@ private:
     std::optional<QIcon> m_defaultImage;
     QString m_defaultImageName;
     Qt::CheckState m_state = Qt::Unchecked;
-    Block m_wasClickedBlock;
-    QMetaObject::Connection m_targetConnection;
     QColor m_titleColor;
     std::optional<MWShadow> m_textShadow;
     std::unique_ptr<MWButtonCell> m_cell;

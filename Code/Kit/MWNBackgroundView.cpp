@@ -1,5 +1,6 @@
 #include "MWNBackgroundView.h"
 
+#include "APNotificationNames.h"
 #include "MWNotificationCenter.h"
 
 #include <QGuiApplication>
@@ -121,8 +122,8 @@ void MWNBackgroundView::mouseReleaseEvent(QMouseEvent *event)
     }
     event->accept();
     if (!m_didDrag) {
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            QLatin1String(didActivateNotification), window());
+        if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+            center->postNotificationName(MWUserNotificationDidActivateNotification, window());
         return;
     }
     m_didDrag = false;
@@ -145,8 +146,8 @@ void MWNBackgroundView::dismissWindow(double travel)
     }
     QParallelAnimationGroup *group = moveAndFade(win, target, 0, kDismissAnimationMilliseconds);
     connect(group, &QAbstractAnimation::finished, this, [win] {
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            QLatin1String(closeWindowNotification), win);
+        if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+            center->postNotificationName(MWUserNotificationCloseWindowNotification, win);
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -156,3 +157,5 @@ void MWNBackgroundView::snapBack()
     moveAndFade(window(), m_originalFrame, 1, kDefaultAnimationMilliseconds)
         ->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+#include "moc_MWNBackgroundView.cpp"

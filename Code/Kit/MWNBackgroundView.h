@@ -13,9 +13,6 @@ class MWNBackgroundView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr const char *didActivateNotification = "MWUserNotificationDidActivate";
-    static constexpr const char *closeWindowNotification = "MWUserNotificationCloseWindow";
-
     explicit MWNBackgroundView(QWidget *parent = nullptr);
 
     bool isHovered() const { return m_isHovered; }

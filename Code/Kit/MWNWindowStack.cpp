@@ -1,5 +1,6 @@
 #include "MWNWindowStack.h"
 
+#include "APNotificationNames.h"
 #include "MWNBackgroundView.h"
 #include "MWNotificationCenter.h"
 #include "MWUserNotificationCenter.h"
@@ -21,13 +22,14 @@ constexpr int kRightMargin = 14;
 
 MWNWindowStack::MWNWindowStack(QObject *parent)
     : QObject(parent)
+    , m_notificationCenter(MWNotificationCenter::defaultNotificationCenter())
 { }
 
 MWNWindowStack::~MWNWindowStack()
 {
-    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
-    for (const auto &controller : m_windowControllers)
-        center->removeObservers(controller.get());
+    if (m_notificationCenter)
+        for (const auto &controller : m_windowControllers)
+            m_notificationCenter->removeObservers(controller.get());
 }
 
 MWNWindowStack *MWNWindowStack::installIn(MWUserNotificationCenter *center)
@@ -85,14 +87,16 @@ void MWNWindowStack::addNotificationWindowController(
 
 void MWNWindowStack::addNotificationObserversForController(MWUserNotificationWindowController *controller)
 {
-    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
+    MWNotificationCenter *center = m_notificationCenter;
+    if (!center)
+        return;
     const void *window = controller->window();
-    center->addObserver(QLatin1String(MWNBackgroundView::closeWindowNotification), controller,
+    center->addObserver(MWUserNotificationCloseWindowNotification, controller,
         [this, window](const MWNotification &notification) {
             if (notification.object == window)
                 windowWillClose(notification);
         });
-    center->addObserver(QLatin1String(MWNBackgroundView::didActivateNotification), controller,
+    center->addObserver(MWUserNotificationDidActivateNotification, controller,
         [this, window](const MWNotification &notification) {
             if (notification.object == window)
                 notificationDidActivate(notification);
@@ -139,7 +143,8 @@ void MWNWindowStack::removeNotificationWindowController(MWUserNotificationWindow
         return;
     std::unique_ptr<MWUserNotificationWindowController> removed = std::move(*it);
     m_windowControllers.erase(it);
-    MWNotificationCenter::defaultNotificationCenter()->removeObservers(removed.get());
+    if (m_notificationCenter)
+        m_notificationCenter->removeObservers(removed.get());
     closeWindowController(std::move(removed));
 }
 
@@ -250,3 +255,5 @@ int MWNWindowStack::statusBarThickness(const QScreen *screen)
     const int thickness = screen->availableGeometry().y() - screen->geometry().y();
     return thickness > 0 ? thickness : kDefaultStatusBarThickness;
 }
+
+#include "moc_MWNWindowStack.cpp"

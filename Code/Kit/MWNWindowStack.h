@@ -18,6 +18,8 @@ struct MWNotification;
 // primary screen below the panel, newest on top, and restacked when one goes
 // away. Installed into the delivery centre by the app:
 //     MWNWindowStack::installIn(MWUserNotificationCenter::defaultNotificationCenter());
+class MWNotificationCenter;
+
 class MWNWindowStack : public QObject, public MWUserNotificationWindowPresenter
 {
     Q_OBJECT
@@ -69,6 +71,8 @@ private:
 
     QPointer<MWUserNotificationCenter> m_center;
     Controllers m_windowControllers;
+    // The app's centre when the stack was made: it outlives the stack.
+    MWNotificationCenter *m_notificationCenter = nullptr;
     // Out of the stack, still fading.
     Controllers m_closingControllers;
     quint64 m_repositionGeneration = 0;

@@ -1,13 +1,14 @@
 #include "MWNotificationCenter.h"
 
+#include "PLSharedInstance.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 
 MWNotificationCenter *MWNotificationCenter::defaultNotificationCenter()
 {
-    static MWNotificationCenter center;
-    return &center;
+    return PLSharedInstance<MWNotificationCenter>::current();
 }
 
 MWNotificationCenter::Token MWNotificationCenter::addObserver(

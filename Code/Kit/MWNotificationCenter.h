@@ -22,6 +22,8 @@ public:
     using Block = std::function<void(const MWNotification &)>;
     using Token = quint64;
 
+    // The app's centre, published by the app delegate that owns it; null
+    // outside the running app.
     static MWNotificationCenter *defaultNotificationCenter();
 
     // The block runs for every notification of that name until the observer

@@ -4,8 +4,8 @@
 
 #include "MWDictionaryUtilities.h"
 #include "PLBundle.h"
+#include "PLLogCategories.h"
 #include "PLLoginItems.h"
-#include "PLSystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +111,9 @@ QVariantMap readGroup(QSettings &settings, const QString &group)
         // "a\\b" in the file names a group without a name; entering it stays
         // where we are, so reading it would never end.
         if (child.isEmpty()) {
-            mw_log(QStringLiteral("DEBUG: Ignoring the settings in a group without a name under %1")
-                       .arg(settings.group()));
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("Ignoring the settings in a group without a name under %1")
+                       .arg(settings.group());
             continue;
         }
         map.insert(child, readGroup(settings, child));
@@ -361,10 +362,11 @@ void MWPreferences::openSettings(const QString &settingsPath)
             QFile::remove(keptPath);
             kept = QFile::rename(settingsPath, keptPath);
         }
-        mw_log(QStringLiteral("DEBUG: The settings file %1 %2; starting with the defaults%3")
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 %2; starting with the defaults%3")
                    .arg(settingsPath, file.problem(),
                        kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath)
-                            : QStringLiteral("; the settings are not saved")));
+                            : QStringLiteral("; the settings are not saved"));
         m_settings = kept ? std::make_unique<QSettings>(settingsPath, QSettings::IniFormat)
                           : std::make_unique<QSettings>(QString(), QSettings::IniFormat);
         return;
@@ -379,37 +381,51 @@ void MWPreferences::openSettings(const QString &settingsPath)
         return;
 
     if (status == QSettings::FormatError && m_access == Access::ReadOnly) {
-        mw_log(
-            QStringLiteral("DEBUG: The settings file %1 is not valid; using the defaults").arg(settingsPath));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 is not valid; using the defaults").arg(settingsPath);
         m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     } else if (status == QSettings::FormatError) {
         // Keep the damaged file for the user and start afresh beside it.
         const QString keptPath = settingsPath + QStringLiteral(".bad");
         QFile::remove(keptPath);
         const bool kept = QFile::rename(settingsPath, keptPath);
-        mw_log(QStringLiteral("DEBUG: The settings file %1 is not valid; starting with the defaults%2")
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 is not valid; starting with the defaults%2")
                    .arg(settingsPath,
-                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath) : QString()));
+                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath) : QString());
         m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
     } else {
-        mw_log(QStringLiteral("DEBUG: Could not read the settings file %1; starting with the defaults")
-                   .arg(settingsPath));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not read the settings file %1; starting with the defaults")
+                   .arg(settingsPath);
     }
 }
 
-void MWPreferences::setupDefaults()
+const QVariantMap &MWPreferences::builtInDefaults()
 {
-    const QVariantMap builtIns {
+    static const QVariantMap builtIns {
         {keyOf("isDocked"), true},
         {keyOf("soundName"), QStringLiteral("Submarine")},
         {keyOf("usePercentages"), true},
     };
+    return builtIns;
+}
+
+QString MWPreferences::defaultSoundName() const
+{
+    return m_registeredDefaults.value(keyOf("soundName")).toString();
+}
+
+void MWPreferences::setupDefaults()
+{
+    const QVariantMap &builtIns = builtInDefaults();
 
     const std::optional<QVariantMap> resource = mw_dictionaryFromPropertyListWithName(kDefaultsResource);
     if (!resource)
-        mw_log(QStringLiteral("DEBUG: The defaults resource %1.plist is missing or not a dictionary; "
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The defaults resource %1.plist is missing or not a dictionary; "
                               "using the built-in defaults")
-                   .arg(kDefaultsResource));
+                   .arg(kDefaultsResource);
     const QVariantMap defaults = resource.value_or(QVariantMap());
 
     const QVariant saved = objectForKey(kNotificationsKey);
@@ -445,7 +461,8 @@ bool MWPreferences::boolForKey(const QString &key) const
         const std::optional<bool> value = boolFromVariant(m_settings->value(key));
         if (value)
             return *value;
-        mw_log(QStringLiteral("DEBUG: The setting %1 is not a boolean; using its default").arg(key));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The setting %1 is not a boolean; using its default").arg(key);
     }
     return boolFromVariant(m_registeredDefaults.value(key)).value_or(false);
 }
@@ -468,8 +485,9 @@ double MWPreferences::wearThresholdPercent() const
     bool ok = false;
     const double value = m_settings->value(key).toDouble(&ok);
     if (!ok || !(value > 0.0 && value <= 100.0)) {
-        mw_log(QStringLiteral("DEBUG: Ignoring %1=%2: not a percentage above 0 and up to 100")
-                   .arg(key, m_settings->value(key).toString()));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Ignoring %1=%2: not a percentage above 0 and up to 100")
+                   .arg(key, m_settings->value(key).toString());
         return fallback;
     }
     return value;
@@ -494,7 +512,8 @@ void MWPreferences::populateProperties()
                 // (UndockedFrame=500,300) reads as a list: it is the text.
                 text = stored.toStringList().join(QLatin1Char(','));
             } else if (stored.isValid()) {
-                mw_log(QStringLiteral("DEBUG: Ignoring the setting %1: not a text").arg(QString(name.key)));
+                qCWarning(lcSettings).noquote()
+                    << QStringLiteral("Ignoring the setting %1: not a text").arg(QString(name.key));
             }
             property.write(this, text);
             break;
@@ -505,10 +524,10 @@ void MWPreferences::populateProperties()
             // silence every notification.
             QVariant group = stored;
             if (group.typeId() != QMetaType::QVariantMap && m_settings->contains(name.key)) {
-                mw_log(
-                    QStringLiteral("DEBUG: Ignoring the setting %1=%2: not a group of notification settings; "
-                                   "using the defaults")
-                        .arg(QString(name.key), group.toString()));
+                qCWarning(lcSettings).noquote()
+                    << QStringLiteral("Ignoring the setting %1=%2: not a group of notification settings; "
+                                      "using the defaults")
+                           .arg(QString(name.key), group.toString());
                 group = m_registeredDefaults.value(name.key);
             }
             property.write(this, group.toMap());
@@ -516,16 +535,6 @@ void MWPreferences::populateProperties()
         }
         }
     }
-}
-
-bool MWPreferences::observe(
-    const QString &propertyName, const QObject *context, std::function<void()> reaction) const
-{
-    const ChangeSignal signal = changeSignal(propertyName);
-    if (!signal || !context)
-        return false;
-    QObject::connect(this, signal, context, std::move(reaction));
-    return true;
 }
 
 void MWPreferences::addObservers()
@@ -549,7 +558,7 @@ void MWPreferences::observeValueForKeyPath(const QString &keyPath)
 {
     const QString key = m_propertyMap.value(keyPath);
     if (key.isEmpty()) {
-        mw_log(QStringLiteral("DEBUG: Could not map: %1 to a settings key").arg(keyPath));
+        qCWarning(lcSettings).noquote() << QStringLiteral("Could not map: %1 to a settings key").arg(keyPath);
         return;
     }
     // Read back through the getter, so that the getter rule of
@@ -587,8 +596,9 @@ bool MWPreferences::settingsFileIsSafe()
     const SettingsFile::Kind kind = settingsFileKindNow(path);
     if (kind == SettingsFile::Kind::NotAFile || kind == SettingsFile::Kind::TooLarge) {
         if (!m_loggedUnsafeFile)
-            mw_log(QStringLiteral("DEBUG: The settings file %1 %2; the settings are not saved")
-                       .arg(path, SettingsFile {kind, {}}.problem()));
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("The settings file %1 %2; the settings are not saved")
+                       .arg(path, SettingsFile {kind, {}}.problem());
         m_loggedUnsafeFile = true;
         return false;
     }
@@ -600,7 +610,8 @@ void MWPreferences::synchronize()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        mw_log(QStringLiteral("DEBUG: Could not save the settings to %1").arg(m_settings->fileName()));
+        qCCritical(lcSettings).noquote()
+            << QStringLiteral("Could not save the settings to %1").arg(m_settings->fileName());
 }
 
 void MWPreferences::setStartAtLogin(bool startAtLogin)
@@ -614,9 +625,20 @@ void MWPreferences::setStartAtLogin(bool startAtLogin)
     }
     const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
     if (!PLLoginItems::shared()->setEnabled(identifier, startAtLogin))
-        mw_log(QStringLiteral("DEBUG: Could not %1 %2 to the login items")
-                   .arg(startAtLogin ? QStringLiteral("add") : QStringLiteral("remove"), identifier));
+        qCCritical(lcSettings).noquote()
+            << QStringLiteral("Could not %1 %2 to the login items")
+                   .arg(startAtLogin ? QStringLiteral("add") : QStringLiteral("remove"), identifier);
     Q_EMIT startAtLoginChanged();
+}
+
+void MWPreferences::renewLoginItem()
+{
+    if (!m_startAtLogin || m_access == Access::ReadOnly)
+        return;
+    const QString identifier = QString::fromLatin1(PLBundle::helperIdentifier);
+    if (!PLLoginItems::shared()->renew(identifier))
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not renew %1 in the login items").arg(identifier);
 }
 
 // Setting a property always reports a change, even to the same value: that is
@@ -657,3 +679,5 @@ void MWPreferences::toggleAnchored()
 {
     setShouldKeepAbove(!shouldKeepAbove());
 }
+
+#include "moc_MWPreferences.cpp"

@@ -4,15 +4,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 
 class QSettings;
 
 // The app's settings as observable properties. Each one is loaded from
 // $XDG_CONFIG_HOME/Ampora/Ampora.conf at creation and written back the
-// moment it changes. Readers connect to the NOTIFY signals (or use
-// observe()) and never touch the settings file themselves.
+// moment it changes. Readers connect to the NOTIFY signals and never touch
+// the settings file themselves.
 class MWPreferences : public QObject
 {
     Q_OBJECT
@@ -50,8 +49,17 @@ public:
     MWPreferences(const QString &settingsPath, Access access, QObject *parent = nullptr);
     ~MWPreferences() override;
 
+    // The few defaults the store knows without the defaults resource; every
+    // other default comes from that resource alone.
+    static const QVariantMap &builtInDefaults();
+    // The sound chosen until the user picks one.
+    QString defaultSoundName() const;
+
     bool startAtLogin() const { return m_startAtLogin; }
     void setStartAtLogin(bool startAtLogin);
+    // At launch: a login item that is on starts this copy of the app, also
+    // after an update moved the programs.
+    void renewLoginItem();
     bool isDocked() const { return m_isDocked; }
     void setIsDocked(bool value);
     bool showDockIcon() const { return m_showDockIcon; }
@@ -93,10 +101,6 @@ public:
 
     // Property name → settings key, e.g. "isDocked" → "IsDocked".
     const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }
-
-    // Calls `reaction` after every change of the named property, until
-    // `context` is destroyed. Returns false for an unknown name.
-    bool observe(const QString &propertyName, const QObject *context, std::function<void()> reaction) const;
 
     QString settingsPath() const;
 

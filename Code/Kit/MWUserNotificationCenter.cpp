@@ -5,9 +5,9 @@
 #include "MWUserNotificationWindowPresenter.h"
 #include "PLClock.h"
 #include "PLDesktopNotifications.h"
+#include "PLLogCategories.h"
 #include "PLSharedInstance.h"
 #include "PLSound.h"
-#include "PLSystemLog.h"
 
 #include <algorithm>
 
@@ -109,7 +109,8 @@ void MWUserNotificationCenter::deliverNotificationWithTimer(
 void MWUserNotificationCenter::actuallyDeliverNotification(const MWUserNotification &notification)
 {
     if (!m_windowPresenter) {
-        mw_log(QStringLiteral("[DEBUG] No notification windows to show: ") + notification.title());
+        qCWarning(lcNotifications).noquote()
+            << QStringLiteral("No notification windows to show: ") + notification.title();
         return;
     }
     m_windowPresenter->presentNotification(notification);
@@ -144,3 +145,5 @@ void MWUserNotificationCenter::notificationWindowDidDismiss(const MWUserNotifica
     if (m_delegate)
         m_delegate->mw_userNotificationCenterDidDismiss(this, notification);
 }
+
+#include "moc_MWUserNotificationCenter.cpp"

@@ -1,5 +1,6 @@
 #include "MWUserNotificationWindowController.h"
 
+#include "APNotificationNames.h"
 #include "MWNBackgroundView.h"
 #include "MWNotificationCenter.h"
 #include "MWWidgetHelpers.h"
@@ -133,14 +134,14 @@ void MWUserNotificationWindowController::closeWithCompletionHandler(std::functio
 
 void MWUserNotificationWindowController::showAction()
 {
-    MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        QLatin1String(MWNBackgroundView::didActivateNotification), window());
+    if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+        center->postNotificationName(MWUserNotificationDidActivateNotification, window());
 }
 
 void MWUserNotificationWindowController::otherAction()
 {
-    MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        QLatin1String(MWNBackgroundView::closeWindowNotification), window());
+    if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+        center->postNotificationName(MWUserNotificationCloseWindowNotification, window());
 }
 
 void MWUserNotificationWindowController::playSound()
@@ -266,3 +267,5 @@ void MWUserNotificationWindowController::adjustButtonFrames()
     other->setGeometry(other->x() - shift, other->y(), width, otherFitted.height());
     ui.containerView->resize(ui.containerView->width() - shift, ui.containerView->height());
 }
+
+#include "moc_MWUserNotificationWindowController.cpp"

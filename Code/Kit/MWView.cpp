@@ -172,3 +172,5 @@ void MWView::drawBackground(QPainter &painter, const QRectF &bounds) const
         painter.restore();
     }
 }
+
+#include "moc_MWView.cpp"

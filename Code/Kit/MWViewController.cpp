@@ -44,3 +44,5 @@ void MWViewController::awakeFromNib()
     mw_viewDidLoad();
     m_didLoad = true;
 }
+
+#include "moc_MWViewController.cpp"

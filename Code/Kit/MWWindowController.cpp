@@ -27,3 +27,5 @@ QWidget *MWWindowController::window()
     }
     return m_window;
 }
+
+#include "moc_MWWindowController.cpp"

@@ -1,10 +1,9 @@
 #include "APBattery.h"
 
-#include "MWNotificationCenter.h"
 #include "PLClock.h"
+#include "PLLogCategories.h"
 #include "PLPowerSources.h"
 #include "PLSharedInstance.h"
-#include "PLSystemLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +69,7 @@ void APBattery::applyLatestReading(const PLPowerSourceReading &reading)
 {
     m_hasPowerSource = !reading.powerSources.isEmpty();
     if (reading.powerSources.isEmpty()) {
-        mw_log(QStringLiteral("[DEBUG] No battery installed!"));
+        qCWarning(lcBattery).noquote() << QStringLiteral("No battery installed!");
         return;
     }
     applyReading(reading);
@@ -140,18 +139,19 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     const bool implausibleHealth
         = m_maxCapacity > 0 && double(m_maxCharge) / double(m_maxCapacity) > kHighestHealth;
     if (implausibleHealth && !m_loggedImplausibleHealth)
-        mw_log(QStringLiteral("DEBUG: The battery's full charge (%1 mAh) is %2 % of its design capacity "
-                              "(%3 mAh); its health is shown as %4 %")
-                   .arg(m_maxCharge)
-                   .arg(qRound64(100.0 * double(m_maxCharge) / double(m_maxCapacity)))
-                   .arg(m_maxCapacity)
-                   .arg(qRound(kHighestHealth * 100)));
+        qCDebug(lcBattery).noquote() << QStringLiteral(
+            "The battery's full charge (%1 mAh) is %2 % of its design capacity "
+            "(%3 mAh); its health is shown as %4 %")
+                                            .arg(m_maxCharge)
+                                            .arg(
+                                                qRound64(100.0 * double(m_maxCharge) / double(m_maxCapacity)))
+                                            .arg(m_maxCapacity)
+                                            .arg(qRound(kHighestHealth * 100));
     m_loggedImplausibleHealth = implausibleHealth;
 
     if (m_delegate)
         m_delegate->batteryValuesDidChange(this);
-    MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        APValuesDidChangeNotification, this);
+    Q_EMIT valuesDidChange();
 }
 
 bool APBattery::hasBatteryInstalled() const
@@ -314,3 +314,5 @@ QString APBattery::timeStringWithMinutes(double x)
         return QString::asprintf("%ldd %ldh %ldm", days, hours % 24, minutes);
     return QString::asprintf("%ldh %ldm", hours, minutes);
 }
+
+#include "moc_APBattery.cpp"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "APBatteryDelegate.h"
-#include "APNotificationNames.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,9 +13,9 @@ class PLPowerSources;
 struct PLPowerSourceReading;
 
 // The one battery model. It takes the power sources' reading when they
-// report a change (and reads once at creation), keeps the values as plain fields and tells
-// its delegate and the notification centre after every refresh. Main thread
-// only.
+// report a change (and reads once at creation), keeps the values as plain
+// fields and, after every refresh, tells its delegate (the module list) and
+// emits valuesDidChange. Main thread only.
 class APBattery : public QObject
 {
     Q_OBJECT
@@ -30,8 +29,8 @@ public:
     explicit APBattery(std::unique_ptr<PLPowerSources> powerSources, QObject *parent = nullptr);
     ~APBattery() override;
 
-    // The refresh: re-reads every value, then tells the delegate and posts
-    // APValuesDidChangeNotification. Without any power source it only logs.
+    // The refresh: re-reads every value, then tells the delegate and emits
+    // valuesDidChange. Without any power source it only logs.
     void update();
 
     // Derived from the last reading, without reading again: asked on every
@@ -68,54 +67,34 @@ public:
     static QString timeStringWithMinutes(double minutes);
 
     bool isCharging() const { return m_isCharging; }
-    void setIsCharging(bool value) { m_isCharging = value; }
     bool isFullyCharged() const { return m_isFullyCharged; }
-    void setIsFullyCharged(bool value) { m_isFullyCharged = value; }
     bool isConnectedToPowerSource() const { return m_isConnectedToPowerSource; }
-    void setIsConnectedToPowerSource(bool value) { m_isConnectedToPowerSource = value; }
     // Seconds; PLTimeRemainingUnknown while still estimating,
     // PLTimeRemainingUnlimited on external power.
     double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
-    void setTimeRemainingEstimate(double value) { m_timeRemainingEstimate = value; }
     quint64 cycles() const { return m_cycles; }
-    void setCycles(quint64 value) { m_cycles = value; }
     // The design capacity, mAh.
     quint64 maxCapacity() const { return m_maxCapacity; }
-    void setMaxCapacity(quint64 value) { m_maxCapacity = value; }
     // The capacity of a full charge today, mAh.
     quint64 maxCharge() const { return m_maxCharge; }
-    void setMaxCharge(quint64 value) { m_maxCharge = value; }
     quint64 currentCharge() const { return m_currentCharge; }
-    void setCurrentCharge(quint64 value)
-    {
-        m_currentCharge = value;
-        m_hasCurrentCharge = true;
-    }
     double temperatureCelsius() const { return m_temperatureCelsius; }
-    void setTemperatureCelsius(double value) { m_temperatureCelsius = value; }
     double temperatureFahrenheit() const { return m_temperatureFahrenheit; }
-    void setTemperatureFahrenheit(double value) { m_temperatureFahrenheit = value; }
     // Most batteries have no sensor the kernel shows; the two temperatures
     // then read 0, which is not a temperature.
     bool hasTemperature() const { return m_hasTemperature; }
-    void setHasTemperature(bool value) { m_hasTemperature = value; }
     // Null when unknown.
     QDateTime manufactureDate() const { return m_manufactureDate; }
-    void setManufactureDate(const QDateTime &value) { m_manufactureDate = value; }
     // Null when unknown.
     QString ageTimeString() const { return m_ageTimeString; }
-    void setAgeTimeString(const QString &value) { m_ageTimeString = value; }
     double powerUsageWatts() const { return m_powerUsageWatts; }
-    void setPowerUsageWatts(double value) { m_powerUsageWatts = value; }
     // mV
     qint64 voltage() const { return m_voltage; }
-    void setVoltage(qint64 value) { m_voltage = value; }
     // The system's short health text of the first power source; null when none.
     QString osxHealth() const { return m_osxHealth; }
     void setOsxHealth(const QString &value) { m_osxHealth = value; }
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
-    void setBatteryInfoDict(const QVariantMap &value) { m_batteryInfoDict = value; }
 
     APBatteryDelegate *delegate() const { return m_delegate; }
     void setDelegate(APBatteryDelegate *delegate) { m_delegate = delegate; }
@@ -123,6 +102,8 @@ public:
     PLPowerSources *powerSources() const { return m_powerSources.get(); }
 
 Q_SIGNALS:
+    // After every refresh, after the delegate, even when no value changed.
+    void valuesDidChange();
     // The power sources' periodic re-read is done and applied. The rules and
     // the recorder run on it, in the same wakeup as the reading.
     void didTick();

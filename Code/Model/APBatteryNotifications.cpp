@@ -6,10 +6,10 @@
 #include "MWPreferences.h"
 #include "MWUserNotification.h"
 #include "MWUserNotificationCenter.h"
+#include "PLLogCategories.h"
 #include "PLSharedInstance.h"
 #include "PLSleepWake.h"
 #include "PLSound.h"
-#include "PLSystemLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,7 @@ APBatteryNotifications::APBatteryNotifications(APBattery *battery, MWPreferences
     , m_preferences(preferences)
     , m_deliveryCenter(deliveryCenter)
 {
-    m_preferences->observe(QStringLiteral("notifications"), this, [this] {
+    connect(m_preferences, &MWPreferences::notificationsChanged, this, [this] {
         // New settings: start the ladder and the repetition memory afresh.
         m_lastBatteryAlert = kNoBatteryAlert;
         m_nextAlert = kNoAlert;
@@ -148,7 +148,7 @@ bool APBatteryNotifications::checkLowBattery()
     if (level > 5)
         return false;
     checkNotificationNeededForNotification(APNotificationKindLowBattery, [this] {
-        mw_log(QStringLiteral("Showing low battery notification"));
+        qCDebug(lcNotifications).noquote() << QStringLiteral("Showing low battery notification");
         showNotificationWithTitle(QString(),
             QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."),
             QStringLiteral("battery-caution"), /*critical=*/true);
@@ -181,10 +181,8 @@ void APBatteryNotifications::checkBatteryLevel()
         m_nextAlert = next;
     }
     checkNotificationNeededForNotification(APNotificationKindBatteryLevel, [this, current, next] {
-        mw_log(QStringLiteral("[DEBUG] %1")
-                   .arg(QStringLiteral("Showing on battery notification current: %1, next: %2")
-                            .arg(current)
-                            .arg(next)));
+        qCDebug(lcNotifications).noquote()
+            << QStringLiteral("Showing on battery notification current: %1, next: %2").arg(current).arg(next);
         const QString subtitle = QStringLiteral("Your battery has reached %1%").arg(current);
         QString informativeText;
         if (next != kNoAlert) {
@@ -215,7 +213,7 @@ void APBatteryNotifications::checkChargingNotifications()
 void APBatteryNotifications::showFullyChargedNotificationIfNeeded()
 {
     checkNotificationNeededForNotification(APNotificationKindFullyCharged, [this] {
-        mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing fully charged notification")));
+        qCDebug(lcNotifications).noquote() << QStringLiteral("Showing fully charged notification");
         showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."), QString(),
             QStringLiteral("battery-full-charged"));
     });
@@ -224,7 +222,7 @@ void APBatteryNotifications::showFullyChargedNotificationIfNeeded()
 void APBatteryNotifications::showChargingLevelNotificationWithLevelIfNeeded(double level)
 {
     checkNotificationNeededForNotification(APNotificationKindChargingLevel, [this, level] {
-        mw_log(QStringLiteral("[DEBUG] %1").arg(QStringLiteral("Showing charging notification")));
+        qCDebug(lcNotifications).noquote() << QStringLiteral("Showing charging notification");
         showNotificationWithTitle(
             QStringLiteral("Your battery has reached %1%").arg(qint64(std::trunc(level))), QString(),
             QStringLiteral("battery-good-charging"));
@@ -266,3 +264,5 @@ void APBatteryNotifications::showNotificationWithTitle(
     }
     m_deliveryCenter->deliverNotification(notification);
 }
+
+#include "moc_APBatteryNotifications.cpp"

@@ -32,3 +32,5 @@ void APBatteryTickSchedule::fire()
     if (work)
         work();
 }
+
+#include "moc_APBatteryTickSchedule.cpp"

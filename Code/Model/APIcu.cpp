@@ -1,6 +1,6 @@
 #include "APIcu.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <unicode/timezone.h>
 
@@ -12,8 +12,8 @@ std::unique_ptr<icu::Calendar> makeCalendar()
     std::unique_ptr<icu::Calendar> calendar(
         icu::Calendar::createInstance(icu::TimeZone::createDefault(), icu::Locale::getDefault(), status));
     if (U_FAILURE(status)) {
-        mw_log(QStringLiteral("[DEBUG] No calendar available: %1")
-                   .arg(QString::fromLatin1(u_errorName(status))));
+        qCCritical(lcHistory).noquote()
+            << QStringLiteral("No calendar available: %1").arg(QString::fromLatin1(u_errorName(status)));
         return nullptr;
     }
     return calendar;

@@ -63,3 +63,5 @@ void APPowerUsageSampler::tick()
     ++m_ticks;
     Q_EMIT didSample();
 }
+
+#include "moc_APPowerUsageSampler.cpp"

@@ -3,6 +3,7 @@
 #include "APDateEnumerator.h"
 #include "APIcu.h"
 #include "APSnapshotStore.h"
+#include "MWSerialQueue.h"
 
 #include <QHash>
 #include <algorithm>
@@ -241,92 +242,42 @@ QList<APChartItem> APSnapshotCalculator::calculateData(
 }
 
 APSnapshotCalculator::APSnapshotCalculator(const APSnapshotStore *store)
-    : m_store(store ? store : APSnapshotStore::defaultStore())
-    , m_receiver(std::make_unique<QObject>())
-{
-    m_thread = std::thread([this] { run(); });
-}
+    : m_store(store)
+    , m_queue(std::make_unique<MWSerialQueue>())
+{ }
 
 APSnapshotCalculator::~APSnapshotCalculator()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_requests.clear();
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    m_queue->cancelAll();
 }
 
 void APSnapshotCalculator::calculateWithDateRange(
     const std::optional<APDateRange> &range, int interval, QObject *context, CompletionHandler handler)
 {
-    enqueue(
-        context, [store = m_store, range, interval, handler = std::move(handler)]() -> std::function<void()> {
-            if (!handler)
-                return {};
-            return [handler, items = calculateData(store, range, interval)] { handler(items); };
-        });
+    if (!handler)
+        return;
+    m_queue->async(
+        context, [store = m_store, range, interval] { return calculateData(store, range, interval); },
+        std::move(handler));
 }
 
 void APSnapshotCalculator::calculateWear(
     double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler)
 {
-    enqueue(context,
-        [store = m_store, thresholdPercent, handler = std::move(handler)]() -> std::function<void()> {
-            if (!handler)
-                return {};
-            return
-                [handler, report = APWearCalculator::calculate(store, thresholdPercent)] { handler(report); };
-        });
-}
-
-void APSnapshotCalculator::enqueue(QObject *context, std::function<std::function<void()>()> work)
-{
-    auto request = std::make_shared<Request>();
-    request->hasContext = context != nullptr;
-    request->context = context;
-    request->contextAddress = context;
-    request->work = std::move(work);
-    {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(std::move(request));
-    }
-    m_wake.notify_all();
+    if (!handler)
+        return;
+    m_queue->async(
+        context,
+        [store = m_store, thresholdPercent] { return APWearCalculator::calculate(store, thresholdPercent); },
+        std::move(handler));
 }
 
 void APSnapshotCalculator::cancelRequests(const QObject *context)
 {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_requests, [context](const std::shared_ptr<Request> &request) {
-        return request->hasContext && request->contextAddress == context;
-    });
+    m_queue->cancel(context);
 }
 
 int APSnapshotCalculator::pendingRequestCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return int(m_requests.size());
-}
-
-void APSnapshotCalculator::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_requests.empty(); });
-        if (m_stopping)
-            return;
-        std::shared_ptr<Request> request = std::move(m_requests.front());
-        m_requests.pop_front();
-        lock.unlock();
-        std::function<void()> deliver = request->work();
-        QMetaObject::invokeMethod(
-            m_receiver.get(),
-            [request, deliver = std::move(deliver)] {
-                if ((!request->hasContext || request->context) && deliver)
-                    deliver();
-            },
-            Qt::QueuedConnection);
-        lock.lock();
-    }
+    return m_queue->pendingCount();
 }

@@ -7,16 +7,12 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 class APSnapshotStore;
+class MWSerialQueue;
 
 // Turns the stored snapshots of a date range into one chart item per bucket:
 // the seconds on battery, charging and fully charged, oldest bucket first.
@@ -31,8 +27,8 @@ class APSnapshotCalculator
 public:
     using CompletionHandler = std::function<void(const QList<APChartItem> &items)>;
 
-    // The store defaults to the one set up at launch.
-    explicit APSnapshotCalculator(const APSnapshotStore *store = nullptr);
+    // Reads `store`, which outlives the calculator; none finds nothing.
+    explicit APSnapshotCalculator(const APSnapshotStore *store);
     // Drops requests that have not started and waits for the running one;
     // no handler is called afterwards.
     ~APSnapshotCalculator();
@@ -70,24 +66,6 @@ public:
     static QString fullyChargedTitle() { return QStringLiteral("Fully Charged"); }
 
 private:
-    struct Request
-    {
-        bool hasContext = false;
-        QPointer<QObject> context;
-        const QObject *contextAddress = nullptr;
-        // Runs on the worker and gives back what to run on the main thread.
-        std::function<std::function<void()>()> work;
-    };
-    void enqueue(QObject *context, std::function<std::function<void()>()> work);
-    void run();
-
     const APSnapshotStore *m_store = nullptr;
-    // Lives on the main thread and outlives the worker: results are posted
-    // to it, never to a context that may be gone.
-    std::unique_ptr<QObject> m_receiver;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::shared_ptr<Request>> m_requests;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::unique_ptr<MWSerialQueue> m_queue;
 };

@@ -4,9 +4,9 @@
 #include "APBatteryTickSchedule.h"
 #include "APSnapshotStore.h"
 #include "PLClock.h"
+#include "PLLogCategories.h"
 #include "PLSharedInstance.h"
 #include "PLSleepWake.h"
-#include "PLSystemLog.h"
 
 APSnapshotRecorder *APSnapshotRecorder::sharedInstance()
 {
@@ -60,8 +60,9 @@ void APSnapshotRecorder::takeSnapshot()
     // made-up level (or a half-read battery) would be a false history.
     if (!m_battery->hasChargeLevel()) {
         if (!m_skippingUnknownLevel)
-            mw_log(QStringLiteral("DEBUG: The battery's charge cannot be read; no snapshot is recorded "
-                                  "until it can"));
+            qCWarning(lcBattery).noquote()
+                << QStringLiteral("The battery's charge cannot be read; no snapshot is recorded "
+                                  "until it can");
         m_skippingUnknownLevel = true;
         return;
     }
@@ -106,3 +107,5 @@ void APSnapshotRecorder::enableAppNap()
         PLProcessActivity::endActivity(std::move(m_processActivity));
     m_processActivity.reset();
 }
+
+#include "moc_APSnapshotRecorder.cpp"

@@ -1,14 +1,14 @@
 #include "APSnapshotStore.h"
 
+#include "MWSerialQueue.h"
 #include "PLClock.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 #include <array>
-#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
@@ -17,7 +17,6 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -125,9 +124,10 @@ Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
         const Failure failure = failureFor(db);
         exec(db, "ROLLBACK");
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not update the history store %1%2: %3; the file is left as "
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not update the history store %1%2: %3; the file is left as "
                                   "it was and the history stays empty")
-                       .arg(path, what, reason));
+                       .arg(path, what, reason);
         return failure;
     };
     if (!exec(db, "BEGIN IMMEDIATE"))
@@ -174,8 +174,9 @@ bool createStoreFile(const QString &path, CreatedFile &created, bool quiet)
             const QByteArray native = QFile::encodeName(folder);
             if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
                 if (!quiet)
-                    mw_log(QStringLiteral("[DEBUG] Could not create the history folder %1: %2")
-                               .arg(folder, QString::fromLocal8Bit(strerror(errno))));
+                    qCCritical(lcStore).noquote()
+                        << QStringLiteral("Could not create the history folder %1: %2")
+                               .arg(folder, QString::fromLocal8Bit(strerror(errno)));
                 return false;
             }
         }
@@ -184,8 +185,8 @@ bool createStoreFile(const QString &path, CreatedFile &created, bool quiet)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not create the history store %1: %2")
-                       .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            qCCritical(lcStore).noquote() << QStringLiteral("Could not create the history store %1: %2")
+                                                 .arg(path, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     if (fd >= 0) {
@@ -221,8 +222,9 @@ Connection openConnection(const QString &path, int flags, bool quiet, Failure *f
     Connection db(raw);
     if (rc != SQLITE_OK) {
         if (!quiet)
-            mw_log(QStringLiteral("[DEBUG] Could not open the history store %1: %2; the history stays empty")
-                       .arg(path, errorText(db.get())));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not open the history store %1: %2; the history stays empty")
+                       .arg(path, errorText(db.get()));
         if (failure)
             *failure = Failure::Passing;
         return nullptr;
@@ -250,10 +252,10 @@ std::optional<Contents> inspect(
         if (problem)
             *problem = errorText(db);
         if (!quiet)
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 cannot be read (%2); it is left untouched and "
-                               "the history stays empty")
-                    .arg(path, errorText(db)));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 cannot be read (%2); it is left untouched and "
+                                  "the history stays empty")
+                       .arg(path, errorText(db));
         return std::nullopt;
     }
     failure = Failure::NotOurs;
@@ -262,19 +264,21 @@ std::optional<Contents> inspect(
             *problem = QStringLiteral("schema version %1 is newer than this Ampora reads (%2)")
                            .arg(*version)
                            .arg(APSnapshotStore::DB_VERSION);
-        mw_log(QStringLiteral("[DEBUG] The history store %1 has schema version %2, newer than this Ampora "
-                              "reads (%3); it is left untouched and the history stays empty")
-                   .arg(path)
-                   .arg(*version)
-                   .arg(APSnapshotStore::DB_VERSION));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 has schema version %2, newer than this Ampora "
+            "reads (%3); it is left untouched and the history stays empty")
+                                            .arg(path)
+                                            .arg(*version)
+                                            .arg(APSnapshotStore::DB_VERSION);
         return std::nullopt;
     }
     if (*version == 0 && *objects > 0) {
         if (problem)
             *problem = QStringLiteral("it holds tables Ampora did not write");
-        mw_log(QStringLiteral("[DEBUG] The history store %1 holds tables Ampora did not write; it is left "
-                              "untouched and the history stays empty")
-                   .arg(path));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 holds tables Ampora did not write; it is left "
+            "untouched and the history stays empty")
+                                            .arg(path);
         return std::nullopt;
     }
     failure = Failure::None;
@@ -299,8 +303,9 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
         statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
         const QByteArray mode(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
         if (mode != "wal")
-            mw_log(QStringLiteral("[DEBUG] The history store %1 runs in journal mode %2 instead of WAL")
-                       .arg(path, QString::fromLatin1(mode)));
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("The history store %1 runs in journal mode %2 instead of WAL")
+                       .arg(path, QString::fromLatin1(mode));
     }
     exec(db, "PRAGMA synchronous=NORMAL");
     return Failure::None;
@@ -324,8 +329,8 @@ bool storeIsWritable(const QString &path)
             continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || ::chmod(side.constData(), 0600) != 0)
             return false;
-        mw_log(QStringLiteral("[DEBUG] The read-only %1 of the history store is writable again")
-                   .arg(QString::fromLocal8Bit(side)));
+        qCInfo(lcStore).noquote() << QStringLiteral("The read-only %1 of the history store is writable again")
+                                         .arg(QString::fromLocal8Bit(side));
     }
     return true;
 }
@@ -337,10 +342,10 @@ Connection openForWriting(const QString &path, bool quiet, Failure &failure)
     failure = Failure::Passing;
     if (QFileInfo::exists(path) && !storeIsWritable(path)) {
         if (!quiet)
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 is read-only: the history is read as it is, and "
-                               "saving is tried again later")
-                    .arg(path));
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("The history store %1 is read-only: the history is read as it is, and "
+                                  "saving is tried again later")
+                       .arg(path);
         return nullptr;
     }
     CreatedFile created;
@@ -423,16 +428,9 @@ void bindOptional(sqlite3_stmt *statement, int index, const std::optional<bool> 
 
 std::atomic<quint64> g_nextSerial {1};
 
-std::mutex g_defaultMutex;
-std::unique_ptr<APSnapshotStore> &defaultStoreStorage()
-{
-    static std::unique_ptr<APSnapshotStore> store;
-    return store;
-}
-
 // Each thread's own read connections, one per store, closed when the thread
-// ends. The main thread's go before static objects (the store set up at
-// launch) are destroyed, hence the flag.
+// ends. The main thread's go before static objects are destroyed, so a store
+// that outlives them must not reach for them again, hence the flag.
 thread_local bool t_connectionsGone = false;
 struct ThreadConnection
 {
@@ -454,10 +452,10 @@ thread_local ThreadConnections t_connections;
 
 } // namespace
 
-// The one writing connection and its thread. Saves queue up here; each batch
-// goes to disk in one transaction. Without a connection (the store could not
-// be opened for a passing reason) a batch first tries to open it, at most
-// once every kReopenSeconds.
+// The one writing connection and the serial queue that uses it. Saves
+// gather here; each batch goes to disk in one transaction. Without a
+// connection (the store could not be opened for a passing reason) a batch
+// first tries to open it, at most once every kReopenSeconds.
 class APSnapshotStore::Writer
 {
 public:
@@ -470,53 +468,43 @@ public:
     {
         if (m_db)
             m_identity = identityOf(m_path);
-        m_thread = std::thread([this] { run(); });
     }
 
+    // Writes what is still queued (without trying to reopen a closed
+    // store), then closes.
     ~Writer()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
+        m_stopping = true;
+        m_queue.reset();
         m_insert.reset();
         m_db.reset();
     }
 
     void enqueue(const APSnapshot &snapshot)
     {
+        bool startsBatch = false;
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(snapshot);
+            m_pending.push_back(snapshot);
+            startsBatch = m_pending.size() == 1;
         }
-        m_wake.notify_all();
+        // Saves that arrive while a batch waits for the queue join it.
+        if (startsBatch)
+            m_queue->async([this] { writePending(); });
     }
 
-    void waitUntilIdle()
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
-    }
+    void waitUntilIdle() { m_queue->waitUntilIdle(); }
 
 private:
-    void run()
+    void writePending()
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty() && m_stopping)
-                return;
-            std::deque<APSnapshot> batch;
-            batch.swap(m_queue);
-            m_writing = true;
-            lock.unlock();
-            write(batch);
-            lock.lock();
-            m_writing = false;
-            m_idle.notify_all();
+        std::deque<APSnapshot> batch;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_pending);
         }
+        if (!batch.empty())
+            write(batch);
     }
 
     // The file the path names: device and inode, none when it is gone.
@@ -538,8 +526,10 @@ private:
         const std::optional<std::pair<dev_t, ino_t>> now = identityOf(m_path);
         if (now && now == m_identity)
             return;
-        mw_log(QStringLiteral("[DEBUG] The history store %1 was %2 while Ampora ran; it is opened again")
-                   .arg(m_path, now ? QStringLiteral("replaced") : QStringLiteral("deleted")));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 was %2 while Ampora ran; it is opened again")
+                                            .arg(m_path,
+                                                now ? QStringLiteral("replaced") : QStringLiteral("deleted"));
         // What the -wal holds goes into the file that went first: moved
         // away, it is then whole without its side files.
         m_insert.reset();
@@ -646,10 +636,10 @@ private:
         for (std::size_t i = 0; i < kSideSuffixes.size(); ++i)
             m_sideIdentities[i] = identityOf(m_path + QLatin1String(kSideSuffixes[i]));
         if (m_failing) {
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
-                    .arg(m_path)
-                    .arg(m_lost));
+            qCInfo(lcStore).noquote()
+                << QStringLiteral("The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
+                       .arg(m_path)
+                       .arg(m_lost);
             m_failing = false;
             m_lost = 0;
         }
@@ -664,14 +654,15 @@ private:
             return;
         m_failing = true;
         if (!m_db)
-            mw_log(
-                QStringLiteral("[DEBUG] The history store %1 is not open: snapshots are not saved until it "
-                               "can be opened")
-                    .arg(m_path));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 is not open: snapshots are not saved until it "
+                                  "can be opened")
+                       .arg(m_path);
         else
-            mw_log(QStringLiteral("[DEBUG] Could not save %1 snapshot(s) to the history store %2: %3")
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("Could not save %1 snapshot(s) to the history store %2: %3")
                        .arg(lost)
-                       .arg(m_path, reason));
+                       .arg(m_path, reason);
     }
 
     Connection m_db;
@@ -684,15 +675,14 @@ private:
     // The side files as our connections last left them.
     std::array<std::optional<std::pair<dev_t, ino_t>>, 2> m_sideIdentities;
     double m_lastOpenAttempt = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<APSnapshot> m_queue;
-    bool m_writing = false;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping {false};
+    // Used on the queue's worker only.
     bool m_failing = false;
     size_t m_lost = 0;
+    std::mutex m_mutex;
+    std::deque<APSnapshot> m_pending;
+    // Last: the worker stops before anything it uses goes.
+    std::unique_ptr<MWSerialQueue> m_queue = std::make_unique<MWSerialQueue>();
 };
 
 QString APSnapshotStore::defaultStorePath()
@@ -705,20 +695,6 @@ QString APSnapshotStore::defaultStorePath()
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Ampora/")
         + storeFileName();
-}
-
-APSnapshotStore *APSnapshotStore::setupStore(OpenMode mode)
-{
-    std::lock_guard lock(g_defaultMutex);
-    if (!defaultStoreStorage())
-        defaultStoreStorage() = std::make_unique<APSnapshotStore>(defaultStorePath(), mode);
-    return defaultStoreStorage().get();
-}
-
-APSnapshotStore *APSnapshotStore::defaultStore()
-{
-    std::lock_guard lock(g_defaultMutex);
-    return defaultStoreStorage().get();
 }
 
 APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
@@ -760,7 +736,8 @@ void APSnapshotStore::openReadOnlyUntilWritable()
 void APSnapshotStore::openReadOnly()
 {
     if (!QFileInfo::exists(m_path)) {
-        mw_log(QStringLiteral("[DEBUG] No history store at %1: the history is empty").arg(m_path));
+        qCDebug(lcStore).noquote()
+            << QStringLiteral("No history store at %1: the history is empty").arg(m_path);
         return;
     }
     // With no -wal beside it no Ampora has the file open, and the file holds
@@ -769,8 +746,8 @@ void APSnapshotStore::openReadOnly()
     m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
     if (QFileInfo(m_path).isDir()) {
         m_readProblem = QStringLiteral("it is a folder");
-        mw_log(
-            QStringLiteral("[DEBUG] The history store %1 is a folder; the history stays empty").arg(m_path));
+        qCWarning(lcStore).noquote()
+            << QStringLiteral("The history store %1 is a folder; the history stays empty").arg(m_path);
         return;
     }
     Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
@@ -783,7 +760,8 @@ void APSnapshotStore::openReadOnly()
     if (!contents)
         return;
     if (contents->objects == 0) {
-        mw_log(QStringLiteral("[DEBUG] The history store %1 is empty: the history is empty").arg(m_path));
+        qCDebug(lcStore).noquote()
+            << QStringLiteral("The history store %1 is empty: the history is empty").arg(m_path);
         return;
     }
     m_open.store(true);
@@ -810,8 +788,8 @@ void APSnapshotStore::save(const APSnapshot &snapshot)
 {
     if (!m_writer) {
         if (!m_loggedDroppedSave.exchange(true))
-            mw_log(QStringLiteral("[DEBUG] The history store %1 is not open: snapshots are not saved")
-                       .arg(m_path));
+            qCCritical(lcStore).noquote()
+                << QStringLiteral("The history store %1 is not open: snapshots are not saved").arg(m_path);
         return;
     }
     m_writer->enqueue(snapshot);
@@ -877,7 +855,8 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
                                .toUtf8();
     const Statement owned = prepare(db, sql.constData(), int(sql.size()));
     if (!owned) {
-        mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
+        qCCritical(lcStore).noquote()
+            << QStringLiteral("Could not read the history store %1: %2").arg(m_path, errorText(db));
         return;
     }
     sqlite3_stmt *statement = owned.get();
@@ -913,5 +892,6 @@ void APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns
         visit(snapshot);
     }
     if (rc != SQLITE_DONE)
-        mw_log(QStringLiteral("[DEBUG] Could not read the history store %1: %2").arg(m_path, errorText(db)));
+        qCCritical(lcStore).noquote()
+            << QStringLiteral("Could not read the history store %1: %2").arg(m_path, errorText(db));
 }

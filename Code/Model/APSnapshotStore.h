@@ -15,7 +15,7 @@ struct sqlite3;
 // The rest of the program sees four operations: set up, create, save and
 // find (by condition, sorted by date).
 //
-// Saves go to a writer thread with the store's one writing connection, so
+// Saves go to a serial queue with the store's one writing connection, so
 // the main thread never waits for the disk or for another process holding
 // the file. Finds run on the calling thread's own connection. A file that
 // is not ours to change (not a database, someone else's tables, a newer
@@ -53,13 +53,8 @@ public:
     // $XDG_DATA_HOME/Ampora/Ampora.sqlite.
     static QString defaultStorePath();
 
-    // Set up: the one store of the app, at defaultStorePath(). Call once at
-    // launch before anything records or reads; later calls return the same
-    // store.
-    static APSnapshotStore *setupStore(OpenMode mode = OpenMode::CreateIfMissing);
-    // The store set up at launch; nullptr before.
-    static APSnapshotStore *defaultStore();
-
+    // The app's store is made at launch, at defaultStorePath(), by the app
+    // delegate that owns it.
     APSnapshotStore(const QString &path, OpenMode mode);
     // Writes what is still queued, then closes.
     ~APSnapshotStore();

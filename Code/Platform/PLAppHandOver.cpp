@@ -1,14 +1,12 @@
 #include "PLAppHandOver.h"
 
+#include "PLBundle.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <unistd.h>
-
-namespace {
-const char kAppName[] = "AmporaApp";
-}
 
 QString PLAppHandOver::appExecutablePath()
 {
@@ -16,11 +14,8 @@ QString PLAppHandOver::appExecutablePath()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0)
         return {};
-    QByteArray path(buffer, qsizetype(length));
-    const qsizetype slash = path.lastIndexOf('/');
-    path.truncate(slash + 1);
-    path += kAppName;
-    return QString::fromLocal8Bit(path);
+    const QString self = QString::fromLocal8Bit(buffer, qsizetype(length));
+    return PLBundle::appExecutablePath(PLBundle::prefix(self));
 }
 
 QString PLAppHandOver::replaceWithApp(char *argv[])

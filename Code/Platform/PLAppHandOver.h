@@ -2,13 +2,13 @@
 
 #include <QString>
 
-// The bundle's command-line program hands the start of the app to the app's
-// own executable, Contents/MacOS/AmporaApp beside it.
+// The command-line program (bin/ampora) hands the start of the app to the
+// app's own executable (libexec/ampora/ampora-app) of the same tree.
 class PLAppHandOver
 {
 public:
-    // The app executable beside the running program, found through
-    // /proc/self/exe so that a symlink on the PATH leads into the bundle.
+    // The app executable of the running program's tree, found through
+    // /proc/self/exe so that a symlink to the command leads to the tree.
     static QString appExecutablePath();
 
     // Replaces this process with the app, keeping the arguments (argv[0]

@@ -135,3 +135,5 @@ bool PLAppearance::isDarkMode() const
         return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
+
+#include "moc_PLAppearance.cpp"

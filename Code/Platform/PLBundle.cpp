@@ -3,24 +3,65 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
-#include <algorithm>
 
 namespace {
-// The running program is one of the bundle's main programs (Ampora, AmporaApp).
-QString runningContentsDirectory()
+// The folders below the prefix, as the build was configured (GNUInstallDirs).
+const QLatin1String kBinDir(AMPORA_BINDIR);
+const QLatin1String kLibexecDir(AMPORA_LIBEXECDIR);
+const QLatin1String kResourcesDir(AMPORA_RESOURCESDIR);
+const QLatin1String kGuideDir(AMPORA_GUIDEDIR);
+
+QString below(const QString &prefix, QLatin1String folder, QLatin1String file)
 {
-    return PLBundle::contentsDirectory(
-        QCoreApplication::applicationFilePath(), PLBundle::mainExecutableInContents);
+    return QDir::cleanPath(prefix + QLatin1Char('/') + folder + QLatin1Char('/') + file);
+}
+
+// `folder` with `tail` (a relative path) removed from its end, or a null
+// string when it does not end so.
+QString without(const QString &folder, QLatin1String tail)
+{
+    const QString suffix = QLatin1Char('/') + QDir::cleanPath(tail);
+    if (!folder.endsWith(suffix))
+        return {};
+    const QString rest = folder.chopped(suffix.size());
+    return rest.isEmpty() ? QStringLiteral("/") : rest;
 }
 } // namespace
 
-QString PLBundle::contentsDirectory(const QString &programPath, const char *layoutPath)
+QString PLBundle::prefix(const QString &programPath)
 {
-    QStringList components = QDir::cleanPath(programPath).split(QLatin1Char('/'));
-    const qsizetype depth = QLatin1String(layoutPath).count(QLatin1Char('/')) + 1;
-    components.resize(std::max<qsizetype>(0, components.size() - depth));
-    return components.join(QLatin1Char('/'));
+    const QString folder = QFileInfo(QDir::cleanPath(programPath)).path();
+    for (const QLatin1String tail : {kLibexecDir, kBinDir}) {
+        const QString prefix = without(folder, tail);
+        if (!prefix.isNull())
+            return prefix;
+    }
+    return QFileInfo(folder).path();
+}
+
+QString PLBundle::runningPrefix()
+{
+    return prefix(QCoreApplication::applicationFilePath());
+}
+
+QString PLBundle::commandExecutablePath(const QString &prefix)
+{
+    return below(prefix, kBinDir, QLatin1String("ampora"));
+}
+
+QString PLBundle::appExecutablePath(const QString &prefix)
+{
+    return below(prefix, kLibexecDir, QLatin1String("ampora-app"));
+}
+
+QString PLBundle::helperExecutablePath(const QString &prefix)
+{
+    return below(prefix, kLibexecDir, QLatin1String("ampora-helper"));
+}
+
+QString PLBundle::helperExecutablePath()
+{
+    return helperExecutablePath(runningPrefix());
 }
 
 QString PLBundle::resourcesDirectory()
@@ -28,7 +69,7 @@ QString PLBundle::resourcesDirectory()
     const QString fromEnvironment = qEnvironmentVariable("AMPORA_RESOURCES_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return runningContentsDirectory() + QStringLiteral("/Resources");
+    return runningPrefix() + QLatin1Char('/') + kResourcesDir;
 }
 
 QString PLBundle::pathForResource(const QString &name, const QString &type)
@@ -45,7 +86,8 @@ QString PLBundle::pathForResource(const QString &name, const QString &type)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString PLBundle::helperExecutablePath()
+QString PLBundle::userGuidePath()
 {
-    return runningContentsDirectory() + QLatin1Char('/') + QLatin1String(helperExecutableInContents);
+    const QString path = below(runningPrefix(), kGuideDir, QLatin1String("UserGuide.html"));
+    return QFileInfo(path).isFile() ? path : QString();
 }

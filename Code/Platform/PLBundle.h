@@ -2,29 +2,38 @@
 
 #include <QString>
 
-// Where the relocatable bundle keeps its parts:
-//   Ampora.app/Contents/MacOS/Ampora
-//   Ampora.app/Contents/Library/LoginItems/AmporaHelper
-//   Ampora.app/Contents/Resources/...
+// Where an installed Ampora keeps its parts, all below one prefix (/usr, a
+// DESTDIR, the build tree), so that the tree can move as a whole:
+//   bin/ampora                        the command and launcher
+//   libexec/ampora/ampora-app         the app
+//   libexec/ampora/ampora-helper      the login helper
+//   share/ampora/...                  resources
+//   share/doc/ampora/UserGuide.html   the user guide
+// (the folder names are those the build was configured with).
 class PLBundle
 {
 public:
     static constexpr const char *appIdentifier = "org.ampora.Ampora";
     static constexpr const char *helperIdentifier = "org.ampora.AmporaHelper";
 
-    // The programs' places below Contents; nothing else spells them out.
-    static constexpr const char *mainExecutableInContents = "MacOS/Ampora";
-    static constexpr const char *helperExecutableInContents = "Library/LoginItems/AmporaHelper";
+    // The prefix of the tree that holds the program at `programPath`: the
+    // folder above bin/ or libexec/ampora/; for any other program (a test)
+    // the folder above its own.
+    static QString prefix(const QString &programPath);
+    // The prefix of the running program.
+    static QString runningPrefix();
 
-    // The Contents folder of the bundle whose program at `layoutPath` (one
-    // of the places above, or a sibling of it) is `programPath`.
-    static QString contentsDirectory(const QString &programPath, const char *layoutPath);
+    // The programs below `prefix`; nothing else spells their places out.
+    static QString commandExecutablePath(const QString &prefix);
+    static QString appExecutablePath(const QString &prefix);
+    static QString helperExecutablePath(const QString &prefix);
+    // The helper of the tree the running program belongs to.
+    static QString helperExecutablePath();
 
-    // Contents/Resources, or $AMPORA_RESOURCES_DIR when that is set (tests and
-    // programs that are not inside the bundle).
+    // share/ampora, or $AMPORA_RESOURCES_DIR when that is set (tests).
     static QString resourcesDirectory();
     // Path of the resource "name.type", or a null string when there is none.
     static QString pathForResource(const QString &name, const QString &type);
-    // The helper of the bundle the running program belongs to.
-    static QString helperExecutablePath();
+    // The user guide, or a null string when it is not installed.
+    static QString userGuidePath();
 };

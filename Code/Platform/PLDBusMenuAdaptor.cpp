@@ -67,3 +67,5 @@ QList<int> PLDBusMenuAdaptor::AboutToShowGroup(const QList<int> &ids, QList<int>
     }
     return updatesNeeded;
 }
+
+#include "moc_PLDBusMenuAdaptor.cpp"

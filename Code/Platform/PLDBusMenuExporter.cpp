@@ -235,3 +235,5 @@ bool PLDBusMenuExporter::aboutToShow(int id)
     Q_EMIT menu->aboutToShow();
     return m_revision != before || (m_updateQueued && !queuedBefore);
 }
+
+#include "moc_PLDBusMenuExporter.cpp"

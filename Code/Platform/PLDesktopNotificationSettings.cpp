@@ -1,6 +1,6 @@
 #include "PLDesktopNotificationSettings.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -61,11 +61,12 @@ bool PLDesktopNotificationSettings::open()
 {
     const std::optional<Command> command = commandForCurrentDesktop();
     if (!command) {
-        mw_log(QStringLiteral("DEBUG: This desktop's notification settings cannot be opened"));
+        qCWarning(lcNotifications).noquote()
+            << QStringLiteral("This desktop's notification settings cannot be opened");
         return false;
     }
     if (!QProcess::startDetached(command->program, command->arguments)) {
-        mw_log(QStringLiteral("DEBUG: Could not start %1").arg(command->program));
+        qCWarning(lcNotifications).noquote() << QStringLiteral("Could not start %1").arg(command->program);
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "PLDesktopNotifications.h"
 
+#include "PLLogCategories.h"
 #include "PLNotificationsInterface.h"
-#include "PLSystemLog.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -26,8 +26,9 @@ PLDesktopNotifications::PLDesktopNotifications(const QDBusConnection &bus, QObje
             const bool wasRunning = m_running;
             m_running = !newOwner.isEmpty();
             if (m_running && !wasRunning)
-                mw_log(QStringLiteral("[DEBUG] The desktop's notification service is there; notifications go "
-                                      "to it"));
+                qCInfo(lcNotifications).noquote()
+                    << QStringLiteral("The desktop's notification service is there; notifications go "
+                                      "to it");
             if (!oldOwner.isEmpty())
                 Q_EMIT serviceWentAway();
         });
@@ -82,7 +83,8 @@ void PLDesktopNotifications::notify(
         watcher->deleteLater();
         const QDBusPendingReply<uint> result = *watcher;
         if (result.isError())
-            mw_log(QStringLiteral("[DEBUG] The notification service failed: ") + result.error().message());
+            qCWarning(lcNotifications).noquote()
+                << QStringLiteral("The notification service failed: ") + result.error().message();
         if (!guard || !reply)
             return;
         reply(result.isError() ? std::nullopt : std::optional<quint32>(result.value()));
@@ -93,3 +95,5 @@ void PLDesktopNotifications::closeNotification(quint32 id)
 {
     m_interface->asyncCall(QStringLiteral("CloseNotification"), id);
 }
+
+#include "moc_PLDesktopNotifications.cpp"

@@ -20,6 +20,16 @@ public:
         return std::nullopt;
     }
 
+    // Points a login item that is on at this copy of the program, when it
+    // starts another one (an older install layout, a moved tree). Leaves
+    // an item that is off, or that the desktop switched off, as it is.
+    // Returns false when the system refused.
+    virtual bool renew(const QString &identifier)
+    {
+        Q_UNUSED(identifier);
+        return true;
+    }
+
     // The implementation the program uses; tests may put their own in place
     // (the caller keeps ownership, pass nullptr to restore the real one).
     static PLLoginItems *shared();

@@ -1,25 +1,16 @@
 #include "PLLogindWatcher.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
+#include "PLSystemBus.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <atomic>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const char *const kInterface = "org.freedesktop.login1.Manager";
-
-QDBusConnection connectBus(const QString &address, QString *connectionName)
-{
-    if (address.isEmpty())
-        return QDBusConnection::systemBus();
-    static std::atomic<int> counter {0};
-    *connectionName = QStringLiteral("ampora-sleep-wake-%1").arg(++counter);
-    return QDBusConnection::connectToBus(address, *connectionName);
-}
 } // namespace
 
 PLLogindManagerInterface::PLLogindManagerInterface(const QDBusConnection &bus, QObject *parent)
@@ -28,11 +19,11 @@ PLLogindManagerInterface::PLLogindManagerInterface(const QDBusConnection &bus, Q
 
 PLLogindWatcher::PLLogindWatcher(const QString &busAddress, QObject *parent)
     : QObject(parent)
-    , m_bus(connectBus(busAddress, &m_connectionName))
+    , m_bus(pl_connectSystemBus(busAddress, "sleep-wake", &m_connectionName))
 {
     if (!m_bus.isConnected()) {
-        mw_log(QStringLiteral("[DEBUG] No system bus (%1): sleep and wake are not reported")
-                   .arg(m_bus.lastError().message()));
+        qCWarning(lcSystem).noquote() << QStringLiteral("No system bus (%1): sleep and wake are not reported")
+                                             .arg(m_bus.lastError().message());
         return;
     }
     m_interface = std::make_unique<PLLogindManagerInterface>(m_bus);
@@ -106,9 +97,9 @@ void PLLogindWatcher::takeInhibitor()
             if (reply.isError()) {
                 if (!m_reportedMissingLogind) {
                     m_reportedMissingLogind = true;
-                    mw_log(QStringLiteral(
-                        "[DEBUG] logind is not available (%1): sleep and wake are not reported")
-                               .arg(reply.error().message()));
+                    qCWarning(lcSystem).noquote()
+                        << QStringLiteral("logind is not available (%1): sleep and wake are not reported")
+                               .arg(reply.error().message());
                 }
                 return;
             }
@@ -119,3 +110,5 @@ void PLLogindWatcher::takeInhibitor()
             m_inhibitor = reply.value();
         });
 }
+
+#include "moc_PLLogindWatcher.cpp"

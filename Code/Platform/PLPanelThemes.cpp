@@ -179,3 +179,5 @@ std::optional<bool> PLPanelThemes::lxqtPanelIsDark()
         return std::nullopt;
     return color->lightnessF() < 0.5f;
 }
+
+#include "moc_PLPanelThemes.cpp"

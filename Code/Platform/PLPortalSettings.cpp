@@ -4,3 +4,5 @@ PLPortalSettings::PLPortalSettings(const QString &service, const QDBusConnection
     : QDBusAbstractInterface(service, QStringLiteral("/org/freedesktop/portal/desktop"),
         "org.freedesktop.portal.Settings", bus, parent)
 { }
+
+#include "moc_PLPortalSettings.cpp"

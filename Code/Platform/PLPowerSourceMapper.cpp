@@ -1,5 +1,7 @@
 #include "PLPowerSourceMapper.h"
 
+#include "PLTimeRemainingEstimator.h"
+
 #include "PLPowerSources.h"
 #include "PLPowerSupplyUnits.h"
 
@@ -336,4 +338,23 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDe
         result.hasDischargeRate = source.hasDischargeRate;
     }
     return result;
+}
+
+PLPowerSourceReading PLPowerSourceMapper::reading(
+    const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator *estimator)
+{
+    const Result mapped = map(devices);
+    PLPowerSourceReading reading;
+    reading.powerSources = mapped.powerSources;
+    reading.batteryProperties = mapped.batteryProperties;
+    if (estimator && !mapped.powerSources.isEmpty()) {
+        PLTimeRemainingEstimator::Sample sample;
+        sample.externalPower = mapped.externalPower;
+        sample.chargeLeft = mapped.chargeLeft;
+        sample.hasChargeLeft = mapped.hasChargeLeft;
+        sample.dischargeRate = mapped.dischargeRate;
+        sample.hasDischargeRate = mapped.hasDischargeRate;
+        reading.timeRemainingEstimate = estimator->estimate(sample);
+    }
+    return reading;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "PLBatteryFigures.h"
+#include "PLPowerSources.h"
 #include "PLPowerSupplyDevice.h"
 
 #include <QList>
 #include <QVariantMap>
 #include <optional>
 
+class PLTimeRemainingEstimator;
+
 // Turns the kernel's supplies into the power-source descriptions and the
-// battery controller's property table. Pure: no files, no clock.
+// battery controller's property table. Pure: no files, no clock (the time
+// left comes from the estimator a caller hands in).
 class PLPowerSourceMapper
 {
 public:
@@ -26,6 +30,10 @@ public:
     };
 
     static Result map(const QList<PLPowerSupplyDevice> &devices);
+    // The reading of these supplies, with the estimator's view of the time
+    // left; without an estimator (or a power source) the time left is unknown.
+    static PLPowerSourceReading reading(
+        const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator *estimator);
 
     // One supply in the model's units. `adapterOnline` is what the
     // adapters say, when any says anything.

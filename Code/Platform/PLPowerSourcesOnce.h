@@ -1,8 +1,6 @@
 #pragma once
 
 #include "PLPowerSources.h"
-#include "PLPowerSupplyDevice.h"
-#include "PLTimeRemainingEstimator.h"
 
 // One look at a power_supply folder, kept: every read() answers the same
 // reading. For print-and-exit commands, which must show one consistent
@@ -16,11 +14,6 @@ public:
     PLPowerSourceReading read() override { return m_reading; }
     // How many supplies (adapters included) the folder held.
     qsizetype supplyCount() const { return m_supplyCount; }
-
-    // The reading of these supplies, with the estimator's view of the time
-    // left; the same steps as PLSysfsPowerSources takes on every re-read.
-    static PLPowerSourceReading readingFrom(
-        const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator &estimator);
 
 private:
     PLPowerSourceReading m_reading;

@@ -1,7 +1,7 @@
 #include "PLPowerSupplyMonitor.h"
 
+#include "PLLogCategories.h"
 #include "PLSupplyFolderWatcher.h"
-#include "PLSystemLog.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -72,8 +72,9 @@ void PLPowerSupplyMonitor::listenToKernel()
         && udev_monitor_filter_add_match_subsystem_devtype(udev->monitor, "power_supply", nullptr) >= 0
         && udev_monitor_enable_receiving(udev->monitor) >= 0;
     if (!ready) {
-        mw_log(QStringLiteral("DEBUG: Cannot listen to power supply events; re-reading every %1 s instead")
-                   .arg(kRereadMilliseconds / 1000));
+        qCWarning(lcBattery).noquote()
+            << QStringLiteral("Cannot listen to power supply events; re-reading every %1 s instead")
+                   .arg(kRereadMilliseconds / 1000);
         return;
     }
     m_notifier = new QSocketNotifier(udev_monitor_get_fd(udev->monitor), QSocketNotifier::Read, this);
@@ -88,3 +89,5 @@ void PLPowerSupplyMonitor::receiveKernelEvents()
     if (m_timer->isActive() && !m_coalesce->isActive())
         m_coalesce->start();
 }
+
+#include "moc_PLPowerSupplyMonitor.cpp"

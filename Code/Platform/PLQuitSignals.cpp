@@ -1,6 +1,6 @@
 #include "PLQuitSignals.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -26,9 +26,9 @@ PLQuitSignals *PLQuitSignals::install(QObject *parent)
     if (g_signalSockets[0] != -1)
         return nullptr;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets) != 0) {
-        mw_log(
-            QStringLiteral("DEBUG: Could not watch for quit signals; the history may lose its last snapshot "
-                           "at logout"));
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("Could not watch for quit signals; the history may lose its last snapshot "
+                              "at logout");
         return nullptr;
     }
     auto *watcher = new PLQuitSignals(parent);
@@ -71,3 +71,5 @@ void PLQuitSignals::readSignal()
             QCoreApplication::exit(0);
     }
 }
+
+#include "moc_PLQuitSignals.cpp"

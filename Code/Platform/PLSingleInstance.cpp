@@ -1,7 +1,7 @@
 #include "PLSingleInstance.h"
 
+#include "PLLogCategories.h"
 #include "PLSingleInstanceAdaptor.h"
-#include "PLSystemLog.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -55,7 +55,8 @@ bool PLSingleInstance::claim()
     if (m_owns)
         return true;
     if (!m_bus.isConnected() || !m_bus.interface()) {
-        mw_log(QStringLiteral("DEBUG: No session bus; a lock file tells whether Ampora already runs"));
+        qCDebug(lcSystem).noquote() << QStringLiteral(
+            "No session bus; a lock file tells whether Ampora already runs");
         return claimLockFile();
     }
     // The object answers before the name is ours, so a second start that
@@ -84,8 +85,8 @@ bool PLSingleInstance::claim()
         QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
         SLOT(busDisconnected()));
     if (!reply.isValid()) {
-        mw_log(QStringLiteral("DEBUG: Could not ask the session bus for %1: %2")
-                   .arg(QLatin1String(serviceName), reply.error().message()));
+        qCWarning(lcSystem).noquote() << QStringLiteral("Could not ask the session bus for %1: %2")
+                                             .arg(QLatin1String(serviceName), reply.error().message());
         return claimLockFile();
     }
     // Another instance holds the name: hand over to it.
@@ -103,9 +104,10 @@ bool PLSingleInstance::claimLockFile()
     // Made private, as the history's own folder would be.
     const QByteArray folder = QFile::encodeName(m_lockFolder);
     if (!QFileInfo(m_lockFolder).isDir() && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        mw_log(QStringLiteral("DEBUG: Could not make %1 for the lock file (%2); cannot tell whether Ampora "
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("Could not make %1 for the lock file (%2); cannot tell whether Ampora "
                               "already runs")
-                   .arg(m_lockFolder, QString::fromLocal8Bit(strerror(errno))));
+                   .arg(m_lockFolder, QString::fromLocal8Bit(strerror(errno)));
         m_owns = true;
         return true;
     }
@@ -113,9 +115,10 @@ bool PLSingleInstance::claimLockFile()
     const int fd
         = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        mw_log(QStringLiteral("DEBUG: Could not open the lock file %1 (%2); cannot tell whether Ampora "
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("Could not open the lock file %1 (%2); cannot tell whether Ampora "
                               "already runs")
-                   .arg(path, QString::fromLocal8Bit(strerror(errno))));
+                   .arg(path, QString::fromLocal8Bit(strerror(errno)));
         m_owns = true;
         return true;
     }
@@ -124,11 +127,13 @@ bool PLSingleInstance::claimLockFile()
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            mw_log(QStringLiteral("DEBUG: Ampora already runs (it holds %1); leaving").arg(path));
+            qCInfo(lcSystem).noquote()
+                << QStringLiteral("Ampora already runs (it holds %1); leaving").arg(path);
             return false;
         }
-        mw_log(QStringLiteral("DEBUG: Could not lock %1 (%2); cannot tell whether Ampora already runs")
-                   .arg(path, QString::fromLocal8Bit(strerror(error))));
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("Could not lock %1 (%2); cannot tell whether Ampora already runs")
+                   .arg(path, QString::fromLocal8Bit(strerror(error)));
         m_owns = true;
         return true;
     }
@@ -141,3 +146,5 @@ void PLSingleInstance::busDisconnected()
 {
     Q_EMIT sessionBusLost();
 }
+
+#include "moc_PLSingleInstance.cpp"

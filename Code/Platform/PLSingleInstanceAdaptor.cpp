@@ -13,3 +13,5 @@ void PLSingleInstanceAdaptor::Activate()
 {
     Q_EMIT m_instance->activationRequested();
 }
+
+#include "moc_PLSingleInstanceAdaptor.cpp"

@@ -43,3 +43,5 @@ bool PLSleepWake::holdsInhibitor() const
 {
     return m_logind && m_logind->holdsInhibitor();
 }
+
+#include "moc_PLSleepWake.cpp"

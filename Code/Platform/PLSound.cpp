@@ -1,7 +1,7 @@
 #include "PLSound.h"
 
 #include "PLBundle.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 #include "PLSystemSounds.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ quint32 nextPlayId()
 
 void logFailure(const QString &name, const QString &reason)
 {
-    mw_log(QStringLiteral("[DEBUG] Could not play sound %1: %2").arg(name, reason));
+    qCWarning(lcNotifications).noquote() << QStringLiteral("Could not play sound %1: %2").arg(name, reason);
 }
 } // namespace
 

@@ -14,3 +14,5 @@ void PLStatusItemHost::popUpMenu(QMenu *menu, const QPoint &screenPosition)
     if (menu)
         menu->popup(screenPosition);
 }
+
+#include "moc_PLStatusItemHost.cpp"

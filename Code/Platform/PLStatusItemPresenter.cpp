@@ -1,8 +1,8 @@
 #include "PLStatusItemPresenter.h"
 
+#include "PLLogCategories.h"
 #include "PLStatusNotifierItem.h"
 #include "PLStatusNotifierWatcherInterface.h"
-#include "PLSystemLog.h"
 #include "PLTrayIconItem.h"
 
 #include <QDBusConnectionInterface>
@@ -103,7 +103,8 @@ void PLStatusItemPresenter::askWhetherAHostIsRegistered()
             return;
         m_hostRegistered = registered;
         if (!registered)
-            mw_log(QStringLiteral("DEBUG: The StatusNotifierWatcher has no host; using the system tray"));
+            qCInfo(lcStatusItem).noquote()
+                << QStringLiteral("The StatusNotifierWatcher has no host; using the system tray");
         updateHost();
     });
 }
@@ -121,8 +122,9 @@ void PLStatusItemPresenter::updateHost()
             m_tray->setContent(m_content);
         if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoPanel) {
             m_toldNoPanel = true;
-            mw_log(QStringLiteral("DEBUG: No StatusNotifierWatcher and no system tray; the status item "
-                                  "appears when either starts"));
+            qCWarning(lcStatusItem).noquote()
+                << QStringLiteral("No StatusNotifierWatcher and no system tray; the status item "
+                                  "appears when either starts");
         }
     } else {
         m_tray.reset();
@@ -196,3 +198,5 @@ bool PLStatusItemPresenter::isAwaitingPlacement() const
     const PLStatusItemHost *host = activeHost();
     return host && host->isAwaitingPlacement();
 }
+
+#include "moc_PLStatusItemPresenter.cpp"

@@ -1,9 +1,9 @@
 #include "PLStatusNotifierItem.h"
 
 #include "PLDBusMenuExporter.h"
+#include "PLLogCategories.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
-#include "PLSystemLog.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -42,11 +42,11 @@ PLStatusNotifierItem::PLStatusNotifierItem(const QDBusConnection &bus, QObject *
     connect(m_menuExporter.get(), &PLDBusMenuExporter::menuClosed, this, &PLStatusItemHost::menuClosed);
 
     if (!m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportAdaptors))
-        mw_log(QStringLiteral("DEBUG: Could not export the status item on D-Bus: %1")
-                   .arg(m_bus.lastError().message()));
+        qCWarning(lcStatusItem).noquote() << QStringLiteral("Could not export the status item on D-Bus: %1")
+                                                 .arg(m_bus.lastError().message());
     if (!m_bus.registerService(m_serviceName))
-        mw_log(QStringLiteral("DEBUG: Could not take the bus name %1: %2")
-                   .arg(m_serviceName, m_bus.lastError().message()));
+        qCWarning(lcStatusItem).noquote() << QStringLiteral("Could not take the bus name %1: %2")
+                                                 .arg(m_serviceName, m_bus.lastError().message());
 
     m_watcherWatcher = std::make_unique<QDBusServiceWatcher>(
         watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange);
@@ -71,8 +71,9 @@ void PLStatusNotifierItem::learnHowTheHostShowsItems()
     const std::optional<bool> panelIsDark = PLStatusHostLabels::hostPanelIsDark(m_bus);
     const bool changed = labels != m_showsLabels || panelIsDark != m_panelIsDark;
     if (panelIsDark && panelIsDark != m_panelIsDark)
-        mw_log(QStringLiteral("DEBUG: The panel showing the status item is %1")
-                   .arg(*panelIsDark ? QStringLiteral("dark") : QStringLiteral("light")));
+        qCDebug(lcStatusItem).noquote()
+            << QStringLiteral("The panel showing the status item is %1")
+                   .arg(*panelIsDark ? QStringLiteral("dark") : QStringLiteral("light"));
     m_showsLabels = labels;
     m_panelIsDark = panelIsDark;
     if (changed)
@@ -94,8 +95,8 @@ void PLStatusNotifierItem::registerWithWatcher()
         if (reply.isError()) {
             // No watcher yet is normal; it is taken up when one appears.
             if (reply.error().type() != QDBusError::ServiceUnknown)
-                mw_log(QStringLiteral("DEBUG: Could not register the status item: %1")
-                           .arg(reply.error().message()));
+                qCWarning(lcStatusItem).noquote()
+                    << QStringLiteral("Could not register the status item: %1").arg(reply.error().message());
             return;
         }
         m_registered = true;
@@ -161,3 +162,5 @@ void PLStatusNotifierItem::notePoint(const QPoint &reported)
     if (moved)
         Q_EMIT geometryChanged();
 }
+
+#include "moc_PLStatusNotifierItem.cpp"

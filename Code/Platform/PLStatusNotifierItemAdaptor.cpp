@@ -73,3 +73,5 @@ QString PLStatusNotifierItemAdaptor::takeActivationToken()
 {
     return std::exchange(m_activationToken, QString());
 }
+
+#include "moc_PLStatusNotifierItemAdaptor.cpp"

@@ -52,3 +52,5 @@ void PLSupplyFolderWatcher::watchEverything()
     if (!added.isEmpty())
         m_watcher.addPaths(added);
 }
+
+#include "moc_PLSupplyFolderWatcher.cpp"

@@ -1,6 +1,6 @@
 #include "PLSysfsAttributeReader.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,12 +105,12 @@ void PLSysfsAttributeReader::note(const QByteArray &path, State state, const QBy
     if (logged & bit)
         return;
     logged |= bit;
-    QString line = QStringLiteral("DEBUG: Ignoring power supply attribute %1: %2")
-                       .arg(shortName(path), describe(state));
+    QString line
+        = QStringLiteral("Ignoring power supply attribute %1: %2").arg(shortName(path), describe(state));
     if (state == State::NotANumber || state == State::Negative || state == State::OutOfRange
         || state == State::NotText)
         line += QStringLiteral(" (\"%1\")").arg(escaped(contents.left(40)));
-    mw_log(line);
+    qCWarning(lcBattery).noquote() << line;
 }
 
 std::optional<qint64> PLSysfsAttributeReader::integer(

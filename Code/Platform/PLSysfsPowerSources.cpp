@@ -40,32 +40,13 @@ PLPowerSourceReading PLSysfsPowerSources::read()
 
 PLPowerSourceReading PLSysfsPowerSources::readRealtime()
 {
-    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(m_scanner.refreshCurrent());
-    PLPowerSourceReading reading;
-    reading.powerSources = mapped.powerSources;
-    reading.batteryProperties = mapped.batteryProperties;
-    reading.timeRemainingEstimate = PLTimeRemainingUnknown;
-    return reading;
+    // No charge re-read, so no estimate either.
+    return PLPowerSourceMapper::reading(m_scanner.refreshCurrent(), nullptr);
 }
 
 PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
 {
-    const PLPowerSourceMapper::Result mapped = PLPowerSourceMapper::map(devices);
-    PLPowerSourceReading reading;
-    reading.powerSources = mapped.powerSources;
-    reading.batteryProperties = mapped.batteryProperties;
-    if (!mapped.powerSources.isEmpty()) {
-        PLTimeRemainingEstimator::Sample sample;
-        sample.externalPower = mapped.externalPower;
-        sample.chargeLeft = mapped.chargeLeft;
-        sample.hasChargeLeft = mapped.hasChargeLeft;
-        sample.dischargeRate = mapped.dischargeRate;
-        sample.hasDischargeRate = mapped.hasDischargeRate;
-        reading.timeRemainingEstimate = m_estimator.estimate(sample);
-    } else {
-        reading.timeRemainingEstimate = PLTimeRemainingUnknown;
-    }
-    return reading;
+    return PLPowerSourceMapper::reading(devices, &m_estimator);
 }
 
 PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading reading)
@@ -103,3 +84,5 @@ void PLSysfsPowerSources::report(const QList<PLPowerSupplyDevice> &devices)
     m_lastReported = std::move(reading);
     Q_EMIT powerSourcesChanged();
 }
+
+#include "moc_PLSysfsPowerSources.cpp"

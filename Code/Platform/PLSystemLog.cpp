@@ -1,7 +1,7 @@
 #include "PLSystemLog.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
-#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -27,23 +27,64 @@ std::atomic<bool> &logsToStandardError()
     return enabled;
 }
 
-void openSyslogOnce()
-{
-    static const bool opened = [] {
-        // A closed stderr (the terminal went away, a pipe reader quit) must
-        // cost the line, not the process: the write fails with EPIPE instead.
-        ::signal(SIGPIPE, SIG_IGN);
-        openlog("Ampora", LOG_PID, LOG_USER);
-        return true;
-    }();
-    (void)opened;
-}
-
 bool isInvisible(QChar c)
 {
     return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
 }
+
+void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // One line per call, whatever a value from outside carries.
+    const QString line = mw_escapedLogText(message);
+    const QByteArray utf8 = line.toUtf8();
+    const int priority = mw_syslogPriority(type);
+    syslog(priority, "%s", utf8.constData());
+    if (logsToStandardError().load(std::memory_order_relaxed)) {
+        std::fprintf(stderr, "%s\n", utf8.constData());
+        std::fflush(stderr);
+    }
+
+    QMutexLocker lock(&sinkMutex());
+    if (sinkStorage())
+        sinkStorage()({priority, QString::fromUtf8(context.category ? context.category : "default"), line});
+}
+
+// Qt's own debug output without a category ("default") is for Qt's
+// developers, not for the journal.
+const char *const kQuietRules = "default.debug=false\nampora.*.debug=false";
+const char *const kVerboseRules = "default.debug=false\nampora.*.debug=true";
 } // namespace
+
+void mw_installLogHandler()
+{
+    static const bool installed = [] {
+        // A closed stderr (the terminal went away, a pipe reader quit) must
+        // cost the line, not the process: the write fails with EPIPE instead.
+        ::signal(SIGPIPE, SIG_IGN);
+        openlog("Ampora", LOG_PID, LOG_USER);
+        QLoggingCategory::setFilterRules(QLatin1String(kQuietRules));
+        qInstallMessageHandler(handleMessage);
+        return true;
+    }();
+    (void)installed;
+}
+
+int mw_syslogPriority(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return LOG_DEBUG;
+    case QtInfoMsg:
+        return LOG_INFO;
+    case QtWarningMsg:
+        return LOG_WARNING;
+    case QtCriticalMsg:
+        return LOG_ERR;
+    case QtFatalMsg:
+        return LOG_CRIT;
+    }
+    return LOG_NOTICE;
+}
 
 QString mw_escapedLogText(const QString &text)
 {
@@ -62,25 +103,9 @@ QString mw_escapedLogText(const QString &text)
     return result;
 }
 
-void mw_log(const QString &text)
-{
-    openSyslogOnce();
-    // One line per call, whatever a value from outside carries.
-    const QString line = mw_escapedLogText(text);
-    const QByteArray utf8 = line.toUtf8();
-    syslog(LOG_NOTICE, "%s", utf8.constData());
-    if (logsToStandardError().load(std::memory_order_relaxed)) {
-        std::fprintf(stderr, "%s\n", utf8.constData());
-        std::fflush(stderr);
-    }
-
-    QMutexLocker lock(&sinkMutex());
-    if (sinkStorage())
-        sinkStorage()(line);
-}
-
 void mw_setLogSink(MWLogSink sink)
 {
+    mw_installLogHandler();
     QMutexLocker lock(&sinkMutex());
     sinkStorage() = std::move(sink);
 }
@@ -90,10 +115,8 @@ void mw_setLogToStandardError(bool enabled)
     logsToStandardError().store(enabled, std::memory_order_relaxed);
 }
 
-void mw_logQtMessages()
+void mw_setVerboseLog(bool verbose)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg)
-            mw_log(message);
-    });
+    mw_installLogHandler();
+    QLoggingCategory::setFilterRules(QLatin1String(verbose ? kVerboseRules : kQuietRules));
 }

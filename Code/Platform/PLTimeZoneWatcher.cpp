@@ -1,31 +1,18 @@
 #include "PLTimeZoneWatcher.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
+#include "PLSystemBus.h"
 #include "PLTimedatePropertiesInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <atomic>
 #include <ctime>
 #include <unicode/timezone.h>
 
-namespace {
-
-QDBusConnection connectBus(const QString &address, QString *connectionName)
-{
-    if (address.isEmpty())
-        return QDBusConnection::systemBus();
-    static std::atomic<int> counter {0};
-    *connectionName = QStringLiteral("ampora-time-zone-%1").arg(++counter);
-    return QDBusConnection::connectToBus(address, *connectionName);
-}
-
-} // namespace
-
 PLTimeZoneWatcher::PLTimeZoneWatcher(const QString &busAddress, const QString &localtimePath, QObject *parent)
     : QObject(parent)
-    , m_bus(connectBus(busAddress, &m_connectionName))
+    , m_bus(pl_connectSystemBus(busAddress, "time-zone", &m_connectionName))
     , m_localtimePath(localtimePath)
     , m_lastZone(currentTimeZoneID())
 {
@@ -35,8 +22,9 @@ PLTimeZoneWatcher::PLTimeZoneWatcher(const QString &busAddress, const QString &l
             &PLTimeZoneWatcher::timedatePropertiesChanged);
         m_watchingBus = true;
     } else {
-        mw_log(QStringLiteral("[DEBUG] No system bus (%1): time zone changes are seen in %2 only")
-                   .arg(m_bus.lastError().message(), m_localtimePath));
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("No system bus (%1): time zone changes are seen in %2 only")
+                   .arg(m_bus.lastError().message(), m_localtimePath);
     }
     watchLocaltime();
 }
@@ -91,7 +79,7 @@ void PLTimeZoneWatcher::watchLocaltime()
     m_lastLocaltimeTarget = localtimeTarget();
     m_fileWatcher = std::make_unique<QFileSystemWatcher>();
     if (!m_fileWatcher->addPath(folder))
-        mw_log(QStringLiteral("[DEBUG] Cannot watch %1 for time zone changes").arg(folder));
+        qCWarning(lcSystem).noquote() << QStringLiteral("Cannot watch %1 for time zone changes").arg(folder);
     if (QFileInfo::exists(m_localtimePath))
         m_fileWatcher->addPath(m_localtimePath);
     connect(m_fileWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
@@ -121,3 +109,5 @@ QString PLTimeZoneWatcher::localtimeTarget() const
         ? QStringLiteral("%1@%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
         : QString();
 }
+
+#include "moc_PLTimeZoneWatcher.cpp"

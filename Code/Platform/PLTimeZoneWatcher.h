@@ -7,11 +7,6 @@
 
 class QFileSystemWatcher;
 
-// Name of the notification posted after the system time zone changed and
-// the process has taken the new zone.
-inline const QString PLSystemTimeZoneDidChangeNotification
-    = QStringLiteral("PLSystemTimeZoneDidChangeNotification");
-
 // Notices when the system time zone changes: timedated's "Timezone" property
 // on the system bus, and /etc/localtime being replaced (by hand, by a
 // package, or by a timedated that is not running). The process then takes

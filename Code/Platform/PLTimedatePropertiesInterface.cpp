@@ -4,3 +4,5 @@ PLTimedatePropertiesInterface::PLTimedatePropertiesInterface(const QDBusConnecti
     : QDBusAbstractInterface(QStringLiteral("org.freedesktop.timedate1"),
         QStringLiteral("/org/freedesktop/timedate1"), "org.freedesktop.DBus.Properties", bus, parent)
 { }
+
+#include "moc_PLTimedatePropertiesInterface.cpp"

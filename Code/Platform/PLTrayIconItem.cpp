@@ -1,6 +1,6 @@
 #include "PLTrayIconItem.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 #include "PLWindowSystem.h"
 
 #include <QApplication>
@@ -171,8 +171,8 @@ void PLTrayIconItem::lookAtTheTray()
     if (!dark || dark == m_panelIsDark)
         return;
     m_panelIsDark = dark;
-    mw_log(QStringLiteral("DEBUG: The system tray is %1")
-               .arg(*dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    qCDebug(lcStatusItem).noquote() << QStringLiteral("The system tray is %1")
+                                           .arg(*dark ? QStringLiteral("dark") : QStringLiteral("light"));
     Q_EMIT presentationChanged();
 }
 
@@ -243,3 +243,5 @@ bool PLTrayIconItem::isAwaitingPlacement() const
 {
     return m_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() && geometry().isNull();
 }
+
+#include "moc_PLTrayIconItem.cpp"

@@ -1,7 +1,5 @@
 #include "PLWindowSystem.h"
 
-#include "PLSystemLog.h"
-
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>

@@ -1,6 +1,6 @@
 #include "PLWorkspace.h"
 
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -25,7 +25,8 @@ bool PLWorkspace::isWebPage(const QString &address)
 bool PLWorkspace::openWebPage(const QString &address)
 {
     if (!isWebPage(address)) {
-        mw_log(QStringLiteral("DEBUG: Not opening \"%1\": only https pages are opened").arg(address));
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("Not opening \"%1\": only https pages are opened").arg(address);
         return false;
     }
     return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
@@ -35,7 +36,7 @@ bool PLWorkspace::openFile(const QString &path)
 {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile()) {
-        mw_log(QStringLiteral("DEBUG: Not opening \"%1\": no such file").arg(path));
+        qCWarning(lcSystem).noquote() << QStringLiteral("Not opening \"%1\": no such file").arg(path);
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));

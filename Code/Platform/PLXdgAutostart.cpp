@@ -1,7 +1,7 @@
 #include "PLXdgAutostart.h"
 
 #include "PLBundle.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +99,13 @@ QByteArray PLXdgAutostart::entryContents(const QString &executable)
     return text.toUtf8();
 }
 
+namespace {
+QString currentHelper()
+{
+    return QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath();
+}
+} // namespace
+
 bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
 {
     if (!isSafeIdentifier(identifier))
@@ -108,7 +115,7 @@ bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
         QFile file(path);
         return !file.exists() || file.remove();
     }
-    return writeEntry(identifier, QFileInfo(PLBundle::helperExecutablePath()).absoluteFilePath());
+    return writeEntry(identifier, currentHelper());
 }
 
 bool PLXdgAutostart::writeEntry(const QString &identifier, const QString &executable)
@@ -117,9 +124,10 @@ bool PLXdgAutostart::writeEntry(const QString &identifier, const QString &execut
         return false;
     const QString path = entryPath(identifier);
     if (hasControlCharacter(executable)) {
-        mw_log(QStringLiteral("DEBUG: Could not write the autostart entry %1: the path %2 holds a line break "
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not write the autostart entry %1: the path %2 holds a line break "
                               "or another control character")
-                   .arg(path, printable(executable)));
+                   .arg(path, printable(executable));
         return false;
     }
     if (!QDir().mkpath(autostartDirectory()))
@@ -129,6 +137,18 @@ bool PLXdgAutostart::writeEntry(const QString &identifier, const QString &execut
         return false;
     file.write(entryContents(executable));
     return file.commit();
+}
+
+bool PLXdgAutostart::renew(const QString &identifier)
+{
+    if (isEnabled(identifier) != true)
+        return true;
+    const QByteArray current = entryContents(currentHelper());
+    QFile entry(entryPath(identifier));
+    if (entry.open(QIODevice::ReadOnly) && entry.readAll() == current)
+        return true;
+    entry.close();
+    return setEnabled(identifier, true);
 }
 
 std::optional<bool> PLXdgAutostart::isEnabled(const QString &identifier) const

@@ -86,3 +86,5 @@ void APProgressView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     draw(painter, QRectF(rect()));
 }
+
+#include "moc_APProgressView.cpp"

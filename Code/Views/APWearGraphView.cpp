@@ -265,3 +265,5 @@ void APWearGraphView::moveHighlight(int step)
     const qsizetype from = m_highlighted ? *m_highlighted : (step < 0 ? count : -1);
     setHighlightedPoint(std::clamp(from + step, qsizetype(0), count - 1));
 }
+
+#include "moc_APWearGraphView.cpp"

@@ -212,3 +212,5 @@ void MWLineGraphView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     invalidate();
 }
+
+#include "moc_MWLineGraphView.cpp"

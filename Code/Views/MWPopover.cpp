@@ -76,3 +76,5 @@ void MWPopover::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+#include "moc_MWPopover.cpp"

@@ -426,3 +426,5 @@ void MWStackedBarGraph::announceBarsChanged()
     QAccessibleEvent event(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
 }
+
+#include "moc_MWStackedBarGraph.cpp"

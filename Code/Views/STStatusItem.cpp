@@ -2,8 +2,8 @@
 
 #include "MWNotificationCenter.h"
 #include "PLAppearance.h"
+#include "PLLogCategories.h"
 #include "PLStatusItemHost.h"
-#include "PLSystemLog.h"
 #include "STContrast.h"
 #include "STStatusItemDelegate.h"
 
@@ -24,8 +24,9 @@ STImage requireImage(const QString &name, const char *assertion)
     STImage image = STImage::named(name);
     if (image.isNull()) {
         // Without its artwork the item cannot be drawn: a broken package.
-        mw_log(QStringLiteral("Assertion failed: %1 (image \"%2\" is missing from the package)")
-                   .arg(QLatin1String(assertion), name));
+        qCCritical(lcStatusItem).noquote()
+            << QStringLiteral("Assertion failed: %1 (image \"%2\" is missing from the package)")
+                   .arg(QLatin1String(assertion), name);
         qFatal("Assertion failed: %s", assertion);
     }
     return image;
@@ -272,8 +273,8 @@ void STStatusItem::recalculateLength()
     m_length = length;
     resize(length, thickness);
     if (length != previous)
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            STStatusItemLengthDidChangeNotification, this);
+        if (MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter())
+            center->postNotificationName(STStatusItemLengthDidChangeNotification, this);
     changed();
 }
 
@@ -600,3 +601,5 @@ void STStatusItem::mouseReleaseEvent(QMouseEvent *)
 {
     mouseUp();
 }
+
+#include "moc_STStatusItem.cpp"

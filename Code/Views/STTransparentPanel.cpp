@@ -54,3 +54,5 @@ void STTransparentPanel::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_STTransparentPanel.cpp"

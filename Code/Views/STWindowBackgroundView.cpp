@@ -273,3 +273,5 @@ void STWindowBackgroundView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         update();
 }
+
+#include "moc_STWindowBackgroundView.cpp"

@@ -103,45 +103,45 @@ TEST(CommandLine, BadInvocationsSayWhatIsWrongAndNeverStartTheApp)
         QStringList arguments;
         const char *message;
     } cases[] = {
-        {{QStringLiteral("--stauts")}, "Ampora: unknown option \"--stauts\" (did you mean --status?)"},
+        {{QStringLiteral("--stauts")}, "ampora: unknown option \"--stauts\" (did you mean --status?)"},
         {{QStringLiteral("--hitsory"), QStringLiteral("week")},
-            "Ampora: unknown option \"--hitsory\" (did you mean --history?)"},
-        {{QStringLiteral("--frobnicate")}, "Ampora: unknown option \"--frobnicate\""},
-        {{QStringLiteral("-x")}, "Ampora: unknown option \"-x\""},
-        {{QStringLiteral("--status"), QStringLiteral("extra")}, "Ampora: unexpected argument \"extra\""},
-        {{QStringLiteral("extra")}, "Ampora: unexpected argument \"extra\""},
-        {{QStringLiteral("--history")}, "Ampora: --history needs one of day, week, month, year"},
+            "ampora: unknown option \"--hitsory\" (did you mean --history?)"},
+        {{QStringLiteral("--frobnicate")}, "ampora: unknown option \"--frobnicate\""},
+        {{QStringLiteral("-x")}, "ampora: unknown option \"-x\""},
+        {{QStringLiteral("--status"), QStringLiteral("extra")}, "ampora: unexpected argument \"extra\""},
+        {{QStringLiteral("extra")}, "ampora: unexpected argument \"extra\""},
+        {{QStringLiteral("--history")}, "ampora: --history needs one of day, week, month, year"},
         {{QStringLiteral("--history"), QStringLiteral("--json")},
-            "Ampora: --history needs one of day, week, month, year"},
+            "ampora: --history needs one of day, week, month, year"},
         {{QStringLiteral("--history"), QStringLiteral("fortnight")},
-            "Ampora: --history needs one of day, week, month, year, not \"fortnight\""},
+            "ampora: --history needs one of day, week, month, year, not \"fortnight\""},
         {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--page"),
              QStringLiteral("-1")},
-            "Ampora: --page needs a whole number, 0 or more, not \"-1\""},
+            "ampora: --page needs a whole number, 0 or more, not \"-1\""},
         {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--page"),
              QStringLiteral("two")},
-            "Ampora: --page needs a whole number, 0 or more, not \"two\""},
+            "ampora: --page needs a whole number, 0 or more, not \"two\""},
         {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--page")},
-            "Ampora: --page needs a whole number, 0 or more"},
+            "ampora: --page needs a whole number, 0 or more"},
         {{QStringLiteral("--status"), QStringLiteral("--page"), QStringLiteral("1")},
-            "Ampora: --page goes with --history"},
-        {{QStringLiteral("--json")}, "Ampora: --json goes with --status, --history or --wear"},
-        {{QStringLiteral("--csv")}, "Ampora: --csv goes with --history or --wear"},
+            "ampora: --page goes with --history"},
+        {{QStringLiteral("--json")}, "ampora: --json goes with --status, --history or --wear"},
+        {{QStringLiteral("--csv")}, "ampora: --csv goes with --history or --wear"},
         {{QStringLiteral("--status"), QStringLiteral("--csv")},
-            "Ampora: --csv goes with --history or --wear"},
+            "ampora: --csv goes with --history or --wear"},
         {{QStringLiteral("--history"), QStringLiteral("day"), QStringLiteral("--json"),
              QStringLiteral("--csv")},
-            "Ampora: --json and --csv cannot be used together"},
+            "ampora: --json and --csv cannot be used together"},
         {{QStringLiteral("--wear"), QStringLiteral("--status")},
-            "Ampora: --wear cannot be used with --status or --history"},
+            "ampora: --wear cannot be used with --status or --history"},
         {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--wear")},
-            "Ampora: --wear cannot be used with --status or --history"},
+            "ampora: --wear cannot be used with --status or --history"},
         {{QStringLiteral("--wear"), QStringLiteral("--page"), QStringLiteral("1")},
-            "Ampora: --page goes with --history"},
+            "ampora: --page goes with --history"},
         {{QStringLiteral("--status"), QStringLiteral("--history"), QStringLiteral("day")},
-            "Ampora: --status and --history cannot be used together"},
-        {{QStringLiteral("--status=yes")}, "Ampora: option --status takes no value"},
-        {{QStringLiteral("-platform")}, "Ampora: option -platform needs a value"},
+            "ampora: --status and --history cannot be used together"},
+        {{QStringLiteral("--status=yes")}, "ampora: option --status takes no value"},
+        {{QStringLiteral("-platform")}, "ampora: option -platform needs a value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -151,8 +151,8 @@ TEST(CommandLine, BadInvocationsSayWhatIsWrongAndNeverStartTheApp)
         const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3) << qPrintable(run.err);
         EXPECT_EQ(lines[0], QLatin1String(c.message));
-        EXPECT_TRUE(lines[1].startsWith(QLatin1String("Usage: Ampora "))) << qPrintable(lines[1]);
-        EXPECT_EQ(lines[2], QLatin1String("Try \"Ampora --help\" for more."));
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("Usage: ampora "))) << qPrintable(lines[1]);
+        EXPECT_EQ(lines[2], QLatin1String("Try \"ampora --help\" for more."));
         expectNoGuiLibrary(run);
     }
 }
@@ -167,10 +167,10 @@ TEST(CommandLine, ASupplyFolderThatIsNotThereIsAnError)
         QString message;
     } cases[] = {
         {missing,
-            QStringLiteral("Ampora: AMPORA_POWER_SUPPLY_DIR names \"%1\", which is not a folder\n")
+            QStringLiteral("ampora: AMPORA_POWER_SUPPLY_DIR names \"%1\", which is not a folder\n")
                 .arg(missing)},
         {empty,
-            QStringLiteral("Ampora: AMPORA_POWER_SUPPLY_DIR names \"%1\", which holds no power supply\n")
+            QStringLiteral("ampora: AMPORA_POWER_SUPPLY_DIR names \"%1\", which holds no power supply\n")
                 .arg(empty)},
     };
     for (const Case &c : cases) {
@@ -227,7 +227,7 @@ TEST(CommandLine, LogLinesGoToTheSystemLogUnlessVerbose)
     EXPECT_EQ(status.out, QStringLiteral("No battery installed.\n"));
     EXPECT_EQ(status.err, QString());
     const Outcome statusVerbose = runAmpora({QStringLiteral("--status"), QStringLiteral("--verbose")});
-    EXPECT_TRUE(statusVerbose.err.contains(QLatin1String("[DEBUG] No battery installed!")))
+    EXPECT_TRUE(statusVerbose.err.contains(QLatin1String("No battery installed!")))
         << qPrintable(statusVerbose.err);
     expectNoGuiLibrary(status);
 }

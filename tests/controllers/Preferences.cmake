@@ -6,4 +6,4 @@ ampora_add_test(PreferencesTests
     controllers/PreferencesWindowTests.cpp
     controllers/GeneralPaneTests.cpp
     controllers/NotificationsPaneTests.cpp
-  LIBS AmporaPreferences)
+  LIBS AmporaControllers)

@@ -118,7 +118,7 @@ TEST_F(AmporaEndToEndTest, WithoutABatteryOnlyTheIconShows)
     app->process().terminate();
     ASSERT_TRUE(app->waitForFinished(10000));
     const QString log = QString::fromUtf8(app->process().readAllStandardError());
-    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] No battery installed!")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("No battery installed!")), 1) << log.toStdString();
 }
 
 TEST_F(AmporaEndToEndTest, XEmbedTrayShowsTheIconWithTheBadge)

@@ -5,16 +5,16 @@ ampora_add_test(AmporaEndToEndTests
   SOURCES e2e/AmporaEndToEndTests.cpp e2e/DesktopSession.cpp e2e/DesktopSession.h
   LIBS Qt6::DBus
   LABELS e2e)
-add_dependencies(AmporaEndToEndTests Ampora)
+add_dependencies(AmporaEndToEndTests ampora-app)
 target_compile_definitions(AmporaEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(AmporaEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 
 # Ending the real program the way a session does.
 ampora_add_test(AmporaQuitTests
   SOURCES e2e/AmporaQuitTests.cpp
-  LIBS AmporaHistory Qt6::DBus
+  LIBS AmporaModelCore Qt6::DBus
   LABELS e2e)
-add_dependencies(AmporaQuitTests Ampora)
+add_dependencies(AmporaQuitTests ampora-app)
 
 # The real program on the panels Debian ships (trayer, xfce4-panel and
 # lxqt-panel, light and dark) and on notification daemons that work or
@@ -25,7 +25,7 @@ add_executable(PanelHostTests e2e/PanelHostTests.cpp e2e/DesktopSession.cpp e2e/
 target_link_libraries(PanelHostTests PRIVATE AmporaTestSupport Qt6::DBus)
 target_compile_definitions(PanelHostTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(PanelHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR}/kit)
-add_dependencies(PanelHostTests Ampora AmporaResources)
+add_dependencies(PanelHostTests ampora-app AmporaResources)
 foreach(case
     Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/trayerlight
     Hosts/PanelHostTest.BadgeReadsAtEveryChargeOnThePanel/trayerdark
@@ -39,7 +39,7 @@ foreach(case
   string(REGEX REPLACE "^.*[./]" "" short "${case}")
   add_test(NAME PanelHostTests.${short} COMMAND PanelHostTests --gtest_filter=${case})
   set_tests_properties(PanelHostTests.${short} PROPERTIES
-    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUILD_BINDIR}/ampora"
     TIMEOUT 300
     LABELS e2e)
 endforeach()
@@ -52,7 +52,7 @@ add_executable(MainWindowEndToEndTests e2e/MainWindowEndToEndTests.cpp e2e/Deskt
 target_link_libraries(MainWindowEndToEndTests PRIVATE AmporaTestSupport Qt6::DBus)
 target_compile_definitions(MainWindowEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(MainWindowEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
-add_dependencies(MainWindowEndToEndTests Ampora AmporaResources)
+add_dependencies(MainWindowEndToEndTests ampora-app AmporaResources)
 foreach(case
     Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/trayertop
     Panels/MainWindowEndToEnd.TheIconOpensAndClosesTheWindowDockedAtIt/trayerbottom
@@ -66,7 +66,7 @@ foreach(case
   string(REPLACE "/" "." short "${short}")
   add_test(NAME MainWindowEndToEndTests.${short} COMMAND MainWindowEndToEndTests --gtest_filter=${case})
   set_tests_properties(MainWindowEndToEndTests.${short} PROPERTIES
-    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUILD_BINDIR}/ampora"
     TIMEOUT 300
     LABELS e2e)
 endforeach()

@@ -1,7 +1,7 @@
 # The history window on a real X display under openbox; it also renews the
 # window's screenshots in docs/.
 add_executable(HistoryWindowDesktopTests e2e/HistoryWindowDesktopTests.cpp)
-target_link_libraries(HistoryWindowDesktopTests PRIVATE AmporaTestSupport AmporaHistoryWindow Qt6::DBus)
+target_link_libraries(HistoryWindowDesktopTests PRIVATE AmporaTestSupport AmporaControllers Qt6::DBus)
 target_compile_definitions(HistoryWindowDesktopTests PRIVATE AMPORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(HistoryWindowDesktopTests AmporaResources)
 add_test(NAME HistoryWindowDesktopTests

@@ -7,14 +7,14 @@ add_executable(PreferencesEndToEndTests e2e/PreferencesEndToEndTests.cpp e2e/Des
 target_link_libraries(PreferencesEndToEndTests PRIVATE AmporaTestSupport Qt6::DBus)
 target_compile_definitions(PreferencesEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(PreferencesEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
-add_dependencies(PreferencesEndToEndTests Ampora AmporaResources)
+add_dependencies(PreferencesEndToEndTests ampora-app AmporaResources)
 foreach(case
     TheGeneralPaneSwitchesLoginStartAndThePanelText
     TheLowBatteryLevelIsSavedAndKeptAfterARestart)
   add_test(NAME PreferencesEndToEndTests.${case}
     COMMAND PreferencesEndToEndTests --gtest_filter=PreferencesEndToEnd.${case})
   set_tests_properties(PreferencesEndToEndTests.${case} PROPERTIES
-    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUNDLE_DIR}/MacOS/Ampora"
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUILD_BINDIR}/ampora"
     TIMEOUT 300
     LABELS e2e)
 endforeach()

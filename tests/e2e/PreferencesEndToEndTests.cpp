@@ -168,7 +168,7 @@ TEST_F(PreferencesEndToEnd, TheGeneralPaneSwitchesLoginStartAndThePanelText)
     EXPECT_TRUE(QSettings(autostartEntry(), QSettings::IniFormat)
                     .value(QStringLiteral("Desktop Entry/Exec"))
                     .toString()
-                    .contains(QLatin1String("AmporaHelper")));
+                    .contains(QLatin1String("/ampora-helper")));
     keys({QStringLiteral("space")});
     ASSERT_EVENTUALLY_TRUE(!QFileInfo::exists(autostartEntry()), 10000);
 

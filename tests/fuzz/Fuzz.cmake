@@ -18,9 +18,8 @@ set(AMPORA_FUZZ_ENVIRONMENT
 # sanitizers, linking what they link. A program that links it gets the
 # sanitized code in place of the originals: the linker takes a symbol from
 # the program's own objects first and never pulls the library's copy. With
-# ONLY, just the named sources are copied (they must hold no Q_OBJECT class,
-# whose meta-object code is compiled for the whole library at once) and the
-# originals are still linked for the rest.
+# ONLY, just the named sources are copied (with the meta-object code that
+# each includes) and the originals are still linked for the rest.
 function(ampora_sanitized_copy name)
   cmake_parse_arguments(ARG "" "" "TARGETS;ONLY" ${ARGN})
   set(sources)
@@ -58,9 +57,11 @@ function(ampora_sanitized_copy name)
   target_link_options(${name} INTERFACE -fsanitize=address,undefined)
 endfunction()
 
-ampora_sanitized_copy(AmporaSanitizedPowerSupplyReading TARGETS AmporaPowerSupplyReading)
-ampora_sanitized_copy(AmporaSanitizedPropertyList TARGETS AmporaPlatform ONLY PLPropertyList.cpp)
-ampora_sanitized_copy(AmporaSanitizedKit TARGETS AmporaKit)
+ampora_sanitized_copy(AmporaSanitizedPowerSupplyReading TARGETS AmporaPlatformCore
+  ONLY PLPowerSourceMapper.cpp PLPowerSourcesOnce.cpp PLPowerSupplyScanner.cpp PLPowerSupplyUnits.cpp
+       PLSupplyFolderWatcher.cpp PLSysfsAttributeReader.cpp PLTimeRemainingEstimator.cpp)
+ampora_sanitized_copy(AmporaSanitizedPropertyList TARGETS AmporaPlatformCore ONLY PLPropertyList.cpp)
+ampora_sanitized_copy(AmporaSanitizedKit TARGETS AmporaKitCore)
 
 add_library(AmporaFuzzDriver OBJECT fuzz/FuzzDriver.cpp fuzz/FuzzCheck.h)
 target_link_libraries(AmporaFuzzDriver PRIVATE ampora_common_cfg)
@@ -81,7 +82,7 @@ endfunction()
 
 ampora_add_fuzz_target(SysfsFuzz
   SOURCES fuzz/SysfsFuzzTarget.cpp
-  LIBS AmporaSanitizedPowerSupplyReading AmporaPlatform
+  LIBS AmporaSanitizedPowerSupplyReading AmporaPlatformCore
   RUNS 2000 DICT fuzz/sysfs.dict
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/sysfs)
 
@@ -101,7 +102,9 @@ add_dependencies(SettingsFuzz AmporaResources)
 # The battery model over odd power_supply folders once more under the
 # sanitizers: the model and power-supply reading built sanitized, the tests
 # that read a fake folder (the odd-values table among them) and nothing else.
-ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaBattery AmporaPowerSupply)
+ampora_sanitized_copy(AmporaSanitizedBattery TARGETS AmporaModel AmporaModelCore AmporaPlatformSession
+  ONLY APMenuBarTitle.cpp APBattery.cpp APBatteryTickSchedule.cpp APMenuBarTitleText.cpp APStatusToolTip.cpp
+       PLPowerSupplyMonitor.cpp PLSysfsPowerSources.cpp)
 ampora_add_test(BatterySanitizedTests NO_WIDGETS
   SOURCES model/APBatteryTests.cpp
   LIBS AmporaSanitizedBattery AmporaSanitizedPowerSupplyReading

@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     new QCoreApplication(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     mw_setLogToStandardError(false);
-    mw_setLogSink([](const QString &line) { g_logLines.append(line); });
+    mw_setLogSink([](const MWLogRecord &record) { g_logLines.append(record.line); });
     return 0;
 }
 

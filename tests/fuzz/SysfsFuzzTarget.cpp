@@ -130,7 +130,7 @@ size_t writeLines(std::string_view text, size_t from)
 
 void checkReading(const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator &estimator)
 {
-    const PLPowerSourceReading reading = PLPowerSourcesOnce::readingFrom(devices, estimator);
+    const PLPowerSourceReading reading = PLPowerSourceMapper::reading(devices, &estimator);
     for (const QVariantMap &source : reading.powerSources) {
         const QVariant level = source.value(PLPowerSourceKeys::currentCapacity);
         fuzzCheck(!level.isValid() || (level.toLongLong() >= 0 && level.toLongLong() <= 100),
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fs::remove_all(g_root, error);
     });
     mw_setLogToStandardError(false);
-    mw_setLogSink([](const QString &line) { g_logLines.append(line); });
+    mw_setLogSink([](const MWLogRecord &record) { g_logLines.append(record.line); });
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "APLAppDelegate.h"
+#include "PLBundle.h"
 #include "PrivateBus.h"
 #include "TestEnvironment.h"
 
@@ -6,45 +7,70 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(LoginHelper, FindsAmporaBesideItInTheBundle)
+TEST(LoginHelper, FindsAmporaInItsOwnTree)
 {
     const struct
     {
         const char *helper;
         const char *ampora;
     } cases[] = {
-        {"/Applications/Ampora.app/Contents/Library/LoginItems/AmporaHelper",
-            "/Applications/Ampora.app/Contents/MacOS/Ampora"},
-        {"/opt/Ampora.app/Contents/Library/LoginItems//AmporaHelper",
-            "/opt/Ampora.app/Contents/MacOS/Ampora"},
-        {"/home/me/My Apps/Ampora.app/Contents/Library/LoginItems/AmporaHelper",
-            "/home/me/My Apps/Ampora.app/Contents/MacOS/Ampora"},
+        {"/usr/libexec/ampora/ampora-helper", "/usr/bin/ampora"},
+        {"/opt/ampora//libexec/ampora/ampora-helper", "/opt/ampora/bin/ampora"},
+        {"/home/me/My Apps/ampora/libexec/ampora/ampora-helper", "/home/me/My Apps/ampora/bin/ampora"},
+        {"/libexec/ampora/ampora-helper", "/bin/ampora"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(
             APLAppDelegate::mainExecutablePath(QString::fromUtf8(c.helper)), QString::fromUtf8(c.ampora));
 }
 
-// The real helper program in a bundle of the test's own, whose "Ampora"
-// only leaves a mark that it was started.
+// Every program finds the tree it belongs to from its own place, wherever the
+// tree was installed or moved.
+TEST(LoginHelper, EveryProgramFindsItsTree)
+{
+    const struct
+    {
+        const char *program;
+        const char *prefix;
+    } cases[] = {
+        {"/usr/bin/ampora", "/usr"},
+        {"/usr/libexec/ampora/ampora-app", "/usr"},
+        {"/opt/x/libexec/ampora/ampora-helper", "/opt/x"},
+        {"/home/me/build/test/bin/ampora", "/home/me/build/test"},
+        // Not in the layout (a test program): the folder above its own.
+        {"/home/me/build/test/tests/SomeTests", "/home/me/build/test"},
+        // A folder that merely ends like one of ours is not mistaken for it.
+        {"/srv/mybin/ampora", "/srv"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PLBundle::prefix(QString::fromUtf8(c.program)), QString::fromUtf8(c.prefix)) << c.program;
+    EXPECT_EQ(PLBundle::appExecutablePath(QStringLiteral("/usr")),
+        QStringLiteral("/usr/libexec/ampora/ampora-app"));
+    EXPECT_EQ(PLBundle::helperExecutablePath(QStringLiteral("/usr")),
+        QStringLiteral("/usr/libexec/ampora/ampora-helper"));
+    EXPECT_EQ(PLBundle::commandExecutablePath(QStringLiteral("/usr")), QStringLiteral("/usr/bin/ampora"));
+}
+
+// The real helper program in an installed tree of the test's own, whose
+// `ampora` only leaves a mark that it was started.
 class LoginHelperProgram : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        const QString contents
-            = TestEnvironment::makeFolder(QStringLiteral("bundle")) + QStringLiteral("/Ampora.app/Contents");
-        helper = contents + QStringLiteral("/Library/LoginItems/AmporaHelper");
-        mark = contents + QStringLiteral("/started");
-        QDir().mkpath(contents + QStringLiteral("/Library/LoginItems"));
-        QDir().mkpath(contents + QStringLiteral("/MacOS"));
+        const QString prefix = TestEnvironment::makeFolder(QStringLiteral("tree"));
+        helper = PLBundle::helperExecutablePath(prefix);
+        mark = prefix + QStringLiteral("/started");
+        QDir().mkpath(QFileInfo(helper).path());
+        QDir().mkpath(prefix + QStringLiteral("/bin"));
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("AMPORA_HELPER"), helper));
-        const QString ampora = contents + QStringLiteral("/MacOS/Ampora");
+        const QString ampora = PLBundle::commandExecutablePath(prefix);
         ASSERT_TRUE(TestEnvironment::writeFile(
             ampora, "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../started\"\n"));
         QFile::setPermissions(ampora, QFile::permissions(ampora) | QFileDevice::ExeOwner);

@@ -1,10 +1,5 @@
-#include "DDNavigationButtonCell.h"
 #include "MWButton.h"
-#include "MWCloseButtonCell.h"
-#include "MWCloseButtonTheme.h"
 #include "MWMavericksButtonCell.h"
-#include "MWOpenButtonCell.h"
-#include "MWOpenButtonTheme.h"
 #include "MWPushButtonTheme.h"
 #include "MWTexturedButtonTheme.h"
 
@@ -105,11 +100,10 @@ TEST(ButtonTest, ToggleAndTabButtonsActOnlyOnReleaseInside)
     MWButton tab;
     tab.resize(30, 30);
     tab.setTabButton(true);
-    int blockCalls = 0;
-    tab.setWasClickedBlock([&blockCalls](MWButton *) { ++blockCalls; });
+    QSignalSpy tabClicks(&tab, &QAbstractButton::clicked);
     pressAndRelease(tab, QPoint(5, 5));
     pressAndRelease(tab, QPoint(-20, 5));
-    EXPECT_EQ(blockCalls, 1);
+    EXPECT_EQ(tabClicks.count(), 1);
     EXPECT_EQ(tab.state(), Qt::Unchecked);
 }
 
@@ -133,18 +127,13 @@ TEST(ButtonTest, MixedToggleGoesOffAndActionOnMouseDownFiresOnPress)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST(ButtonTest, KeyboardClicksAndTargetsReplaceBlocks)
+TEST(ButtonTest, KeyboardClicksAreReportedLikeMouseClicks)
 {
     MWButton button;
-    int blockCalls = 0;
-    button.setWasClickedBlock([&blockCalls](MWButton *) { ++blockCalls; });
-    QObject receiver;
-    int targetCalls = 0;
-    button.setTarget(&receiver, [&targetCalls] { ++targetCalls; });
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
     button.setFocus();
     QTest::keyClick(&button, Qt::Key_Space);
-    EXPECT_EQ(blockCalls, 0);
-    EXPECT_EQ(targetCalls, 1);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(ButtonTest, PointingCursorOnlyWithSomethingToPoint)
@@ -174,9 +163,6 @@ TEST(ButtonThemeTest, CellsChooseTheirTheme)
     EXPECT_NE(dynamic_cast<const MWPushButtonTheme *>(themeOf(MWMavericksButtonCell(1))), nullptr);
     EXPECT_NE(dynamic_cast<const MWTexturedButtonTheme *>(themeOf(MWMavericksButtonCell(11))), nullptr);
     EXPECT_EQ(themeOf(MWMavericksButtonCell(7)), nullptr);
-    EXPECT_NE(dynamic_cast<const MWOpenButtonTheme *>(themeOf(MWOpenButtonCell())), nullptr);
-    EXPECT_NE(dynamic_cast<const MWCloseButtonTheme *>(themeOf(MWCloseButtonCell())), nullptr);
-    EXPECT_EQ(themeOf(DDNavigationButtonCell()), nullptr);
 }
 
 TEST(ButtonThemeTest, OutlinePaths)
@@ -191,8 +177,6 @@ TEST(ButtonThemeTest, OutlinePaths)
         {"push", std::make_shared<MWPushButtonTheme>(), QRectF(0, 0, 100, 32), QRectF(7.5, 4.5, 85, 20)},
         {"textured", std::make_shared<MWTexturedButtonTheme>(), QRectF(0, 0, 80, 25),
             QRectF(0.5, 1.5, 79, 21)},
-        {"open", std::make_shared<MWOpenButtonTheme>(), QRectF(0, 0, 80, 25), QRectF(0.5, 1.5, 79, 21)},
-        {"close", std::make_shared<MWCloseButtonTheme>(), QRectF(0, 0, 80, 25), QRectF(0.5, 1.5, 79, 21)},
     };
     for (const auto &c : cases) {
         const std::optional<QPainterPath> path = c.theme->drawingPathForFrame(c.frame);
@@ -206,8 +190,8 @@ TEST(ButtonThemeTest, OutlinePaths)
 
 TEST(ButtonThemeTest, TitlesReadOnBothSchemes)
 {
-    const std::shared_ptr<MWMavericksButtonTheme> themes[] = {std::make_shared<MWPushButtonTheme>(),
-        std::make_shared<MWTexturedButtonTheme>(), std::make_shared<MWCloseButtonTheme>()};
+    const std::shared_ptr<MWMavericksButtonTheme> themes[]
+        = {std::make_shared<MWPushButtonTheme>(), std::make_shared<MWTexturedButtonTheme>()};
     for (const auto &theme : themes) {
         for (const bool dark : {false, true}) {
             const QColor title = theme->titleAttributes(dark)->foreground;
@@ -217,21 +201,6 @@ TEST(ButtonThemeTest, TitlesReadOnBothSchemes)
         }
     }
     EXPECT_EQ(MWPushButtonTheme().titleAttributes(false)->kerning, -0.1);
-}
-
-TEST(ButtonCellTest, NavigationTitleMovesTowardsItsDirection)
-{
-    MWButton forward;
-    forward.resize(80, 24);
-    forward.setTag(1);
-    MWButton back;
-    back.resize(80, 24);
-    QImage image(80, 24, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const DDNavigationButtonCell cell;
-    const QRectF frame(0, 0, 80, 24);
-    EXPECT_EQ(cell.drawTitle(painter, QStringLiteral("Next"), frame, forward).x(), 3);
-    EXPECT_EQ(cell.drawTitle(painter, QStringLiteral("Back"), frame, back).x(), -3);
 }
 
 TEST(ButtonCellTest, TexturedTitleIsCentredOneHigher)

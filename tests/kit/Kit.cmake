@@ -4,4 +4,5 @@ ampora_add_test(KitTests NO_WIDGETS
     kit/MWPreferencesTests.cpp
     kit/ValueTextTests.cpp
     kit/MWNotificationCenterTests.cpp
-  LIBS AmporaKit AmporaModel)
+    kit/MWSerialQueueTests.cpp
+  LIBS AmporaKitCore AmporaModel)

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "MWDictionaryUtilities.h"
 #include "MWPreferences.h"
 #include "PLBundle.h"
 #include "PLLoginItems.h"
@@ -185,13 +186,11 @@ TEST_F(Preferences, FailedRegistrationIsLoggedAndTheSettingStillSaved)
     LogCapture log;
     loginItems.succeed = false;
     prefs->setStartAtLogin(true);
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("DEBUG: Could not add org.ampora.AmporaHelper to the login items")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not add org.ampora.AmporaHelper to the login items")));
     EXPECT_TRUE(prefs->startAtLogin());
     EXPECT_TRUE(saved(QStringLiteral("kUserDefaultsStartAtLogin")).toBool());
     prefs->setStartAtLogin(false);
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("DEBUG: Could not remove org.ampora.AmporaHelper to the login items")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not remove org.ampora.AmporaHelper to the login items")));
 }
 
 TEST_F(Preferences, UndockedFrameNoneRemovesTheKey)
@@ -224,8 +223,7 @@ TEST_F(Preferences, ToggleAnchoredTwiceRestoresAndSavesTwice)
     auto prefs = open();
     int changes = 0;
     QObject context;
-    ASSERT_TRUE(prefs->observe(QStringLiteral("shouldKeepAbove"), &context, [&] { ++changes; }));
-    EXPECT_FALSE(prefs->observe(QStringLiteral("noSuchSetting"), &context, [] {}));
+    QObject::connect(prefs.get(), &MWPreferences::shouldKeepAboveChanged, &context, [&] { ++changes; });
     prefs->toggleAnchored();
     EXPECT_TRUE(saved(QStringLiteral("ShouldKeepAbove")).toBool());
     prefs->toggleAnchored();
@@ -376,6 +374,20 @@ TEST_F(Preferences, UnquotedTextsWithACommaAreRead)
     EXPECT_EQ(open()->undockedFrame(), QStringLiteral("500,300")) << "not overwritten by another change";
 }
 
+// A default lives in one place: the shipped defaults resource, or for the
+// few the store cannot do without, the built-ins, never both.
+TEST_F(Preferences, EachDefaultIsGivenOnce)
+{
+    const std::optional<QVariantMap> resource
+        = mw_dictionaryFromPropertyListWithName(QStringLiteral("defaults-notifications"));
+    ASSERT_TRUE(resource.has_value());
+    ASSERT_TRUE(resource->contains(QStringLiteral("Notifications")));
+    for (auto it = MWPreferences::builtInDefaults().constBegin();
+         it != MWPreferences::builtInDefaults().constEnd(); ++it)
+        EXPECT_FALSE(resource->contains(it.key())) << qPrintable(it.key());
+    EXPECT_EQ(open()->defaultSoundName(), QStringLiteral("Submarine"));
+}
+
 TEST_F(Preferences, BrokenDefaultsResourceLeavesTheBuiltIns)
 {
     const QByteArray notADictionary
@@ -414,8 +426,7 @@ TEST(XdgAutostart, StartAtLoginCreatesAndRemovesTheEntry)
     const QString text = QString::fromUtf8(TestEnvironment::readFile(entry));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Type=Application\n")));
-    EXPECT_TRUE(
-        PLBundle::helperExecutablePath().endsWith(QStringLiteral("/Library/LoginItems/AmporaHelper")));
+    EXPECT_TRUE(PLBundle::helperExecutablePath().endsWith(QStringLiteral("/ampora/ampora-helper")));
     EXPECT_TRUE(
         text.contains(QStringLiteral("Exec=\"") + PLBundle::helperExecutablePath() + QStringLiteral("\"\n")))
         << text.toStdString();
@@ -474,6 +485,48 @@ TEST(XdgAutostart, LaunchersRunTheEntryWhateverThePath)
     EXPECT_EQ(log.count(QStringLiteral("holds a line break")), 1) << qPrintable(log.lines().join(u'\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("/a\\x0ab")));
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// An entry written by an older install (the helper inside an app bundle) or
+// before the tree moved starts this copy's helper after the next launch,
+// while login start is on; what the user or the desktop switched off stays.
+TEST(XdgAutostart, LaunchPointsAnOlderEntryAtThisHelper)
+{
+    const QString entry
+        = TestEnvironment::configHome() + QStringLiteral("/autostart/org.ampora.AmporaHelper.desktop");
+    const QByteArray older = PLXdgAutostart::entryContents(
+        QStringLiteral("/usr/lib/ampora/Ampora.app/Contents/Library/LoginItems/AmporaHelper"));
+    const QByteArray current = PLXdgAutostart::entryContents(PLBundle::helperExecutablePath());
+    const struct
+    {
+        const char *name;
+        bool startAtLogin;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"on, older entry", true, older, current},
+        {"on, current entry", true, current, current},
+        {"on, switched off by the desktop", true, older + "Hidden=true\n", older + "Hidden=true\n"},
+        {"on, entry removed", true, {}, {}},
+        {"off, older entry", false, older, older},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString settings
+            = TestEnvironment::makeFolder(QStringLiteral("renew")) + QStringLiteral("/Ampora.conf");
+        MWPreferences prefs(settings);
+        prefs.setStartAtLogin(c.startAtLogin);
+        QFile::remove(entry);
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(TestEnvironment::writeFile(entry, c.before));
+        }
+        prefs.renewLoginItem();
+        EXPECT_EQ(QFile::exists(entry), !c.after.isEmpty());
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(TestEnvironment::readFile(entry), c.after);
+        }
+        QFile::remove(entry);
+    }
 }
 
 TEST_F(Preferences, NotificationEntriesKeepTheirTypeThroughASaveAndReload)

@@ -1,16 +1,12 @@
 #include "APModule.h"
 #include "APSectionHeaderView.h"
-#include "MWNShadowTextFieldCell.h"
-#include "MWNoScrollView.h"
 #include "MWWidgetHelpers.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
-#include <QWheelEvent>
 #include <cfloat>
 #include <gtest/gtest.h>
 
@@ -83,25 +79,6 @@ TEST(MWWidgetHelpersTest, ContentSizeKeepsTopEdgeAndCentre)
     POLL_EXPECT_EQ(window.geometry(), current, 10000);
 }
 
-TEST(MWNoScrollViewTest, WheelNeverScrollsTheContent)
-{
-    MWNoScrollView view;
-    auto *content = new QWidget;
-    content->setFixedSize(100, 2000);
-    view.setWidget(content);
-    view.resize(120, 200);
-    view.show();
-    QScrollBar *bar = view.verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-
-    for (QWidget *target : {view.viewport(), static_cast<QWidget *>(bar)}) {
-        QWheelEvent wheel(QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
-    }
-    EXPECT_EQ(bar->value(), 0);
-}
-
 TEST(APModuleTest, HelpOpensAndClosesFromTheSameControl)
 {
     APModule module;
@@ -134,34 +111,4 @@ TEST(APSectionHeaderViewTest, PaintsOnlyTheBandWithHairlines)
     EXPECT_LT(qRed(image.pixel(20, 0)), 250); // the top hairline is grey
     EXPECT_LT(qRed(image.pixel(20, 29)), qRed(image.pixel(20, 15)));
     EXPECT_GE(qRed(image.pixel(20, 2)), qRed(image.pixel(20, 27))); // lighter at the top
-}
-
-TEST(MWNShadowTextFieldCellTest, TextCarriesAWhiteShadowBelowIt)
-{
-    MWNShadowTextFieldCell label(QStringLiteral("I"));
-    QFont font;
-    font.setPixelSize(20);
-    font.setBold(true);
-    label.setFont(font);
-    label.setAutoFillBackground(true);
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::Window, QColor(128, 128, 128));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label.setPalette(palette);
-    label.resize(40, 40);
-    const QImage image = label.grab().toImage();
-
-    // Below the glyph's bottom edge lies a row that is lighter than the
-    // background: the shadow, one pixel down.
-    int lastDarkRow = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 40)
-                lastDarkRow = y;
-    ASSERT_GE(lastDarkRow, 0);
-    ASSERT_LT(lastDarkRow + 1, image.height());
-    int brightest = 0;
-    for (int x = 0; x < image.width(); ++x)
-        brightest = std::max(brightest, qGray(image.pixel(x, lastDarkRow + 1)));
-    EXPECT_GT(brightest, 200);
 }

@@ -138,8 +138,7 @@ TEST(NotificationSound, WithoutAnAudioDeviceOneLineAndNoSound)
     LogCapture log;
     EXPECT_FALSE(sound->play());
     sound->stop();
-    EXPECT_EQ(
-        log.lines(), QStringList {QStringLiteral("[DEBUG] Could not play sound Submarine: no audio output")});
+    EXPECT_EQ(log.lines(), QStringList {QStringLiteral("Could not play sound Submarine: no audio output")});
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     if (!oldPulse.isEmpty())
         qputenv("PULSE_SERVER", oldPulse);

@@ -1,9 +1,11 @@
+#include "APNotificationNames.h"
 #include "MWNBackgroundView.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
 #include "MWUserNotificationCenter.h"
 #include "MWUserNotificationWindowController.h"
 #include "NotificationTestSupport.h"
+#include "PLSharedInstance.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,8 +14,32 @@
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
+// The app's notification centre, published as the app delegate does, for
+// the windows to post on and the stack to observe.
+class AppNotificationCenter : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_center = std::make_unique<MWNotificationCenter>();
+        m_published = std::make_unique<PLSharedInstance<MWNotificationCenter>>(m_center.get());
+    }
+    void TearDown() override
+    {
+        m_published.reset();
+        m_center.reset();
+    }
+
+private:
+    std::unique_ptr<MWNotificationCenter> m_center;
+    std::unique_ptr<PLSharedInstance<MWNotificationCenter>> m_published;
+};
+[[maybe_unused]] const ::testing::Environment *const kAppNotificationCenter
+    = ::testing::AddGlobalTestEnvironment(new AppNotificationCenter);
+
 MWUserNotification notificationWith(const QString &subtitle, const QString &informativeText)
 {
     MWUserNotification notification;
@@ -29,9 +55,9 @@ struct Posted
     explicit Posted(const QWidget *window)
     {
         MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
-        for (const char *name :
-            {MWNBackgroundView::didActivateNotification, MWNBackgroundView::closeWindowNotification})
-            center->addObserver(QLatin1String(name), &context, [this, window](const MWNotification &n) {
+        for (const QString &name :
+            {MWUserNotificationDidActivateNotification, MWUserNotificationCloseWindowNotification})
+            center->addObserver(name, &context, [this, window](const MWNotification &n) {
                 if (n.object == window)
                     names.append(n.name);
             });
@@ -380,10 +406,9 @@ TEST(NotificationWindowGesture, ClickDragAndRelease)
             EXPECT_EQ(window->geometry(), start);
             break;
         }
-        const QString expected
-            = QLatin1String(c.outcome == Outcome::Activate ? MWNBackgroundView::didActivateNotification
-                    : c.outcome == Outcome::SnapBack       ? ""
-                                                           : MWNBackgroundView::closeWindowNotification);
+        const QString expected = c.outcome == Outcome::Activate ? MWUserNotificationDidActivateNotification
+            : c.outcome == Outcome::SnapBack                    ? QString()
+                                                                : MWUserNotificationCloseWindowNotification;
         EXPECT_EQ(posted.names, expected.isEmpty() ? QStringList() : QStringList {expected});
     }
 }
@@ -397,7 +422,7 @@ TEST(NotificationWindowGesture, OnlyThePrimaryButtonClicks)
     } cases[] = {
         {Qt::RightButton, {}},
         {Qt::MiddleButton, {}},
-        {Qt::LeftButton, {QLatin1String(MWNBackgroundView::didActivateNotification)}},
+        {Qt::LeftButton, {MWUserNotificationDidActivateNotification}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.button));
@@ -447,7 +472,7 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
     // The middle one goes: it leaves the list at once, the lower one moves up.
     QWidget *middle = controllers[1]->window();
     MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        QLatin1String(MWNBackgroundView::closeWindowNotification), middle);
+        MWUserNotificationCloseWindowNotification, middle);
     ASSERT_EQ(stack->windowControllers().size(), 2u);
     EXPECT_EQ(stack->windowControllers()[1].get(), controllers[2]);
     ASSERT_EQ(delegate.dismissed.size(), 1);
@@ -457,11 +482,11 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
 
     // A second report about the same window finds nothing to do.
     MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        QLatin1String(MWNBackgroundView::closeWindowNotification), middle);
+        MWUserNotificationCloseWindowNotification, middle);
     EXPECT_EQ(delegate.dismissed.size(), 1);
     // Reports without a window are ignored.
     MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-        QLatin1String(MWNBackgroundView::didActivateNotification), nullptr);
+        MWUserNotificationDidActivateNotification, nullptr);
     EXPECT_TRUE(delegate.activated.isEmpty());
 
     // Clicking the top one activates it.

@@ -12,9 +12,9 @@ ampora_add_test(NotificationDeliveryTests NO_WIDGETS
 # The own notification windows, on the offscreen platform.
 ampora_add_test(NotificationWindowTests
   SOURCES kit/NotificationWindowTests.cpp kit/NotificationTestSupport.h
-  LIBS AmporaKitNotificationWindows)
+  LIBS AmporaKit)
 
 # Notification sounds: the sound folders, the list and playing.
 ampora_add_test(NotificationSoundTests NO_GUI
   SOURCES kit/NotificationSoundTests.cpp
-  LIBS AmporaPlatformNotifications)
+  LIBS AmporaPlatformSession)

@@ -2,4 +2,4 @@
 # technology, under the offscreen platform.
 ampora_add_test(SwitchTests
   SOURCES kit/DDSwitchViewTests.cpp
-  LIBS AmporaKitSwitch)
+  LIBS AmporaKit)

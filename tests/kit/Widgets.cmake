@@ -5,5 +5,5 @@ ampora_add_test(KitWidgetsTests
     kit/MWWidgetHelpersTests.cpp
     kit/MWTestPage.ui
     kit/MWTestWindow.ui
-  LIBS AmporaKitWidgets)
+  LIBS AmporaKit)
 target_include_directories(KitWidgetsTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

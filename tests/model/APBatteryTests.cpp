@@ -2,7 +2,6 @@
 #include "APMenuBarTitle.h"
 #include "FakePowerSupply.h"
 #include "LogCapture.h"
-#include "MWNotificationCenter.h"
 #include "PLClock.h"
 #include "PLPowerSources.h"
 #include "PLSysfsPowerSources.h"
@@ -44,25 +43,21 @@ PLPowerSourceReading batteryReading(const QVariantMap &properties, const QVarian
     return r;
 }
 
+// Counts the delegate calls and the model's valuesDidChange signals.
 struct Recorder : APBatteryDelegate
 {
     int calls = 0;
     int notifications = 0;
     bool allOnMainThread = true;
     APBattery *seen = nullptr;
-    MWNotificationCenter::Token token = 0;
+    QObject context;
 
-    explicit Recorder(QObject *context)
+    // Becomes the model's delegate and follows its signal.
+    void attach(APBattery *battery)
     {
-        token = MWNotificationCenter::defaultNotificationCenter()->addObserver(
-            APValuesDidChangeNotification, context, [this](const MWNotification &n) {
-                ++notifications;
-                if (seen) {
-                    EXPECT_EQ(n.object, seen);
-                }
-            });
+        battery->setDelegate(this);
+        QObject::connect(battery, &APBattery::valuesDidChange, &context, [this] { ++notifications; });
     }
-    ~Recorder() override { MWNotificationCenter::defaultNotificationCenter()->removeObserver(token); }
 
     void batteryValuesDidChange(APBattery *battery) override
     {
@@ -111,15 +106,13 @@ QVariantMap props(std::initializer_list<std::pair<const QString, QVariant>> list
 TEST(APBattery, WithoutAPowerSourceItOnlyLogs)
 {
     LogCapture log;
-    QObject context;
-    Recorder recorder(&context);
+    Recorder recorder;
     PLPowerSourceReading none;
     CannedModel model(none);
-    model.battery->setDelegate(&recorder);
+    recorder.attach(model.battery.get());
     model.sources->report();
 
-    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] No battery installed!")), 2)
-        << "once at creation, once per report";
+    EXPECT_EQ(log.count(QStringLiteral("No battery installed!")), 2) << "once at creation, once per report";
     EXPECT_EQ(recorder.calls, 0);
     EXPECT_EQ(recorder.notifications, 0);
     EXPECT_FALSE(model.battery->hasBatteryInstalled());
@@ -134,18 +127,15 @@ TEST(APBattery, WithoutAPowerSourceItOnlyLogs)
 
 TEST(APBattery, EveryReportIsOneDelegateCallAndOneNotification)
 {
-    QObject context;
-    Recorder recorder(&context);
+    Recorder recorder;
     const PLPowerSourceReading reading = batteryReading(props({{Keys::registryCycleCount, 3}}));
     CannedModel model(reading);
     recorder.seen = model.battery.get();
-    model.battery->setDelegate(&recorder);
-    EXPECT_EQ(recorder.notifications, 1) << "the refresh at creation is announced too";
-
+    recorder.attach(model.battery.get());
     for (int i = 0; i < 3; ++i)
         model.refresh(reading); // nothing changed, still announced
     EXPECT_EQ(recorder.calls, 3);
-    EXPECT_EQ(recorder.notifications, 4);
+    EXPECT_EQ(recorder.notifications, 3);
     EXPECT_TRUE(recorder.allOnMainThread);
     EXPECT_EQ(recorder.seen, model.battery.get());
 
@@ -284,13 +274,12 @@ TEST(APBattery, DescriptionsAndHealthText)
 
 TEST(APBattery, MissingBatteryPropertiesClearTheFields)
 {
-    QObject context;
-    Recorder recorder(&context);
+    Recorder recorder;
     CannedModel model(
         batteryReading(props({{Keys::registryCycleCount, 300}, {Keys::registryTemperature, 3000},
             {Keys::registryManufactureDate, 0x4A4F}, {Keys::registryIsCharging, true}})));
     recorder.seen = model.battery.get();
-    model.battery->setDelegate(&recorder);
+    recorder.attach(model.battery.get());
     EXPECT_EQ(model.battery->cycles(), 300u);
 
     PLPowerSourceReading upsOnly;
@@ -302,7 +291,7 @@ TEST(APBattery, MissingBatteryPropertiesClearTheFields)
     EXPECT_FALSE(model.battery->manufactureDate().isValid());
     EXPECT_TRUE(model.battery->ageTimeString().isNull());
     EXPECT_EQ(recorder.calls, 1) << "still announced";
-    EXPECT_EQ(recorder.notifications, 2) << "at creation and now";
+    EXPECT_EQ(recorder.notifications, 1) << "still announced";
 }
 
 TEST(APBattery, ManufactureDateAtLocalMidnight)
@@ -393,10 +382,9 @@ TEST(APBatteryOnSysfs, AChangedFileIsOneRefresh)
     auto owned = std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr);
     PLSysfsPowerSources *sources = owned.get();
     APBattery battery(std::move(owned));
-    QObject context;
-    Recorder recorder(&context);
+    Recorder recorder;
     recorder.seen = &battery;
-    battery.setDelegate(&recorder);
+    recorder.attach(&battery);
 
     sources->recheck(); // the periodic re-read, driven by hand
     EXPECT_EQ(recorder.calls, 0) << "nothing changed, nothing to tell";
@@ -438,7 +426,7 @@ TEST(APBatteryOnSysfs, BrokenFilesReadAsZero)
     EXPECT_EQ(battery.cycles(), 0u);
     EXPECT_FALSE(battery.manufactureDate().isValid());
     EXPECT_EQ(battery.timeRemainingEstimate(), -1.0);
-    EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 9)
+    EXPECT_EQ(log.count(QStringLiteral("Ignoring power supply attribute")), 9)
         << "once per file, not per read";
 }
 

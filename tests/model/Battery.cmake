@@ -5,5 +5,5 @@ ampora_add_test(BatteryTests NO_WIDGETS
 # `Ampora --status` end to end: runs the built app.
 ampora_add_test(StatusCommandTests NO_GUI
   SOURCES model/StatusCommandTests.cpp
-  LIBS AmporaKit)
-add_dependencies(StatusCommandTests Ampora)
+  LIBS AmporaKitCore)
+add_dependencies(StatusCommandTests ampora-app)

@@ -1,4 +1,5 @@
 #include "APSnapshotStore.h"
+#include "HistorySchemaVersion1.h"
 #include "HistoryStoreFixtures.h"
 #include "LogCapture.h"
 #include "PLClock.h"
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,20 +20,6 @@
 using namespace HistoryFixtures;
 
 namespace {
-
-const char *const kVersion1Schema = R"sql(
-CREATE TABLE APSnapshot (
-  id INTEGER PRIMARY KEY,
-  date REAL NOT NULL,
-  chargeLevel REAL,
-  currentCharge INTEGER, maxCharge INTEGER, maxCapacity INTEGER, cycles INTEGER,
-  isCharging INTEGER, isConnectedToPowerSource INTEGER, isFullyCharged INTEGER,
-  osxHealth TEXT, powerUsageWatts REAL, temperature REAL, timeRemainingEstimate REAL);
-CREATE INDEX APSnapshot_date ON APSnapshot(date);
-CREATE TABLE APDailySnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL,
-  secondsCharging REAL, secondsOnBattery REAL, secondsFullyCharged REAL);
-PRAGMA user_version = 1;
-)sql";
 
 // Runs SQL on a file with a connection of the test's own.
 QString sqlValue(const QString &path, const char *sql)
@@ -88,7 +76,7 @@ void makeNewerWalStore(const QString &path, bool hotWal)
     sqlite3_open_v2(
         QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, kVersion1Schema, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kHistorySchemaVersion1, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "INSERT INTO APSnapshot (date) VALUES (1000); PRAGMA user_version = 99;", nullptr,
         nullptr, nullptr);
     if (hotWal) {
@@ -114,10 +102,10 @@ TEST(HistoryStore, FirstLaunchCreatesThePrivateStoreInTheDataFolderAndRoundTrips
     ASSERT_EQ(APSnapshotStore::defaultStorePath(), expected);
     ASSERT_FALSE(QFileInfo::exists(expected));
 
-    APSnapshotStore *store = APSnapshotStore::setupStore();
+    auto owned = std::make_unique<APSnapshotStore>(
+        APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::CreateIfMissing);
+    APSnapshotStore *store = owned.get();
     ASSERT_TRUE(store->isOpen());
-    EXPECT_EQ(APSnapshotStore::setupStore(), store);
-    EXPECT_EQ(APSnapshotStore::defaultStore(), store);
     EXPECT_EQ(store->path(), expected);
     EXPECT_EQ(mode(expected), 0600);
     EXPECT_EQ(mode(QFileInfo(expected).absolutePath()), 0700);
@@ -175,7 +163,7 @@ TEST(HistoryStore, AFileInTheDocumentsFolderIsPreferred)
 TEST(HistoryStore, AVersionOneFileFromElsewhereOpensWithEveryRecordIntact)
 {
     const QString path = TestEnvironment::makeFolder(QStringLiteral("v1")) + QStringLiteral("/Ampora.sqlite");
-    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
     ASSERT_TRUE(execSql(path,
         "INSERT INTO APSnapshot (date, chargeLevel, currentCharge, maxCharge, maxCapacity, "
         "cycles, isCharging, isConnectedToPowerSource, isFullyCharged, osxHealth, "
@@ -226,7 +214,7 @@ TEST(HistoryStore, UnusableFilesAreLeftUntouchedAndTheHistoryIsEmpty)
             "cannot be read"},
         {"newer schema",
             [](const QString &path) {
-                execSql(path, kVersion1Schema);
+                execSql(path, kHistorySchemaVersion1);
                 execSql(path, "INSERT INTO APSnapshot (date) VALUES (1000); PRAGMA user_version = 99;");
             },
             "newer than this Ampora reads"},
@@ -398,7 +386,7 @@ TEST(HistoryStore, AVersionOneFileMigratesToTheCoveringIndex)
 {
     const QString path
         = TestEnvironment::makeFolder(QStringLiteral("v1to2")) + QStringLiteral("/Ampora.sqlite");
-    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
     ASSERT_TRUE(execSql(path,
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
         "INSERT INTO APSnapshot (date, chargeLevel, isCharging, isConnectedToPowerSource, isFullyCharged, "
@@ -435,7 +423,7 @@ TEST(HistoryStore, AFileThatCannotMigrateIsLeftAsItWas)
 {
     const QString path
         = TestEnvironment::makeFolder(QStringLiteral("nomigrate")) + QStringLiteral("/Ampora.sqlite");
-    ASSERT_TRUE(execSql(path, kVersion1Schema));
+    ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
     ASSERT_TRUE(execSql(path,
         "INSERT INTO APSnapshot (date, chargeLevel) VALUES (1000, 50);"
         "CREATE TABLE APSnapshot_history (note TEXT);"));
@@ -470,7 +458,7 @@ TEST(HistoryStore, ReadOnlyChangesNothingOnDisk)
             false, 0},
         {"a version-1 file",
             [](const QString &path) {
-                execSql(path, kVersion1Schema);
+                execSql(path, kHistorySchemaVersion1);
                 execSql(path, "INSERT INTO APSnapshot (date, isConnectedToPowerSource) VALUES (1000, 0)");
             },
             true, 1},

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -53,9 +54,11 @@ int main(int argc, char **argv)
     if (qstrcmp(argv[1], "--read-only") == 0 && argc > 2)
         return readOnlyStore(QString::fromLocal8Bit(argv[2]));
     if (qstrcmp(argv[1], "--quit-after") == 0 && argc > 2) {
-        // As the app does: the store set up at launch, saves queued, then a
-        // normal return from main without waiting for them.
-        APSnapshotStore *store = APSnapshotStore::setupStore();
+        // As the app does: the store set up at launch, saves queued, then
+        // the owner goes without waiting for them.
+        auto owned = std::make_unique<APSnapshotStore>(
+            APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::CreateIfMissing);
+        APSnapshotStore *store = owned.get();
         const long count = std::atol(argv[2]);
         for (long i = 1; i <= count; ++i) {
             APSnapshot s;

@@ -3,7 +3,7 @@
 # shared delivery centre uses its own-window side.
 ampora_add_test(NotificationRulesTests
   SOURCES model/NotificationRulesTests.cpp kit/NotificationTestSupport.h
-  LIBS AmporaNotificationRules AmporaKitNotificationWindows
+  LIBS AmporaModel AmporaKit
   ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ampora-no-bus)
 target_include_directories(NotificationRulesTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/kit)
 
@@ -11,5 +11,5 @@ target_include_directories(NotificationRulesTests PRIVATE ${CMAKE_CURRENT_SOURCE
 # private session bus and display.
 ampora_add_test(NotificationRulesDesktopTests NO_WIDGETS
   SOURCES model/NotificationRulesDesktopTests.cpp kit/NotificationDaemon.cpp kit/NotificationDaemon.h
-  LIBS AmporaNotificationRules Qt6::DBus)
+  LIBS AmporaModel Qt6::DBus)
 target_include_directories(NotificationRulesDesktopTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/kit)

@@ -435,12 +435,12 @@ TEST_F(NotificationRulesTest, WritesItsLogLines)
     rules->check();
     EXPECT_EQ(log.lines(),
         (QStringList {
-            QStringLiteral("[DEBUG] Showing on battery notification current: 10, next: 5"),
-            QStringLiteral("[DEBUG] Showing on battery notification current: 1, next: "
+            QStringLiteral("Showing on battery notification current: 10, next: 5"),
+            QStringLiteral("Showing on battery notification current: 1, next: "
                            "9223372036854775807"),
             QStringLiteral("Showing low battery notification"),
-            QStringLiteral("[DEBUG] Showing charging notification"),
-            QStringLiteral("[DEBUG] Showing fully charged notification"),
+            QStringLiteral("Showing charging notification"),
+            QStringLiteral("Showing fully charged notification"),
         }));
 }
 
@@ -461,7 +461,7 @@ TEST_F(NotificationRulesTest, PlaysTheChosenSoundItselfAndSkipsAnUnknownOne)
     rules->cancel();
     rules->check();
     EXPECT_EQ(takeShown(), QList<Shown> {kLow});
-    EXPECT_EQ(log.count(QStringLiteral("[DEBUG] Could not play sound Submarine")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Could not play sound Submarine")), 1);
 }
 
 // With no notification service the low-battery warning of a start at 4 %

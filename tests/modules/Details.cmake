@@ -8,13 +8,13 @@ ampora_add_test(DetailsTests
     modules/APTipsViewControllerTests.cpp
     modules/PLWorkspaceTests.cpp
     modules/CannedPowerSources.h
-  LIBS AmporaMainWindow AmporaTips AmporaPlatformWorkspace)
+  LIBS AmporaControllers AmporaPlatformSession)
 
 # The two modules in a real X session on a live fake battery; keeps the
 # screenshots for docs/ when AMPORA_SCREENSHOTS_DIR is set.
 ampora_add_test(DetailsEndToEndTests
   SOURCES modules/DetailsEndToEndTests.cpp e2e/DesktopSession.cpp e2e/DesktopSession.h
-  LIBS AmporaMainWindow Qt6::DBus
+  LIBS AmporaControllers Qt6::DBus
   LABELS e2e)
 target_include_directories(DetailsEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_compile_definitions(DetailsEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

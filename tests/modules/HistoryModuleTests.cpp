@@ -20,7 +20,8 @@ struct Module
 {
     MWPreferences preferences {
         TestEnvironment::makeFolder(QStringLiteral("settings")) + QStringLiteral("/Ampora.conf")};
-    MWNotificationCenter *center = MWNotificationCenter::defaultNotificationCenter();
+    MWNotificationCenter ownCenter;
+    MWNotificationCenter *center = &ownCenter;
     std::unique_ptr<APHistoryModule> module;
     int disabled = 0;
     int enabled = 0;

@@ -32,7 +32,9 @@ unset AMPORA_RESOURCES_DIR
 ampora --version | grep -q '^Ampora ' || fail "ampora --version"
 ampora --status | grep -q '^Charge  *42%' || fail "ampora --status"
 ampora --status --json | grep -q '"chargeLevel": 0.42' || fail "ampora --status --json"
-[ -x /usr/lib/ampora/Ampora.app/Contents/Library/LoginItems/AmporaHelper ] || fail "the login helper in the bundle"
+[ -x /usr/libexec/ampora/ampora-helper ] || fail "the login helper in libexec/ampora"
+[ -x /usr/libexec/ampora/ampora-app ] || fail "the app in libexec/ampora"
+grep -q -e '/Contents\(/\|$\)' -e '/MacOS\(/\|$\)' "$work/files" && fail "a file named Contents or MacOS"
 
 dpkg -r ampora || fail "dpkg -r"
 dpkg --purge ampora >/dev/null 2>&1
@@ -41,7 +43,9 @@ while read -r path; do
   # Folders the system shares (/usr/bin, the icon theme) stay.
   if [ -e "$path" ] && [ ! -d "$path" ]; then echo "left behind: $path"; left=1; fi
 done <"$work/files"
-[ -e /usr/lib/ampora ] && { echo "left behind: /usr/lib/ampora"; left=1; }
+for folder in /usr/libexec/ampora /usr/share/ampora /usr/share/doc/ampora; do
+  [ -e "$folder" ] && { echo "left behind: $folder"; left=1; }
+done
 [ "$left" -eq 0 ] || fail "removing the package leaves files"
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

@@ -3,5 +3,5 @@
 ampora_add_test(PlatformTests
   SOURCES platform/SystemLogTests.cpp platform/SingleInstanceTests.cpp platform/ActivationTokenTests.cpp
     platform/PropertyListTests.cpp platform/TimeZoneWatcherTests.cpp platform/BundleResourceTests.cpp
-  LIBS AmporaPlatformStatusItem AmporaPlatformTimeZone Qt6::DBus)
+  LIBS AmporaPlatform AmporaPlatformSession Qt6::DBus)
 target_compile_definitions(PlatformTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -1,3 +1,3 @@
 ampora_add_test(PowerSupplyTests NO_GUI
   SOURCES platform/PowerSupplyTests.cpp platform/PowerSupplyFixtures.h
-  LIBS AmporaPowerSupply)
+  LIBS AmporaPlatformSession)

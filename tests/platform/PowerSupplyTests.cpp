@@ -340,7 +340,7 @@ TEST(PowerSupplyMapping, BrokenFilesReadAsAbsentAndAreLoggedOncePerState)
             1)
             << e.attribute << '\n'
             << qPrintable(log.lines().join(QLatin1Char('\n')));
-    EXPECT_EQ(log.count(QStringLiteral("DEBUG: Ignoring power supply attribute")), 7);
+    EXPECT_EQ(log.count(QStringLiteral("Ignoring power supply attribute")), 7);
 
     // Mended, then broken again: one more line, for the new state only. The
     // cycle count is a fixed value, read again by the periodic re-read; the

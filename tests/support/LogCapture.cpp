@@ -1,24 +1,36 @@
 #include "LogCapture.h"
 
-#include "PLSystemLog.h"
-
-LogCapture::LogCapture()
+LogCapture::LogCapture(Levels levels)
+    : m_withDebug(levels == WithDebug)
 {
-    mw_setLogSink([this](const QString &line) {
+    mw_setLogSink([this](const MWLogRecord &record) {
         QMutexLocker lock(&m_mutex);
-        m_lines << line;
+        m_records << record;
     });
+    if (m_withDebug)
+        mw_setVerboseLog(true);
 }
 
 LogCapture::~LogCapture()
 {
+    if (m_withDebug)
+        mw_setVerboseLog(false);
     mw_setLogSink(nullptr);
 }
 
 QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_lines;
+    QStringList lines;
+    for (const MWLogRecord &record : m_records)
+        lines << record.line;
+    return lines;
+}
+
+QList<MWLogRecord> LogCapture::records() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_records;
 }
 
 bool LogCapture::contains(const QString &fragment) const
@@ -30,8 +42,8 @@ int LogCapture::count(const QString &fragment) const
 {
     QMutexLocker lock(&m_mutex);
     int n = 0;
-    for (const QString &line : m_lines)
-        if (line.contains(fragment))
+    for (const MWLogRecord &record : m_records)
+        if (record.line.contains(fragment))
             ++n;
     return n;
 }
@@ -39,5 +51,5 @@ int LogCapture::count(const QString &fragment) const
 void LogCapture::clear()
 {
     QMutexLocker lock(&m_mutex);
-    m_lines.clear();
+    m_records.clear();
 }

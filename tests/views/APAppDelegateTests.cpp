@@ -3,8 +3,10 @@
 #include "APBatteryNotifications.h"
 #include "APMenuBarTitle.h"
 #include "APSnapshotRecorder.h"
+#include "APSnapshotStore.h"
 #include "FakePowerSupply.h"
 #include "MWCWelcomeNotifications.h"
+#include "MWCore.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "MWUserNotificationCenter.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "PollUntil.h"
 
@@ -80,6 +83,8 @@ TEST_F(AppDelegateTest, LaunchShowsTheChargeInTheStatusItem)
 TEST_F(AppDelegateTest, SharedAccessorsAnswerTheDelegatesOwnObjects)
 {
     const std::pair<const void *, const void *> cases[] = {
+        {MWNotificationCenter::defaultNotificationCenter(), delegate->notificationCenter()},
+        {MWCore::sharedInstance(), delegate->core()},
         {MWPreferences::sharedPreferences(), delegate->preferences()},
         {PLSleepWake::shared(), delegate->sleepWake()},
         {PLAppearance::sharedInstance(), delegate->appearance()},
@@ -225,4 +230,41 @@ TEST(AppDelegateOwnership, ItsObjectsAreWithdrawnWithIt)
     EXPECT_EQ(MWUserNotificationCenter::defaultNotificationCenter(), nullptr);
     EXPECT_EQ(APBatteryNotifications::sharedNotificationCenter(), nullptr);
     EXPECT_EQ(APSnapshotRecorder::sharedInstance(), nullptr);
+    EXPECT_EQ(MWNotificationCenter::defaultNotificationCenter(), nullptr);
+    EXPECT_EQ(MWCore::sharedInstance(), nullptr);
+}
+
+// A launched app goes in reverse order of making: the history window and the
+// recorder before the store, and the store only once its writer has put
+// every queued snapshot on disk (not after main has returned). Under the
+// sanitizers this also shows that nothing is used after it has gone.
+TEST(AppDelegateOwnership, TeardownWritesQueuedSnapshotsBeforeTheStoreCloses)
+{
+    FakePowerSupply power;
+    power.addLaptop();
+    constexpr int kQueued = 500;
+    const APSnapshotPredicate everything = APSnapshotPredicate::dateRange(
+        std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    QString path;
+    size_t before = 0;
+    {
+        APAppDelegate delegate([] { return std::make_unique<QuietHost>(); });
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        APSnapshotStore *store = delegate.snapshotStore();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->isOpen());
+        path = store->path();
+        store->waitForPendingSaves();
+        before = store->find(everything).size();
+        for (int i = 0; i < kQueued; ++i) {
+            APSnapshot snapshot = store->create();
+            snapshot.date = 1e9 + double(i);
+            store->save(snapshot);
+        }
+    }
+    EXPECT_EQ(MWNotificationCenter::defaultNotificationCenter(), nullptr);
+    EXPECT_EQ(MWCore::sharedInstance(), nullptr);
+    const APSnapshotStore reader(path, APSnapshotStore::OpenMode::ReadOnly);
+    EXPECT_EQ(reader.find(everything).size(), before + size_t(kQueued));
 }

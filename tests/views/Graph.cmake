@@ -2,8 +2,8 @@
 # widget under the offscreen platform.
 ampora_add_test(GraphGeometryTests
   SOURCES views/GraphGeometryTests.cpp
-  LIBS AmporaGraphGeometry)
+  LIBS AmporaViews)
 
 ampora_add_test(GraphWidgetTests
   SOURCES views/GraphWidgetTests.cpp
-  LIBS AmporaGraph)
+  LIBS AmporaViews)

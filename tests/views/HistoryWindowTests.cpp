@@ -5,7 +5,6 @@
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
-#include "MWNotificationCenter.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
 #include "PLClock.h"
@@ -415,12 +414,8 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
         double(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()) / 1000.0);
     PLTimeZoneWatcher watcher(
         QStringLiteral("unix:path=/nonexistent"), TestEnvironment::home() + QStringLiteral("/localtime"));
-    QObject relay;
-    QObject::connect(&watcher, &PLTimeZoneWatcher::timeZoneDidChange, &relay, [] {
-        MWNotificationCenter::defaultNotificationCenter()->postNotificationName(
-            PLSystemTimeZoneDidChangeNotification);
-    });
     Window window(nullptr);
+    window.controller->setTimeZoneWatcher(&watcher);
     window.controller->window()->show();
     window.controller->selectSegment(APHistoryPage::Day);
     ASSERT_TRUE(window.settle());

@@ -1,4 +1,5 @@
 #include "MWNotificationCenter.h"
+#include "PLSharedInstance.h"
 #include "PLStatusItemHost.h"
 #include "STContrast.h"
 #include "STStatusItem.h"
@@ -51,23 +52,25 @@ std::unique_ptr<STStatusItem> makeItem(std::unique_ptr<PLStatusItemHost> host = 
     return item;
 }
 
+// Publishes a centre as the app's, as the app delegate does, and counts
+// what the item posts on it.
 class LengthCounter
 {
 public:
     LengthCounter()
     {
-        m_token = MWNotificationCenter::defaultNotificationCenter()->addObserver(
+        m_center.addObserver(
             STStatusItemLengthDidChangeNotification, nullptr, [this](const MWNotification &n) {
                 ++count;
                 object = n.object;
             });
     }
-    ~LengthCounter() { MWNotificationCenter::defaultNotificationCenter()->removeObserver(m_token); }
     int count = 0;
     const void *object = nullptr;
 
 private:
-    MWNotificationCenter::Token m_token;
+    MWNotificationCenter m_center;
+    PLSharedInstance<MWNotificationCenter> m_published {&m_center};
 };
 } // namespace
 

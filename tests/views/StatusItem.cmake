@@ -16,5 +16,5 @@ target_include_directories(StatusNotifierItemTests PRIVATE ${CMAKE_CURRENT_SOURC
 # over a fake battery.
 ampora_add_test(AppDelegateTests
   SOURCES views/APAppDelegateTests.cpp
-  LIBS AmporaApp)
+  LIBS AmporaControllers)
 target_include_directories(AppDelegateTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

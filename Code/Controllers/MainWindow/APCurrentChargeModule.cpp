@@ -48,3 +48,5 @@ void APCurrentChargeModule::update()
     ui.progressView->setFillColors(known ? std::optional(fillColors()) : std::nullopt);
     ui.progressView->setDoubleValue(known ? battery.chargeLevel() : 0);
 }
+
+#include "moc_APCurrentChargeModule.cpp"

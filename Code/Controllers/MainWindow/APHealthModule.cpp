@@ -81,3 +81,5 @@ void APHealthModule::update()
         {labels[3], status.isEmpty() ? QStringLiteral("Unknown") : status},
     });
 }
+
+#include "moc_APHealthModule.cpp"

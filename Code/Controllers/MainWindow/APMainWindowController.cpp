@@ -9,7 +9,7 @@
 #include "MWPreferences.h"
 #include "MWViewController.h"
 #include "PLAppearance.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
 #include "STTransparentPanel.h"
@@ -57,20 +57,21 @@ void APMainWindowController::windowDidLoad()
     m_ui.settingsButton->setImageNamed(QStringLiteral("icon-settings"));
     for (MWButton *button : {m_ui.dockButton, m_ui.anchoredButton, m_ui.settingsButton})
         button->setIconSize(QSize(16, 16));
-    m_ui.dockButton->setWasClickedBlock([this](MWButton *) { toggleDocked(); });
-    m_ui.anchoredButton->setWasClickedBlock([this](MWButton *) { toggleAnchored(); });
-    m_ui.settingsButton->setWasClickedBlock([this](MWButton *) { openSettingsMenu(); });
+    connect(m_ui.dockButton, &QAbstractButton::clicked, this, [this] { toggleDocked(); });
+    connect(m_ui.anchoredButton, &QAbstractButton::clicked, this, [this] { toggleAnchored(); });
+    connect(m_ui.settingsButton, &QAbstractButton::clicked, this, [this] { openSettingsMenu(); });
     m_ui.backButton->setTemplateImage(true);
     m_ui.backButton->setImageNamed(QStringLiteral("icon-back"));
     m_ui.backButton->setIconSize(QSize(16, 16));
-    m_ui.backButton->setWasClickedBlock([this](MWButton *) { showModuleList(); });
+    connect(m_ui.backButton, &QAbstractButton::clicked, this, [this] { showModuleList(); });
     // Esc leaves the tips first; only on the modules does it hide the window.
     m_backShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), panel, this,
         &APMainWindowController::showModuleList, Qt::WindowShortcut);
     m_backShortcut->setEnabled(false);
     if (!PLWindowSystem::canPlaceWindows()) {
-        mw_log(QStringLiteral("DEBUG: The window system places windows itself: the window floats, without "
-                              "an arrow and without staying above others"));
+        qCInfo(lcWindow).noquote() << QStringLiteral(
+            "The window system places windows itself: the window floats, without "
+            "an arrow and without staying above others");
         m_ui.anchoredButton->setEnabled(false);
         m_ui.anchoredButton->setToolTip(
             QStringLiteral("This desktop places Ampora's window itself, so it cannot be kept above others"));
@@ -78,8 +79,9 @@ void APMainWindowController::windowDidLoad()
     }
 
     if (m_preferences) {
-        m_preferences->observe(QStringLiteral("isDocked"), this, [this] { updateToolbarButtons(); });
-        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { updateToolbarButtons(); });
+        connect(m_preferences, &MWPreferences::isDockedChanged, this, [this] { updateToolbarButtons(); });
+        connect(
+            m_preferences, &MWPreferences::shouldKeepAboveChanged, this, [this] { updateToolbarButtons(); });
     }
     if (m_context.appearance)
         connect(m_context.appearance, &PLAppearance::darkModeChanged, this,
@@ -96,6 +98,9 @@ void APMainWindowController::windowDidLoad()
     modules.battery = m_context.battery;
     modules.preferences = m_context.preferences;
     modules.notificationCenter = m_center;
+    modules.appearance = m_context.appearance;
+    modules.snapshotStore = m_context.snapshotStore;
+    modules.timeZoneWatcher = m_context.timeZoneWatcher;
     m_moduleList = MWViewController::controller<APModuleListViewController>(modules);
     setCurrentViewController(m_moduleList.get());
 
@@ -322,7 +327,8 @@ void APMainWindowController::toggleDocked()
 void APMainWindowController::actuallyShowWindow(bool animated)
 {
     STDockableWindowController::actuallyShowWindow(animated);
-    m_center->postNotificationName(APNotificationWindowDidShow, window());
+    if (m_center)
+        m_center->postNotificationName(APNotificationWindowDidShow, window());
 }
 
 void APMainWindowController::showWindowFromMenu()
@@ -350,7 +356,8 @@ void APMainWindowController::openSettingsMenu()
 
 void APMainWindowController::openSettings()
 {
-    m_center->postNotificationName(APNotificationOpenPreferences);
+    if (m_center)
+        m_center->postNotificationName(APNotificationOpenPreferences);
 }
 
 void APMainWindowController::quitApp()
@@ -402,3 +409,5 @@ void APMainWindowController::resetWindow()
     if (m_preferences)
         m_preferences->setUndockedFrame(stringFromPosition(window->pos()));
 }
+
+#include "moc_APMainWindowController.cpp"

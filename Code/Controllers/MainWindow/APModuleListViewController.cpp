@@ -149,10 +149,8 @@ void APModuleListViewController::batteryValuesDidChange(APBattery *)
         for (const auto &module : m_modules)
             module->update();
     updateSamplerRest(isViewLoaded() && view()->isVisible());
-    MWNotificationCenter *center = m_context.notificationCenter
-        ? m_context.notificationCenter
-        : MWNotificationCenter::defaultNotificationCenter();
-    center->postNotificationName(APNotificationValuesDidChange);
+    if (m_context.notificationCenter)
+        m_context.notificationCenter->postNotificationName(APNotificationValuesDidChange);
 }
 
 void APModuleListViewController::updateSamplerRest(bool visible)
@@ -173,3 +171,5 @@ bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
     }
     return MWViewController::eventFilter(watched, event);
 }
+
+#include "moc_APModuleListViewController.cpp"

@@ -114,3 +114,5 @@ void APTableModule::setHelp(QAbstractButton *button, const QString &html)
         showHelp(button);
     });
 }
+
+#include "moc_APTableModule.cpp"

@@ -85,3 +85,5 @@ void APTimeRemainingModule::update()
     const APBattery &battery = *m_context.battery;
     setValuesArray(rows(battery.currentCharge(), battery.isCharging(), battery.timeRemainingEstimate()));
 }
+
+#include "moc_APTimeRemainingModule.cpp"

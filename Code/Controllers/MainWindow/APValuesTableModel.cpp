@@ -59,3 +59,5 @@ QVariant APValuesTableModel::data(const QModelIndex &index, int role) const
         return {};
     }
 }
+
+#include "moc_APValuesTableModel.cpp"

@@ -5,8 +5,8 @@
 #include "MWCore.h"
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
+#include "PLLogCategories.h"
 #include "PLStatusItemHost.h"
-#include "PLSystemLog.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
 #include "STTransparentPanel.h"
@@ -35,7 +35,7 @@ STDockableWindowController::STDockableWindowController(
     : MWWindowController(parent)
     , m_preferences(preferences)
     , m_core(core)
-    , m_center(center ? center : MWNotificationCenter::defaultNotificationCenter())
+    , m_center(center)
 {
     m_moveEndTimer.setSingleShot(true);
     m_moveEndTimer.setInterval(kMoveSettleMs);
@@ -55,7 +55,8 @@ STDockableWindowController::~STDockableWindowController()
 {
     if (m_statusItem && m_statusItem->delegate() == this)
         m_statusItem->setDelegate(nullptr);
-    m_center->removeObservers(this);
+    if (m_center)
+        m_center->removeObservers(this);
 }
 
 QWidget *STDockableWindowController::makeWindow()
@@ -86,13 +87,16 @@ void STDockableWindowController::windowDidLoad()
             actuallyHideWindow(true);
     });
 
-    m_center->addObserver(
-        MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
-    m_center->addObserver(
-        MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    if (m_center) {
+        m_center->addObserver(
+            MWNotificationDisableWindowClosing, this, [this](const MWNotification &) { disableAutoHide(); });
+        m_center->addObserver(
+            MWNotificationEnableWindowClosing, this, [this](const MWNotification &) { enableAutoHide(); });
+    }
     if (m_preferences) {
-        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { setWindowLevel(); });
-        m_preferences->observe(QStringLiteral("showDockIcon"), this, [this] { updateTaskbarPresence(); });
+        connect(m_preferences, &MWPreferences::shouldKeepAboveChanged, this, [this] { setWindowLevel(); });
+        connect(
+            m_preferences, &MWPreferences::showDockIconChanged, this, [this] { updateTaskbarPresence(); });
     }
     followScreens();
     setWindowLevel();
@@ -148,11 +152,12 @@ void STDockableWindowController::setStatusItem(STStatusItem *item)
     if (item->host())
         connect(item->host(), &PLStatusItemHost::geometryChanged, this,
             &STDockableWindowController::statusItemDidMove);
-    m_center->addObserver(
-        QStringLiteral("STStatusItemLengthDidChange"), this, [this, item](const MWNotification &n) {
-            if (n.object == item)
-                repositionDockedWindow();
-        });
+    if (m_center)
+        m_center->addObserver(
+            STStatusItemLengthDidChangeNotification, this, [this, item](const MWNotification &n) {
+                if (n.object == item)
+                    repositionDockedWindow();
+            });
 }
 
 void STDockableWindowController::setPreferencesWindowController(MWWindowController *controller)
@@ -356,7 +361,8 @@ void STDockableWindowController::restoreUndockedPosition()
         return; // stays where it is
     const std::optional<QPoint> position = positionFromString(saved);
     if (!position) {
-        mw_log(QStringLiteral("DEBUG: Ignoring the saved window position \"%1\"").arg(saved));
+        qCWarning(lcWindow).noquote()
+            << QStringLiteral("Ignoring the saved window position \"%1\"").arg(saved);
         return;
     }
     // Only onto a screen that is still there; its title area must show.
@@ -647,3 +653,5 @@ void STDockableWindowController::resizeWindow(const QSize &size, bool animated)
         QRect(current.x() - (size.width() - current.width()) / 2, current.y(), size.width(), size.height()));
     m_placing = false;
 }
+
+#include "moc_STDockableWindowController.cpp"

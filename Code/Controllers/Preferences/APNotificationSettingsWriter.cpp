@@ -50,3 +50,5 @@ void APNotificationSettingsWriter::flush()
     m_preferences->setNotifications(notifications);
     Q_EMIT didWrite();
 }
+
+#include "moc_APNotificationSettingsWriter.cpp"

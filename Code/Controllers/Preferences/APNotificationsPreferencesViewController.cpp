@@ -13,7 +13,6 @@
 namespace {
 const QString kBattery = QStringLiteral("Battery");
 const QString kCharging = QStringLiteral("Charging");
-const QString kDefaultSoundName = QStringLiteral("Submarine");
 
 QVariant entryOf(const QVariantMap &notifications, const QString &section, const QString &entry)
 {
@@ -95,6 +94,7 @@ void APNotificationsPreferencesViewController::fillSoundMenu()
     QComboBox *popUp = ui.soundPopUpButton;
     popUp->clear();
     const QString stored = m_preferences ? m_preferences->soundName() : QString();
+    const QString defaultName = m_preferences ? m_preferences->defaultSoundName() : QString();
     int selected = -1;
     int fallback = -1;
     for (const QString &name : mw_allSoundsArray()) {
@@ -102,7 +102,7 @@ void APNotificationsPreferencesViewController::fillSoundMenu()
         // With a name listed twice, the last one is the one chosen.
         if (name == stored)
             selected = popUp->count() - 1;
-        if (name == kDefaultSoundName)
+        if (name == defaultName)
             fallback = popUp->count() - 1;
     }
     popUp->setCurrentIndex(selected >= 0 ? selected : fallback);
@@ -170,3 +170,5 @@ void APNotificationsPreferencesViewController::openNotificationPreferences()
 {
     PLDesktopNotificationSettings::open();
 }
+
+#include "moc_APNotificationsPreferencesViewController.cpp"

@@ -44,3 +44,5 @@ void APPreferencesWindowCommands::openAbout()
     }
     controller->showWindow();
 }
+
+#include "moc_APPreferencesWindowCommands.cpp"

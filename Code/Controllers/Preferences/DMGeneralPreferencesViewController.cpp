@@ -3,8 +3,8 @@
 #include "DDSwitchView.h"
 #include "MWPreferences.h"
 #include "PLBundle.h"
+#include "PLLogCategories.h"
 #include "PLLoginItems.h"
-#include "PLSystemLog.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,8 +42,9 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     // Showing the pane never animates the switches.
     updateUI();
     if (m_preferences) {
-        m_preferences->observe(QStringLiteral("shouldKeepAbove"), this, [this] { updateAnchoredSwitches(); });
-        m_preferences->observe(QStringLiteral("startAtLogin"), this, [this] { updateUI(); });
+        connect(m_preferences, &MWPreferences::shouldKeepAboveChanged, this,
+            [this] { updateAnchoredSwitches(); });
+        connect(m_preferences, &MWPreferences::startAtLoginChanged, this, [this] { updateUI(); });
     }
 }
 
@@ -122,8 +123,9 @@ void DMGeneralPreferencesViewController::startAtLoginDidChange(bool on)
     PLLoginItems *items = m_loginItems ? m_loginItems : PLLoginItems::shared();
     const std::optional<bool> registered = items->isEnabled(QString::fromLatin1(PLBundle::helperIdentifier));
     if (registered && *registered != on) {
-        mw_log(QStringLiteral("DEBUG: Start at login stays %1: the login item could not be changed")
-                   .arg(*registered ? QStringLiteral("on") : QStringLiteral("off")));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Start at login stays %1: the login item could not be changed")
+                   .arg(*registered ? QStringLiteral("on") : QStringLiteral("off"));
         m_preferences->setStartAtLogin(*registered);
     }
     ui.startSwitch->setOn(m_preferences->startAtLogin(), true, false);
@@ -199,3 +201,5 @@ void DMGeneralPreferencesViewController::menuBarDropdownDidChange(int index)
     m_preferences->setUsePercentages(index == 0);
     updateRedUI();
 }
+
+#include "moc_DMGeneralPreferencesViewController.cpp"

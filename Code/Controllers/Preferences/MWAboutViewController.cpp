@@ -2,7 +2,7 @@
 
 #include "PLBundle.h"
 #include "PLClock.h"
-#include "PLSystemLog.h"
+#include "PLLogCategories.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -72,8 +72,11 @@ bool MWAboutViewController::openURL(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        mw_log(QStringLiteral("DEBUG: Not opening %1: only https pages are opened").arg(address));
+        qCWarning(lcWindow).noquote()
+            << QStringLiteral("Not opening %1: only https pages are opened").arg(address);
         return false;
     }
     return QDesktopServices::openUrl(url);
 }
+
+#include "moc_MWAboutViewController.cpp"

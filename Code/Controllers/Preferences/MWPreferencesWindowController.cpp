@@ -315,3 +315,5 @@ bool MWPreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
     }
     return MWWindowController::eventFilter(watched, event);
 }
+
+#include "moc_MWPreferencesWindowController.cpp"

@@ -11,3 +11,5 @@ void MWCConfig::setAppRunsAtLogin(bool runs)
     m_appRunsAtLogin = runs;
     Q_EMIT appRunsAtLoginChanged(runs);
 }
+
+#include "moc_MWCConfig.cpp"

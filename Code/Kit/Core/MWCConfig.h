@@ -13,10 +13,6 @@ class MWCConfig : public QObject
 public:
     explicit MWCConfig(QObject *parent = nullptr);
 
-    QString appStoreID() const { return m_appStoreID; }
-    void setAppStoreID(const QString &id) { m_appStoreID = id; }
-    bool growlAdsEnabled() const { return m_growlAdsEnabled; }
-    void setGrowlAdsEnabled(bool enabled) { m_growlAdsEnabled = enabled; }
     bool showsRunAtLoginButton() const { return m_showsRunAtLoginButton; }
     void setShowsRunAtLoginButton(bool shows) { m_showsRunAtLoginButton = shows; }
     bool appRunsAtLogin() const { return m_appRunsAtLogin; }
@@ -30,8 +26,6 @@ Q_SIGNALS:
     void appRunsAtLoginChanged(bool runs);
 
 private:
-    QString m_appStoreID;
-    bool m_growlAdsEnabled = false;
     bool m_showsRunAtLoginButton = true;
     bool m_appRunsAtLogin = false;
     QUrl m_ratingPage;

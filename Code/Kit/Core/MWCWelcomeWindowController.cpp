@@ -65,3 +65,5 @@ bool MWCWelcomeWindowController::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &MWCWelcomeWindowController::closed, Qt::QueuedConnection);
     return MWWindowController::eventFilter(watched, event);
 }
+
+#include "moc_MWCWelcomeWindowController.cpp"

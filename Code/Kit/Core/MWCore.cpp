@@ -5,14 +5,11 @@
 #include "MWCWelcomeNotifications.h"
 #include "MWCWelcomeWindowController.h"
 #include "MWNotificationCenter.h"
+#include "PLSharedInstance.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-MWCore *s_shared = nullptr;
-}
 
 MWCore::MWCore(MWNotificationCenter *center, WelcomeRecord record, QObject *parent)
     : QObject(parent)
@@ -26,18 +23,11 @@ MWCore::~MWCore()
 {
     if (m_welcome)
         disconnect(m_welcome.get(), nullptr, this, nullptr);
-    if (s_shared == this)
-        s_shared = nullptr;
 }
 
 MWCore *MWCore::sharedInstance()
 {
-    return s_shared;
-}
-
-void MWCore::setSharedInstance(MWCore *core)
-{
-    s_shared = core;
+    return PLSharedInstance<MWCore>::current();
 }
 
 void MWCore::applicationDidLaunchWithConfig(std::unique_ptr<MWCConfig> config)
@@ -112,3 +102,5 @@ bool MWCore::rateApp()
         return false;
     return QDesktopServices::openUrl(m_config->ratingPage());
 }
+
+#include "moc_MWCore.cpp"

@@ -29,9 +29,9 @@ public:
     MWCore(MWNotificationCenter *center, WelcomeRecord record, QObject *parent = nullptr);
     ~MWCore() override;
 
-    // The app's shared instance while the app runs; none otherwise.
+    // The one the app delegate owns and publishes while the app runs; none
+    // otherwise.
     static MWCore *sharedInstance();
-    static void setSharedInstance(MWCore *core);
 
     // Keeps the configuration. On the very first launch the welcome window
     // opens here, so the main window is left alone until it closes.

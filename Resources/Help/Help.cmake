@@ -1,2 +1,0 @@
-# The user guide that Help opens.
-list(APPEND AMPORA_RESOURCE_FILES Help/UserGuide.html)
