@@ -156,8 +156,9 @@ void STStatusItem::setImage(const STImage &image)
 
 void STStatusItem::setBatteryState(std::optional<double> chargeLevel, bool charging, bool low)
 {
-    if (chargeLevel == m_chargeLevel && charging == m_charging && low == m_low)
+    if (m_hasBatteryState && chargeLevel == m_chargeLevel && charging == m_charging && low == m_low)
         return;
+    m_hasBatteryState = true;
     m_chargeLevel = chargeLevel;
     m_charging = charging;
     m_low = low;
@@ -349,7 +350,9 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
 
     const bool dark = isDarkMode();
     const bool drawBadge = withBadge && !m_badge.isEmpty();
-    const PanelBadge badge = drawBadge ? panelBadge(m_badge, m_badgeFont, size) : PanelBadge();
+    const PanelBadge badge = drawBadge
+        ? panelBadge(iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size), m_badgeFont, size)
+        : PanelBadge();
     const QFontMetricsF metrics(badge.font);
     const double textHeight = drawBadge ? std::ceil(metrics.ascent() + metrics.descent()) : 0;
     const QRectF textRect(0, size - textHeight, size, textHeight);
@@ -358,9 +361,13 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
     const QRectF room = drawBadge ? QRectF(size * 0.04, 0, size * 0.92, std::max(3.0, textRect.top() - 1))
                                   : QRectF(0, 0, size, size);
 
-    if (m_showIcon && m_chargeLevel) {
+    // No battery: an empty battery, struck through, never the full one of
+    // the app's icon.
+    const bool noBattery = m_hasBatteryState && !m_chargeLevel;
+    if (m_showIcon && (m_chargeLevel || noBattery)) {
         STBatteryGlyph glyph;
         glyph.level = m_chargeLevel;
+        glyph.struck = noBattery;
         glyph.charging = m_charging;
         glyph.ink = m_low
             ? STContrast::legibleOn(lowColor, dark ? darkPanelGuard : lightPanelGuard, panelContrast)
@@ -446,6 +453,22 @@ STStatusItem::PanelBadge STStatusItem::panelBadge(const QString &badge, const QF
     return fit;
 }
 
+QString STStatusItem::iconBadgeText(
+    const QString &badge, std::optional<double> chargeLevel, const QFont &badgeFont, int size)
+{
+    const bool figure = std::any_of(badge.begin(), badge.end(), [](QChar c) { return c.isDigit(); });
+    if (figure || badge.size() <= 1)
+        return badge;
+    // Legible: whole, and at least a third of the square high.
+    const PanelBadge fit = panelBadge(badge, badgeFont, size);
+    const int legiblePixels = std::max(8, int(std::lround(size / 3.0)));
+    if (fit.text == badge && fit.font.pixelSize() >= legiblePixels)
+        return badge;
+    if (chargeLevel)
+        return QString::asprintf("%0.0f%%", *chargeLevel * 100.0);
+    return QString(QChar(0x2026));
+}
+
 void STStatusItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -490,9 +513,14 @@ QString STStatusItem::panelImageKey(bool withBadge) const
     QStringList parts {drawBadge ? m_badge : QString(), colorKey(panelInk())};
     if (drawBadge)
         parts << colorKey(panelBadgeColor()) << m_badgeFont.key();
+    // The badge's short form shows the charge, with or without the icon.
+    if (drawBadge && m_chargeLevel)
+        parts << QString::number(*m_chargeLevel, 'f', 3);
     if (m_showIcon && m_chargeLevel)
         parts << QString::number(*m_chargeLevel, 'f', 3) << QString::number(int(m_charging))
               << QString::number(int(m_low));
+    else if (m_showIcon && m_hasBatteryState)
+        parts << QStringLiteral("no battery");
     else
         parts << QString::number(int(m_showIcon)) << QString::number(int(m_active))
               << QString::number(int(m_noConnection));
