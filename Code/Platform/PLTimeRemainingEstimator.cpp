@@ -61,7 +61,7 @@ double PLTimeRemainingEstimator::timeToFull(const Sample &sample)
     if (sample.timeToFullNow && *sample.timeToFullNow > 0
         && double(*sample.timeToFullNow) <= kLongestEstimate)
         return double(*sample.timeToFullNow);
-    const double now = PLClock::nowSeconds();
+    const double now = PLClock::monotonicSeconds();
     // The charge rate jumps about just as much after a plug-in.
     if (m_settling && now < m_settledAt)
         return PLTimeRemainingUnknown;
