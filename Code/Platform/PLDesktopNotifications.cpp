@@ -15,6 +15,7 @@ PLDesktopNotifications::PLDesktopNotifications(const QDBusConnection &bus, QObje
     , m_serviceWatcher(
           std::make_unique<QDBusServiceWatcher>(QLatin1String(PLNotificationsInterface::serviceName), bus,
               QDBusServiceWatcher::WatchForOwnerChange))
+    , m_bus(bus)
 {
     connect(m_interface.get(), &PLNotificationsInterface::ActionInvoked, this,
         [this](uint id, const QString &actionKey) { Q_EMIT actionInvoked(id, actionKey); });
@@ -62,6 +63,16 @@ std::unique_ptr<PLDesktopNotifications> PLDesktopNotifications::createIfAvailabl
     if (!isServiceAvailable(bus))
         return nullptr;
     return std::make_unique<PLDesktopNotifications>(bus);
+}
+
+bool PLDesktopNotifications::isAvailable() const
+{
+    if (m_running || m_activatable)
+        return true;
+    // The owner change may not have arrived yet: the bus knows now.
+    QDBusConnectionInterface *busInterface = m_bus.isConnected() ? m_bus.interface() : nullptr;
+    return busInterface
+        && busInterface->isServiceRegistered(QLatin1String(PLNotificationsInterface::serviceName)).value();
 }
 
 std::unique_ptr<PLDesktopNotifications> PLDesktopNotifications::create(const QDBusConnection &bus)

@@ -53,7 +53,7 @@ public:
         const QDBusConnection &bus = QDBusConnection::sessionBus());
 
     // The service runs now, or the bus can start it.
-    bool isAvailable() const { return m_running || m_activatable; }
+    bool isAvailable() const;
 
     // Hands the notification to the service; `reply` runs on this object's
     // thread once the service answered, unless `context` is gone by then.
@@ -71,6 +71,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<PLNotificationsInterface> m_interface;
     std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
+    QDBusConnection m_bus;
     bool m_running = false;
     bool m_activatable = false;
 };
