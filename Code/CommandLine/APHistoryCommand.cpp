@@ -98,6 +98,13 @@ int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &ou
     }
     const APDateRange range = APHistoryPage::dateRange(*segment, page);
     const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ReadOnly);
+    // Only a store that does not exist yet is an empty history; one that
+    // cannot be read is an error, not a page of zeros.
+    if (!store.readProblem().isEmpty()) {
+        err << options.programName << ": cannot read the history store " << store.path() << ": "
+            << store.readProblem() << '\n';
+        return APCommandLine::exitFailure;
+    }
     const QList<APChartItem> items
         = APSnapshotCalculator::calculateData(&store, range, APHistoryPage::snapshotInterval(*segment));
     const QString label = APHistoryPage::dateRangeLabel(range, segment);

@@ -129,7 +129,8 @@ QJsonObject APStatusCommand::statusObject(
     auto number = [&](const QString &key, double value) { return known.number(key, value); };
     auto integer = [&](const QString &key, qint64 value) { return known.integer(key, value); };
     auto ifInstalled = [installed](const QJsonValue &value) { return installed ? value : QJsonValue(); };
-    const bool healthKnown = known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    // A design capacity of 0 gives no health, not a health of 0.
+    const bool healthKnown = installed && battery->hasHealth();
     const bool currentKnown = known.has(Keys::registryInstantAmperage);
     const bool powerKnown = known.hasAll({Keys::registryAmperage, Keys::registryVoltage});
     // The adapter is there with or without a battery.
@@ -193,7 +194,7 @@ QString APStatusCommand::statusText(
     auto charge = [&](const QString &key, quint64 value) {
         return withUnit(known.has(key), Format::number(double(value), 0), mAh);
     };
-    const bool healthKnown = known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    const bool healthKnown = battery->hasHealth();
     const QString temperature = known.has(Keys::registryTemperature)
         ? QStringLiteral("%1 °C / %2 °F")
               .arg(Format::number(battery->temperatureCelsius(), 1),

@@ -35,10 +35,15 @@ QString monthName(int monthIndex)
 
 } // namespace
 
-int APWearCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &)
+int APWearCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
     const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
     const APSnapshotStore store(APSnapshotStore::defaultStorePath(), APSnapshotStore::OpenMode::ReadOnly);
+    if (!store.readProblem().isEmpty()) {
+        err << options.programName << ": cannot read the history store " << store.path() << ": "
+            << store.readProblem() << '\n';
+        return APCommandLine::exitFailure;
+    }
     const Format format = options.json ? Format::Json : options.csv ? Format::Csv : Format::Text;
     print(APWearCalculator::calculate(&store, preferences.wearThresholdPercent()), format, out);
     return APCommandLine::exitSuccess;

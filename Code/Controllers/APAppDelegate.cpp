@@ -90,6 +90,13 @@ APAppDelegate::APAppDelegate(QObject *parent)
         return;
     }
     connect(m_singleInstance.get(), &PLSingleInstance::activationRequested, this, &APAppDelegate::reopen);
+    // Without its bus the app has no panel icon and no single-instance name:
+    // the session is over, and so is the app.
+    connect(m_singleInstance.get(), &PLSingleInstance::sessionBusLost, this, [] {
+        qCWarning(lcSystem).noquote()
+            << QStringLiteral("The session bus went away; the session is over and Ampora quits");
+        QCoreApplication::exit(0);
+    });
     makeLongLivedObjects();
     applicationWillFinishLaunching();
     QMetaObject::invokeMethod(this, &APAppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
@@ -133,8 +140,7 @@ void APAppDelegate::makeLongLivedObjects()
     m_battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(
         PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get(), std::move(voltages)));
     publish(m_battery.get());
-    m_userNotificationCenter
-        = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::createIfAvailable());
+    m_userNotificationCenter = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::create());
     publish(m_userNotificationCenter.get());
     m_batteryNotifications = std::make_unique<APBatteryNotifications>(
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
@@ -227,8 +233,9 @@ void APAppDelegate::updateStatusItem()
         m_statusItem->setBadgeColorDark(*title.darkColor);
     const APStatusToolTip tip = toolTip();
     m_statusItem->setToolTip(tip.title, tip.text);
-    m_statusItem->setBatteryState(
-        m_battery->hasBatteryInstalled() ? std::optional(m_battery->chargeLevel()) : std::nullopt,
+    m_statusItem->setBatteryState(m_battery->hasBatteryInstalled() && m_battery->hasChargeLevel()
+            ? std::optional(m_battery->chargeLevel())
+            : std::nullopt,
         m_battery->isCharging(), title.isRed);
     m_statusItem->setBadge(title.text);
 }

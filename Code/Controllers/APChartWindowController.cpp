@@ -154,6 +154,15 @@ void APChartWindowController::windowDidLoad()
     segments->addButton(ui.yearSegment, APHistoryPage::Year);
     segments->addButton(ui.wearSegment);
     connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
+    // Assistive technology toggles a segment without clicking it: that
+    // change must switch the page as a click does. A click (pressed, then
+    // toggled, then released and clicked) is handled above.
+    connect(segments, &QButtonGroup::idPressed, this, [this] { m_segmentPressed = true; });
+    connect(segments, &QButtonGroup::idReleased, this, [this] { m_segmentPressed = false; });
+    connect(segments, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && !m_segmentPressed && !m_settingSegments)
+            didChangeTimeControl();
+    });
     ui.prevButton->setTag(0);
     ui.nextButton->setTag(1);
     for (MWButton *button : {ui.prevButton, ui.nextButton}) {
@@ -271,11 +280,13 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
     window();
     QToolButton *const buttons[] = {ui.daySegment, ui.weekSegment, ui.monthSegment, ui.yearSegment};
     auto *group = ui.daySegment->group();
+    m_settingSegments = true;
     group->setExclusive(false);
     for (int i = 0; i < 4; ++i)
         buttons[i]->setChecked(segment && int(*segment) == i);
     ui.wearSegment->setChecked(false);
     group->setExclusive(true);
+    m_settingSegments = false;
     didChangeTimeControl();
 }
 
@@ -367,7 +378,9 @@ bool APChartWindowController::isShowingWear() const
 void APChartWindowController::showWear()
 {
     window();
+    m_settingSegments = true;
     ui.wearSegment->setChecked(true);
+    m_settingSegments = false;
     didChangeTimeControl();
 }
 

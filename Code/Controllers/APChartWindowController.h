@@ -149,6 +149,8 @@ private:
     std::optional<QDateTime> m_firstRecordDate;
     QLabel *m_recordingSinceLabel = nullptr; // owned by the window
     std::optional<APDateRange> m_currentDateRange;
+    bool m_segmentPressed = false;
+    bool m_settingSegments = false;
     std::array<QColor, 3> m_colorsArray;
     // Only the newest request's results are shown; older ones are dropped.
     quint64 m_request = 0;

@@ -49,8 +49,22 @@ void MWNWindowStack::setCenter(MWUserNotificationCenter *center)
     m_center = center;
 }
 
+namespace {
+// Windows that say the same thing are one notice: a repeated warning
+// replaces its window instead of stacking copies of it.
+bool sameKind(const MWUserNotification &a, const MWUserNotification &b)
+{
+    return a.title() == b.title() && a.subtitle() == b.subtitle()
+        && a.informativeText() == b.informativeText() && a.urgency() == b.urgency();
+}
+} // namespace
+
 void MWNWindowStack::presentNotification(const MWUserNotification &notification)
 {
+    auto same = std::find_if(m_windowControllers.begin(), m_windowControllers.end(),
+        [&notification](const auto &c) { return sameKind(c->notification(), notification); });
+    if (same != m_windowControllers.end())
+        removeNotificationWindowController(same->get());
     addNotificationWindowController(
         MWUserNotificationWindowController::controllerWithUserNotification(notification));
 }
@@ -173,10 +187,13 @@ void MWNWindowStack::repositionWindowsWithCompletionHandler(std::function<void()
         QRect to;
     };
     std::vector<Move> moves;
+    std::vector<QSize> sizes;
+    for (const auto &controller : m_windowControllers)
+        sizes.push_back(controller->window()->size());
+    const std::vector<QRect> frames = stackedFrames(sizes);
     for (std::size_t index = 0; index < m_windowControllers.size(); ++index) {
         QWidget *window = m_windowControllers[index]->window();
-        moves.push_back(
-            {window, window->geometry(), screenFrameWithWindowFrame(window->geometry(), int(index))});
+        moves.push_back({window, window->geometry(), frames[index]});
     }
     // A newer restack takes the windows over from one still running; the
     // older one only lives on to run its completion when it ends.
@@ -218,6 +235,27 @@ QRect MWNWindowStack::screenFrameWithWindowFrame(
     const int y = top + kWindowSpacing + index * (windowFrame.height() + kWindowSpacing);
     const int x = screenGeometry.x() + screenGeometry.width() - windowFrame.width() - kRightMargin;
     return QRect(x, y, windowFrame.width(), windowFrame.height());
+}
+
+std::vector<QRect> MWNWindowStack::stackedFrames(const std::vector<QSize> &sizes)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return stackedFrames(sizes, screen ? screen->geometry() : QRect(), statusBarThickness(screen));
+}
+
+std::vector<QRect> MWNWindowStack::stackedFrames(
+    const std::vector<QSize> &sizes, const QRect &screenGeometry, int statusBarThickness)
+{
+    // Each window below the ones above it by their own heights: a taller
+    // window (a long text) pushes the rest down instead of covering them.
+    std::vector<QRect> frames;
+    int y = screenGeometry.y() + statusBarThickness + kWindowSpacing;
+    for (const QSize &size : sizes) {
+        frames.push_back(QRect(screenGeometry.x() + screenGeometry.width() - size.width() - kRightMargin, y,
+            size.width(), size.height()));
+        y += size.height() + kWindowSpacing;
+    }
+    return frames;
 }
 
 int MWNWindowStack::statusBarThickness(const QScreen *screen)

@@ -52,6 +52,12 @@ public:
     // along its top (x grows to the right, y downwards).
     static QRect screenFrameWithWindowFrame(
         const QRect &windowFrame, int index, const QRect &screenGeometry, int statusBarThickness);
+    // Where windows of these sizes go, newest first, on the primary screen
+    // or against a screen's geometry and panel thickness: each below the
+    // ones above it by their real heights.
+    static std::vector<QRect> stackedFrames(const std::vector<QSize> &sizes);
+    static std::vector<QRect> stackedFrames(
+        const std::vector<QSize> &sizes, const QRect &screenGeometry, int statusBarThickness);
     // How far the screen's usable area starts below its top edge; 22 when
     // no panel sits there.
     static int statusBarThickness(const QScreen *screen);

@@ -13,6 +13,11 @@
 #include <QMetaProperty>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using ChangeSignal = void (MWPreferences::*)();
@@ -176,12 +181,87 @@ QString unescapedLine(QByteArrayView line)
     return result;
 }
 
-bool holdsStreamEncodedValues(const QString &settingsPath)
+// Settings are a few kilobytes; a file far beyond that is not ours to read
+// into memory.
+constexpr qint64 kLargestSettingsFile = 1 << 20;
+
+// What lies at the settings path. Only a regular file of a sane size is read:
+// a FIFO would block the open (before the event loop, deaf to SIGTERM), a
+// device such as /dev/zero never ends, and a huge file costs its size twice.
+struct SettingsFile
 {
-    QFile file(settingsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray contents = file.readAll();
+    enum class Kind { Missing, Regular, Unreadable, NotAFile, TooLarge } kind = Kind::Missing;
+    QByteArray contents; // Regular only
+    bool isDamaged() const { return kind == Kind::NotAFile || kind == Kind::TooLarge; }
+    QString problem() const
+    {
+        return kind == Kind::NotAFile ? QStringLiteral("is not a regular file")
+                                      : QStringLiteral("is larger than %1 bytes").arg(kLargestSettingsFile);
+    }
+};
+
+SettingsFile::Kind kindOf(const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return SettingsFile::Kind::NotAFile;
+    if (info.st_size > kLargestSettingsFile)
+        return SettingsFile::Kind::TooLarge;
+    return SettingsFile::Kind::Regular;
+}
+
+SettingsFile readSettingsFile(const QString &path)
+{
+    SettingsFile file;
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that even a FIFO swapped in after a look cannot hang the open.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        struct stat info;
+        if (errno == ENOENT && ::lstat(native.constData(), &info) != 0)
+            return file;
+        file.kind = SettingsFile::Kind::Unreadable;
+        return file;
+    }
+    struct stat info;
+    file.kind = ::fstat(fd, &info) == 0 ? kindOf(info) : SettingsFile::Kind::Unreadable;
+    if (file.kind == SettingsFile::Kind::Regular) {
+        file.contents.resize(qsizetype(info.st_size) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t n
+                = ::read(fd, file.contents.data() + filled, size_t(file.contents.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                file.kind = SettingsFile::Kind::Unreadable;
+                break;
+            }
+            filled += n;
+            if (n == 0 || filled > kLargestSettingsFile)
+                break;
+            if (filled == file.contents.size())
+                file.contents.resize(std::min<qsizetype>(filled * 2, kLargestSettingsFile + 1));
+        }
+        if (filled > kLargestSettingsFile)
+            file.kind = SettingsFile::Kind::TooLarge; // it grew while read
+        file.contents.truncate(file.kind == SettingsFile::Kind::Regular ? filled : 0);
+    }
+    ::close(fd);
+    return file;
+}
+
+// The same judgement without opening anything, for a file that was fine at
+// start and may have been replaced since.
+SettingsFile::Kind settingsFileKindNow(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? SettingsFile::Kind::Missing : SettingsFile::Kind::Unreadable;
+    return kindOf(info);
+}
+
+bool holdsStreamEncodedValues(QByteArray contents)
+{
     contents.replace("\\\r\n", "").replace("\\\n", "");
     for (const QByteArray &line : contents.split('\n')) {
         if (!line.contains('@') && !line.contains('\\'))
@@ -272,8 +352,27 @@ QString MWPreferences::settingsPath() const
 
 void MWPreferences::openSettings(const QString &settingsPath)
 {
+    const SettingsFile file = readSettingsFile(settingsPath);
+    if (file.isDamaged()) {
+        // Anything but a regular file is damaged, as a corrupt file is. Qt
+        // would open it again by its path, so it is kept away from Qt.
+        const QString keptPath = settingsPath + QStringLiteral(".bad");
+        bool kept = false;
+        if (m_access == Access::ReadWrite) {
+            QFile::remove(keptPath);
+            kept = QFile::rename(settingsPath, keptPath);
+        }
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 %2; starting with the defaults%3")
+                   .arg(settingsPath, file.problem(),
+                       kept ? QStringLiteral(" (the old file is kept as %1)").arg(keptPath)
+                            : QStringLiteral("; the settings are not saved"));
+        m_settings = kept ? std::make_unique<QSettings>(settingsPath, QSettings::IniFormat)
+                          : std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        return;
+    }
     QSettings::Status status = QSettings::FormatError;
-    if (!holdsStreamEncodedValues(settingsPath)) {
+    if (!holdsStreamEncodedValues(file.contents)) {
         m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
         m_settings->allKeys(); // reads the file, so that status() speaks of it
         status = m_settings->status();
@@ -347,7 +446,7 @@ void MWPreferences::setupDefaults()
                 merged.insert(it.key(), it.value());
             }
         }
-        if (!sections.isEmpty() && m_access == Access::ReadWrite) {
+        if (!sections.isEmpty() && m_access == Access::ReadWrite && settingsFileIsSafe()) {
             storeValue(kNotificationsKey, merged);
             synchronize();
         }
@@ -404,9 +503,21 @@ void MWPreferences::populateProperties()
         case QMetaType::Bool:
             property.write(this, boolForKey(name.key));
             break;
-        case QMetaType::QString:
-            property.write(this, stored.typeId() == QMetaType::QString ? stored.toString() : QString());
+        case QMetaType::QString: {
+            QString text;
+            if (stored.typeId() == QMetaType::QString) {
+                text = stored.toString();
+            } else if (stored.typeId() == QMetaType::QStringList) {
+                // A hand-written value with a comma and no quotes
+                // (UndockedFrame=500,300) reads as a list: it is the text.
+                text = stored.toStringList().join(QLatin1Char(','));
+            } else if (stored.isValid()) {
+                qCWarning(lcSettings).noquote()
+                    << QStringLiteral("Ignoring the setting %1: not a text").arg(QString(name.key));
+            }
+            property.write(this, text);
             break;
+        }
         default: {
             // The notification settings are a group of sections; a plain
             // value in its place would read as no sections at all and
@@ -455,6 +566,8 @@ void MWPreferences::observeValueForKeyPath(const QString &keyPath)
     const QVariant value = property(keyPath.toLatin1().constData());
     const bool isNone = (value.typeId() == QMetaType::QString && value.toString().isNull())
         || (value.typeId() == QMetaType::QVariantMap && value.toMap().isEmpty());
+    if (!settingsFileIsSafe())
+        return;
     if (isNone) {
         m_settings->remove(key);
     } else {
@@ -496,6 +609,27 @@ void MWPreferences::storeValue(const QString &key, const QVariant &value)
         writeGroup(*m_settings, key, value.toMap());
     else
         m_settings->setValue(key, value);
+}
+
+bool MWPreferences::settingsFileIsSafe()
+{
+    // Qt reads the file again before it writes: a file replaced by a FIFO or
+    // a device since start would hang or exhaust that read. Such a change is
+    // not handed to Qt at all, since Qt would also write it when it closes.
+    const QString path = m_settings->fileName();
+    if (path.isEmpty())
+        return true;
+    const SettingsFile::Kind kind = settingsFileKindNow(path);
+    if (kind == SettingsFile::Kind::NotAFile || kind == SettingsFile::Kind::TooLarge) {
+        if (!m_loggedUnsafeFile)
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("The settings file %1 %2; the settings are not saved")
+                       .arg(path, SettingsFile {kind, {}}.problem());
+        m_loggedUnsafeFile = true;
+        return false;
+    }
+    m_loggedUnsafeFile = false;
+    return true;
 }
 
 void MWPreferences::synchronize()

@@ -139,9 +139,11 @@ private:
     QVariant objectForKey(const QString &key) const;
     void storeValue(const QString &key, const QVariant &value);
     void synchronize();
+    bool settingsFileIsSafe();
 
     std::unique_ptr<QSettings> m_settings;
     Access m_access = Access::ReadWrite;
+    bool m_loggedUnsafeFile = false;
     QVariantMap m_registeredDefaults;
     QMap<QString, QString> m_propertyMap;
     QList<QMetaObject::Connection> m_observations;

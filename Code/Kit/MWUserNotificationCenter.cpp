@@ -47,9 +47,14 @@ void MWUserNotificationCenter::setWindowPresenter(
         m_windowPresenter->setCenter(this);
 }
 
+bool MWUserNotificationCenter::supportsNotificationCenter() const
+{
+    return m_service && m_service->isAvailable();
+}
+
 void MWUserNotificationCenter::deliverNotification(const MWUserNotification &notification)
 {
-    if (m_service) {
+    if (supportsNotificationCenter()) {
         deliverToService(notification);
         return;
     }

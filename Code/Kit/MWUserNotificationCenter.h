@@ -31,7 +31,8 @@ public:
         std::unique_ptr<PLDesktopNotifications> service, QObject *parent = nullptr);
     ~MWUserNotificationCenter() override;
 
-    bool supportsNotificationCenter() const { return m_service != nullptr; }
+    // Asked at each delivery: a service may come (or go) while the app runs.
+    bool supportsNotificationCenter() const;
 
     // Not owned; may be none.
     MWUserNotificationCenterDelegate *delegate() const { return m_delegate; }

@@ -180,10 +180,12 @@ void MWUserNotificationWindowController::updateUI()
     if (!title.isEmpty())
         ui.titleLabel->setText(title);
 
-    if (!subtitle.isEmpty())
+    if (!subtitle.isEmpty()) {
         ui.subtitleLabel->setText(subtitle);
-    else
+        adjustSubtitleFrame();
+    } else {
         ui.subtitleLabel->hide();
+    }
 
     if (!informativeText.isEmpty()) {
         ui.informativeTextLabel->setText(informativeText);
@@ -205,6 +207,24 @@ void MWUserNotificationWindowController::updateUI()
 
     if (!m_notification.hasActionButton())
         ui.actionButton->hide();
+}
+
+void MWUserNotificationWindowController::adjustSubtitleFrame()
+{
+    // A subtitle wider than its line wraps, and everything below it moves
+    // down with the window's bottom, rather than the text being cut off.
+    QLabel *label = ui.subtitleLabel;
+    label->setWordWrap(true);
+    const int measuredHeight = label->heightForWidth(label->width());
+    if (measuredHeight <= label->height())
+        return;
+    const int delta = measuredHeight - label->height();
+    label->resize(label->width(), measuredHeight);
+    ui.informativeTextLabel->move(ui.informativeTextLabel->x(), ui.informativeTextLabel->y() + delta);
+    QWidget *win = window();
+    ui.containerView->resize(ui.containerView->width(), ui.containerView->height() + delta);
+    const QRect frame = win->geometry();
+    win->setGeometry(frame.x(), frame.y(), frame.width(), frame.height() + delta);
 }
 
 void MWUserNotificationWindowController::adjustInformativeTextFrame()

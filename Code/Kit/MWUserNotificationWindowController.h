@@ -50,6 +50,7 @@ public:
     void playSound();
 
     void updateUI();
+    void adjustSubtitleFrame();
     void adjustInformativeTextFrame();
     void adjustButtonFrames();
 

@@ -100,6 +100,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_maxCapacity = unsignedValue(d, Keys::registryDesignCapacity);
     m_maxCharge = unsignedValue(d, Keys::registryMaxCapacity);
     m_currentCharge = unsignedValue(d, Keys::registryCurrentCapacity);
+    m_hasCurrentCharge = d.contains(Keys::registryCurrentCapacity);
 
     m_hasTemperature = d.contains(Keys::registryTemperature);
     if (m_hasTemperature) {
@@ -177,7 +178,13 @@ double APBattery::chargeLevel() const
 
 bool APBattery::hasChargeLevel() const
 {
-    return m_batteryInfoDict.contains(Keys::currentCapacity) || m_upsPercent || m_maxCharge > 0;
+    return m_batteryInfoDict.contains(Keys::currentCapacity) || m_upsPercent
+        || (m_hasCurrentCharge && m_maxCharge > 0);
+}
+
+bool APBattery::hasHealth() const
+{
+    return m_maxCharge > 0 && m_maxCapacity > 0;
 }
 
 double APBattery::health() const

@@ -38,11 +38,15 @@ public:
     bool hasBatteryInstalled() const;
     double chargeLevel() const; // fraction 0…1; 0 when unknown
     // False when no figure gives the charge (chargeLevel() then reads 0, which
-    // is no reason to warn, record or show a red 0 %).
+    // is no reason to warn, record or show a red 0 %). A full charge alone is
+    // no level: there is none without a present figure.
     bool hasChargeLevel() const;
     // Full-charge capacity over design capacity, at most kHighestHealth; 0 when
     // either is unknown.
     double health() const;
+    // False when either capacity is unknown or 0 (health() then reads 0,
+    // which is no verdict on the battery).
+    bool hasHealth() const;
     static constexpr double kHighestHealth = 1.5;
     double powerUsageRealtime(); // mA; reads the battery's current afresh
 
@@ -122,6 +126,7 @@ private:
     quint64 m_maxCapacity = 0;
     quint64 m_maxCharge = 0;
     quint64 m_currentCharge = 0;
+    bool m_hasCurrentCharge = false;
     double m_temperatureCelsius = 0;
     double m_temperatureFahrenheit = 0;
     bool m_hasTemperature = false;

@@ -4,6 +4,7 @@
 #include "APBatteryTickSchedule.h"
 #include "APSnapshotStore.h"
 #include "PLClock.h"
+#include "PLLogCategories.h"
 #include "PLSharedInstance.h"
 #include "PLSleepWake.h"
 
@@ -73,6 +74,17 @@ void APSnapshotRecorder::takeSnapshot()
 {
     if (!m_battery || !m_store || !m_battery->hasBatteryInstalled())
         return;
+    // A minute whose charge cannot be read is left out: a record with a
+    // made-up level (or a half-read battery) would be a false history.
+    if (!m_battery->hasChargeLevel()) {
+        if (!m_skippingUnknownLevel)
+            qCWarning(lcBattery).noquote()
+                << QStringLiteral("The battery's charge cannot be read; no snapshot is recorded "
+                                  "until it can");
+        m_skippingUnknownLevel = true;
+        return;
+    }
+    m_skippingUnknownLevel = false;
     APSnapshot snapshot = m_store->create();
     snapshot.currentCharge = m_battery->currentCharge();
     snapshot.cycles = m_battery->cycles();
@@ -87,9 +99,7 @@ void APSnapshotRecorder::takeSnapshot()
     snapshot.temperature = m_battery->temperatureCelsius();
     snapshot.timeRemainingEstimate = m_battery->timeRemainingEstimate();
     snapshot.date = PLClock::nowSeconds();
-    // An unknown level stays missing rather than becoming a 0 % in the history.
-    if (m_battery->hasChargeLevel())
-        snapshot.chargeLevel = m_battery->chargeLevel() * 100.0;
+    snapshot.chargeLevel = m_battery->chargeLevel() * 100.0;
     m_store->save(snapshot);
 }
 

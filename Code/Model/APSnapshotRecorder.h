@@ -55,6 +55,7 @@ private:
     APBattery *m_battery = nullptr;
     APSnapshotStore *m_store = nullptr;
     double m_snapshotInterval = 60.0;
+    bool m_skippingUnknownLevel = false;
     std::unique_ptr<APBatteryTickSchedule> m_timer;
     std::unique_ptr<PLProcessActivity::Token> m_processActivity;
     bool m_wanted = false;

@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+#include <array>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,12 +241,16 @@ struct Contents
 };
 
 // Nullopt (after one line) when the file is not one this Ampora can read.
-std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Failure &failure)
+// `problem`, when given, gets the reason in a few words.
+std::optional<Contents> inspect(
+    sqlite3 *db, const QString &path, bool quiet, Failure &failure, QString *problem = nullptr)
 {
     const std::optional<qint64> version = queryInteger(db, "PRAGMA user_version");
     const std::optional<qint64> objects = queryInteger(db, "SELECT count(*) FROM sqlite_master");
     if (!version || !objects) {
         failure = failureFor(db);
+        if (problem)
+            *problem = errorText(db);
         if (!quiet)
             qCCritical(lcStore).noquote()
                 << QStringLiteral("The history store %1 cannot be read (%2); it is left untouched and "
@@ -254,6 +260,10 @@ std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Fa
     }
     failure = Failure::NotOurs;
     if (*version > APSnapshotStore::DB_VERSION) {
+        if (problem)
+            *problem = QStringLiteral("schema version %1 is newer than this Ampora reads (%2)")
+                           .arg(*version)
+                           .arg(APSnapshotStore::DB_VERSION);
         qCWarning(lcStore).noquote() << QStringLiteral(
             "The history store %1 has schema version %2, newer than this Ampora "
             "reads (%3); it is left untouched and the history stays empty")
@@ -263,6 +273,8 @@ std::optional<Contents> inspect(sqlite3 *db, const QString &path, bool quiet, Fa
         return std::nullopt;
     }
     if (*version == 0 && *objects > 0) {
+        if (problem)
+            *problem = QStringLiteral("it holds tables Ampora did not write");
         qCWarning(lcStore).noquote() << QStringLiteral(
             "The history store %1 holds tables Ampora did not write; it is left "
             "untouched and the history stays empty")
@@ -299,11 +311,43 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
     return Failure::None;
 }
 
+// Whether the store can be written now, before SQLite is asked: SQLite
+// would open a read-only file read-only without a word, then make -wal and
+// -shm files as read-only as the store, which keep failing once the store
+// is writable again. Side files of ours left so by an older run are made
+// writable again.
+bool storeIsWritable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(native.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK | X_OK) != 0)
+        return false;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray side = native + suffix;
+        struct stat st;
+        if (::lstat(side.constData(), &st) != 0 || ::access(side.constData(), W_OK) == 0)
+            continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || ::chmod(side.constData(), 0600) != 0)
+            return false;
+        qCInfo(lcStore).noquote() << QStringLiteral("The read-only %1 of the history store is writable again")
+                                         .arg(QString::fromLocal8Bit(side));
+    }
+    return true;
+}
+
 // Opens (creating when missing) and prepares the store's writing connection.
 // `quiet` for the later attempts: the first one has told what is wrong.
 Connection openForWriting(const QString &path, bool quiet, Failure &failure)
 {
     failure = Failure::Passing;
+    if (QFileInfo::exists(path) && !storeIsWritable(path)) {
+        if (!quiet)
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("The history store %1 is read-only: the history is read as it is, and "
+                                  "saving is tried again later")
+                       .arg(path);
+        return nullptr;
+    }
     CreatedFile created;
     if (!QFileInfo::exists(path) && !createStoreFile(path, created, quiet))
         return nullptr;
@@ -388,9 +432,16 @@ std::atomic<quint64> g_nextSerial {1};
 // ends. The main thread's go before static objects are destroyed, so a store
 // that outlives them must not reach for them again, hence the flag.
 thread_local bool t_connectionsGone = false;
+struct ThreadConnection
+{
+    // The store's generation it was opened in: a store reopened since (its
+    // file was deleted or replaced) is read through a new connection.
+    quint64 generation = 0;
+    Connection db;
+};
 struct ThreadConnections
 {
-    std::map<quint64, Connection> connections;
+    std::map<quint64, ThreadConnection> connections;
     ~ThreadConnections()
     {
         connections.clear();
@@ -408,12 +459,16 @@ thread_local ThreadConnections t_connections;
 class APSnapshotStore::Writer
 {
 public:
-    Writer(Connection db, QString path, std::atomic<bool> &open)
+    Writer(Connection db, QString path, std::atomic<bool> &open, std::atomic<quint64> &generation)
         : m_db(std::move(db))
         , m_path(std::move(path))
         , m_open(open)
-        , m_lastOpenAttempt(PLClock::nowSeconds())
-    { }
+        , m_generation(generation)
+        , m_lastOpenAttempt(PLClock::monotonicSeconds())
+    {
+        if (m_db)
+            m_identity = identityOf(m_path);
+    }
 
     // Writes what is still queued (without trying to reopen a closed
     // store), then closes.
@@ -452,11 +507,60 @@ private:
             write(batch);
     }
 
+    // The file the path names: device and inode, none when it is gone.
+    static std::optional<std::pair<dev_t, ino_t>> identityOf(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        return std::pair(st.st_dev, st.st_ino);
+    }
+
+    // A store deleted or replaced while the app runs would take every later
+    // save into a file nobody can open again: the path is checked at each
+    // write and the store opened again when it names another file.
+    void reopenIfReplaced()
+    {
+        if (!m_db)
+            return;
+        const std::optional<std::pair<dev_t, ino_t>> now = identityOf(m_path);
+        if (now && now == m_identity)
+            return;
+        qCWarning(lcStore).noquote() << QStringLiteral(
+            "The history store %1 was %2 while Ampora ran; it is opened again")
+                                            .arg(m_path,
+                                                now ? QStringLiteral("replaced") : QStringLiteral("deleted"));
+        // What the -wal holds goes into the file that went first: moved
+        // away, it is then whole without its side files.
+        m_insert.reset();
+        exec(m_db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        m_db.reset();
+        m_open.store(false);
+        // The -wal and -shm that our connections made belong to the file that
+        // went: beside another file SQLite would read them as its own. Side
+        // files that came with the new file are other files, and stay.
+        for (std::size_t i = 0; i < kSideSuffixes.size(); ++i) {
+            const QString side = m_path + QLatin1String(kSideSuffixes[i]);
+            if (m_sideIdentities[i] && identityOf(side) == m_sideIdentities[i])
+                ::unlink(QFile::encodeName(side).constData());
+            m_sideIdentities[i].reset();
+        }
+        Failure failure = Failure::None;
+        m_db = openForWriting(m_path, false, failure);
+        m_lastOpenAttempt = PLClock::monotonicSeconds();
+        if (m_db) {
+            m_identity = identityOf(m_path);
+            m_open.store(true);
+        }
+        ++m_generation;
+    }
+
     bool reopenIfDue()
     {
+        reopenIfReplaced();
         if (m_db)
             return true;
-        const double now = PLClock::nowSeconds();
+        const double now = PLClock::monotonicSeconds();
         if (m_stopping || now - m_lastOpenAttempt < kReopenSeconds)
             return false;
         m_lastOpenAttempt = now;
@@ -464,7 +568,9 @@ private:
         m_db = openForWriting(m_path, true, failure);
         if (!m_db)
             return false;
+        m_identity = identityOf(m_path);
         m_open.store(true);
+        ++m_generation;
         return true;
     }
 
@@ -527,6 +633,8 @@ private:
             drop(batch.size(), reason);
             return;
         }
+        for (std::size_t i = 0; i < kSideSuffixes.size(); ++i)
+            m_sideIdentities[i] = identityOf(m_path + QLatin1String(kSideSuffixes[i]));
         if (m_failing) {
             qCInfo(lcStore).noquote()
                 << QStringLiteral("The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
@@ -561,6 +669,11 @@ private:
     Statement m_insert;
     QString m_path;
     std::atomic<bool> &m_open;
+    std::atomic<quint64> &m_generation;
+    std::optional<std::pair<dev_t, ino_t>> m_identity;
+    static constexpr std::array<const char *, 2> kSideSuffixes {"-wal", "-shm"};
+    // The side files as our connections last left them.
+    std::array<std::optional<std::pair<dev_t, ino_t>>, 2> m_sideIdentities;
     double m_lastOpenAttempt = 0;
     std::atomic<bool> m_stopping {false};
     // Used on the queue's worker only.
@@ -596,9 +709,28 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
     Failure failure = Failure::None;
     Connection db = openForWriting(path, false, failure);
     m_open.store(db != nullptr);
+    // A store that cannot be written now is still read, as it is and
+    // without side files, until the writer gets it open.
+    if (!db && failure == Failure::Passing && QFileInfo::exists(path) && !QFileInfo(path).isDir())
+        openReadOnlyUntilWritable();
     // A file that is not ours stays closed; anything else is tried again.
     if (db || failure == Failure::Passing)
-        m_writer = std::make_unique<Writer>(std::move(db), path, m_open);
+        m_writer = std::make_unique<Writer>(std::move(db), path, m_open, m_generation);
+}
+
+void APSnapshotStore::openReadOnlyUntilWritable()
+{
+    m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
+    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, true);
+    if (!db)
+        return;
+    Failure failure = Failure::None;
+    const std::optional<Contents> contents = inspect(db.get(), m_path, true, failure);
+    if (!contents || contents->objects == 0)
+        return;
+    m_readableUntilWritable.store(true);
+    if (!t_connectionsGone)
+        t_connections.connections[m_serial] = ThreadConnection {m_generation.load(), std::move(db)};
 }
 
 void APSnapshotStore::openReadOnly()
@@ -612,11 +744,19 @@ void APSnapshotStore::openReadOnly()
     // every saved record: it is read as it is, so that reading leaves no
     // -wal and -shm behind.
     m_immutable = !QFileInfo::exists(m_path + QStringLiteral("-wal"));
-    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
-    if (!db)
+    if (QFileInfo(m_path).isDir()) {
+        m_readProblem = QStringLiteral("it is a folder");
+        qCWarning(lcStore).noquote()
+            << QStringLiteral("The history store %1 is a folder; the history stays empty").arg(m_path);
         return;
+    }
+    Connection db = openConnection(readOnlyUri(), kReadOnlyFlags, false);
+    if (!db) {
+        m_readProblem = QStringLiteral("it cannot be opened");
+        return;
+    }
     Failure failure = Failure::None;
-    const std::optional<Contents> contents = inspect(db.get(), m_path, false, failure);
+    const std::optional<Contents> contents = inspect(db.get(), m_path, false, failure, &m_readProblem);
     if (!contents)
         return;
     if (contents->objects == 0) {
@@ -626,7 +766,7 @@ void APSnapshotStore::openReadOnly()
     }
     m_open.store(true);
     if (!t_connectionsGone)
-        t_connections.connections[m_serial] = std::move(db);
+        t_connections.connections[m_serial] = ThreadConnection {m_generation.load(), std::move(db)};
 }
 
 QString APSnapshotStore::readOnlyUri() const
@@ -663,16 +803,22 @@ void APSnapshotStore::waitForPendingSaves()
 
 sqlite3 *APSnapshotStore::threadConnection() const
 {
-    if (!m_open.load() || t_connectionsGone)
+    const bool open = m_open.load();
+    const bool readOnly = m_readOnly || (!open && m_readableUntilWritable.load());
+    if ((!open && !readOnly) || t_connectionsGone)
         return nullptr;
+    const quint64 generation = m_generation.load();
     auto it = t_connections.connections.find(m_serial);
-    if (it != t_connections.connections.end())
-        return it->second.get();
-    Connection db = m_readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
-                               : openConnection(m_path, kReadWriteFlags, false);
+    if (it != t_connections.connections.end()) {
+        if (it->second.generation == generation)
+            return it->second.db.get();
+        t_connections.connections.erase(it);
+    }
+    Connection db = readOnly ? openConnection(readOnlyUri(), kReadOnlyFlags, false)
+                             : openConnection(m_path, kReadWriteFlags, false);
     sqlite3 *raw = db.get();
     if (db)
-        t_connections.connections.emplace(m_serial, std::move(db));
+        t_connections.connections.emplace(m_serial, ThreadConnection {generation, std::move(db)});
     return raw;
 }
 

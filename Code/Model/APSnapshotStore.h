@@ -67,6 +67,10 @@ public:
     // could not be opened or migrated (yet).
     bool isOpen() const { return m_open.load(); }
     bool isReadOnly() const { return m_readOnly; }
+    // ReadOnly: why an existing file could not be read (not a database, a
+    // newer schema, a folder, …), in a few words; null when the file was
+    // read or does not exist (an empty history, not an error).
+    QString readProblem() const { return m_readProblem; }
 
     // Create: a new, empty record.
     APSnapshot create() const { return APSnapshot(); }
@@ -89,6 +93,7 @@ public:
 private:
     class Writer;
     void openReadOnly();
+    void openReadOnlyUntilWritable();
     QString readOnlyUri() const;
     sqlite3 *threadConnection() const;
 
@@ -96,9 +101,15 @@ private:
     bool m_readOnly = false;
     // Set from the writer thread when a later attempt opens the store.
     std::atomic<bool> m_open {false};
+    // Counts the writer's reopenings; read connections opened before one
+    // are opened again.
+    std::atomic<quint64> m_generation {0};
+    // The app's store that cannot be written yet, read as it is meanwhile.
+    std::atomic<bool> m_readableUntilWritable {false};
     // Read-only over a file no Ampora has open: read as it is, without the
     // -wal and -shm files SQLite would otherwise leave beside it.
     bool m_immutable = false;
+    QString m_readProblem;
     quint64 m_serial = 0;
     std::unique_ptr<Writer> m_writer;
     mutable std::atomic<bool> m_loggedDroppedSave {false};

@@ -74,8 +74,12 @@ QString PLBundle::resourcesDirectory()
 
 QString PLBundle::pathForResource(const QString &name, const QString &type)
 {
-    // Names come from the program itself, but keep them inside the folder.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+    // Names come from the program itself ("Help/UserGuide" lies in a
+    // subfolder), but keep them inside the folder: no empty, hidden, "."
+    // or ".." part, nothing absolute.
+    const QStringList parts = name.split(QLatin1Char('/'));
+    if (std::any_of(parts.cbegin(), parts.cend(),
+            [](const QString &part) { return part.isEmpty() || part.startsWith(QLatin1Char('.')); }))
         return {};
     const QString fileName = type.isEmpty() ? name : name + QLatin1Char('.') + type;
     const QString path = resourcesDirectory() + QLatin1Char('/') + fileName;

@@ -15,16 +15,31 @@ PLDesktopNotifications::PLDesktopNotifications(const QDBusConnection &bus, QObje
     , m_serviceWatcher(
           std::make_unique<QDBusServiceWatcher>(QLatin1String(PLNotificationsInterface::serviceName), bus,
               QDBusServiceWatcher::WatchForOwnerChange))
+    , m_bus(bus)
 {
     connect(m_interface.get(), &PLNotificationsInterface::ActionInvoked, this,
         [this](uint id, const QString &actionKey) { Q_EMIT actionInvoked(id, actionKey); });
     connect(m_interface.get(), &PLNotificationsInterface::NotificationClosed, this,
         [this](uint id, uint reason) { Q_EMIT notificationClosed(id, reason); });
+    m_interface->setTimeout(kNotifyTimeoutMilliseconds);
     connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString &, const QString &oldOwner, const QString &) {
+        [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+            const bool wasRunning = m_running;
+            m_running = !newOwner.isEmpty();
+            if (m_running && !wasRunning)
+                qCInfo(lcNotifications).noquote()
+                    << QStringLiteral("The desktop's notification service is there; notifications go "
+                                      "to it");
             if (!oldOwner.isEmpty())
                 Q_EMIT serviceWentAway();
         });
+    // Asked once the watcher runs, so that no change falls between the two.
+    if (QDBusConnectionInterface *busInterface = bus.isConnected() ? bus.interface() : nullptr) {
+        const QString name = QLatin1String(PLNotificationsInterface::serviceName);
+        m_running = busInterface->isServiceRegistered(name).value();
+        const QDBusReply<QStringList> activatable = busInterface->activatableServiceNames();
+        m_activatable = activatable.isValid() && activatable.value().contains(name);
+    }
 }
 
 PLDesktopNotifications::~PLDesktopNotifications() = default;
@@ -46,6 +61,23 @@ bool PLDesktopNotifications::isServiceAvailable(const QDBusConnection &bus)
 std::unique_ptr<PLDesktopNotifications> PLDesktopNotifications::createIfAvailable(const QDBusConnection &bus)
 {
     if (!isServiceAvailable(bus))
+        return nullptr;
+    return std::make_unique<PLDesktopNotifications>(bus);
+}
+
+bool PLDesktopNotifications::isAvailable() const
+{
+    if (m_running || m_activatable)
+        return true;
+    // The owner change may not have arrived yet: the bus knows now.
+    QDBusConnectionInterface *busInterface = m_bus.isConnected() ? m_bus.interface() : nullptr;
+    return busInterface
+        && busInterface->isServiceRegistered(QLatin1String(PLNotificationsInterface::serviceName)).value();
+}
+
+std::unique_ptr<PLDesktopNotifications> PLDesktopNotifications::create(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
         return nullptr;
     return std::make_unique<PLDesktopNotifications>(bus);
 }

@@ -38,11 +38,22 @@ public:
         const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~PLDesktopNotifications() override;
 
+    // A Notify that gets no answer within this time counts as failed, so a
+    // hung service delays a warning by seconds, not by D-Bus's 25.
+    static constexpr int kNotifyTimeoutMilliseconds = 4000;
+
     // True when the service runs or the bus can start it.
     static bool isServiceAvailable(const QDBusConnection &bus = QDBusConnection::sessionBus());
     // A client of the service when the bus offers one, otherwise none.
     static std::unique_ptr<PLDesktopNotifications> createIfAvailable(
         const QDBusConnection &bus = QDBusConnection::sessionBus());
+    // A client that follows the service: none only without a bus. A service
+    // that starts later (and that the bus could not start) is used from then on.
+    static std::unique_ptr<PLDesktopNotifications> create(
+        const QDBusConnection &bus = QDBusConnection::sessionBus());
+
+    // The service runs now, or the bus can start it.
+    bool isAvailable() const;
 
     // Hands the notification to the service; `reply` runs on this object's
     // thread once the service answered, unless `context` is gone by then.
@@ -60,4 +71,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<PLNotificationsInterface> m_interface;
     std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
+    QDBusConnection m_bus;
+    bool m_running = false;
+    bool m_activatable = false;
 };

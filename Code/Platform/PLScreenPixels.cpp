@@ -2,18 +2,18 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 qint64 distanceSquared(const QRect &area, const QPoint &point)
 {
-    const qint64 dx = point.x() < area.left() ? area.left() - point.x()
-        : point.x() > area.right()            ? point.x() - area.right()
-                                              : 0;
-    const qint64 dy = point.y() < area.top() ? area.top() - point.y()
-        : point.y() > area.bottom()          ? point.y() - area.bottom()
-                                             : 0;
+    // In 64 bits: a host may report any int.
+    const qint64 x = point.x();
+    const qint64 y = point.y();
+    const qint64 dx = x < area.left() ? area.left() - x : x > area.right() ? x - area.right() : 0;
+    const qint64 dy = y < area.top() ? area.top() - y : y > area.bottom() ? y - area.bottom() : 0;
     return dx * dx + dy * dy;
 }
 
@@ -37,7 +37,9 @@ const PLScreenPixels::Screen *screenFor(
 
 int scaled(int value, int origin, double factor)
 {
-    return origin + int(std::lround((value - origin) * factor));
+    const double result = double(origin) + std::round((double(value) - double(origin)) * factor);
+    return int(
+        std::clamp(result, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 } // namespace
 

@@ -24,7 +24,13 @@ PLSingleInstance::PLSingleInstance(const QDBusConnection &bus, const QString &lo
     : QObject(parent)
     , m_bus(bus)
     , m_lockFolder(lockFolder)
-{ }
+{
+    // A bus that dies during a blocking call makes QtDBus hand libdbus a
+    // null pending call, which libdbus answers by aborting the process
+    // unless told to only warn: the app is to end with a log line instead.
+    if (!qEnvironmentVariableIsSet("DBUS_FATAL_WARNINGS"))
+        qputenv("DBUS_FATAL_WARNINGS", "0");
+}
 
 QString PLSingleInstance::defaultLockFolder()
 {
@@ -58,14 +64,26 @@ bool PLSingleInstance::claim()
     if (!findChild<PLSingleInstanceAdaptor *>())
         new PLSingleInstanceAdaptor(this);
     m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportAdaptors);
+    // libdbus hands every client a local "Disconnected" signal when the bus
+    // goes away; without a watch the app would run on, invisible.
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+        QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+        SLOT(busDisconnected()));
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
         = m_bus.interface()->registerService(QLatin1String(serviceName),
             QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_owns = true;
+        // A bus that died before the watch above was in place sent its
+        // signal to nobody.
+        if (!m_bus.isConnected())
+            QMetaObject::invokeMethod(this, &PLSingleInstance::sessionBusLost, Qt::QueuedConnection);
         return true;
     }
     m_bus.unregisterObject(QLatin1String(objectPath));
+    m_bus.disconnect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+        QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+        SLOT(busDisconnected()));
     if (!reply.isValid()) {
         qCWarning(lcSystem).noquote() << QStringLiteral("Could not ask the session bus for %1: %2")
                                              .arg(QLatin1String(serviceName), reply.error().message());
@@ -122,6 +140,11 @@ bool PLSingleInstance::claimLockFile()
     m_lockFd = fd;
     m_owns = true;
     return true;
+}
+
+void PLSingleInstance::busDisconnected()
+{
+    Q_EMIT sessionBusLost();
 }
 
 #include "moc_PLSingleInstance.cpp"

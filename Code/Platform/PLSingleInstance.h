@@ -32,6 +32,14 @@ public:
 Q_SIGNALS:
     // A later start asked this instance to come forward.
     void activationRequested();
+    // The session bus this instance holds its name on went away: the
+    // session is over (or broken); nothing of ours is reachable any more.
+    void sessionBusLost();
+
+private Q_SLOTS:
+    // The bus library's own "Disconnected" signal (QtDBus connects D-Bus
+    // signals by slot name only).
+    void busDisconnected();
 
 private:
     bool claimLockFile();

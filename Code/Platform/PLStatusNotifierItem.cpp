@@ -13,6 +13,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -146,8 +149,14 @@ void PLStatusNotifierItem::contextMenu(int x, int y)
     Q_EMIT contextMenuRequested(notePoint(PLScreenPixels::toLogical(QPoint(x, y))));
 }
 
-QPoint PLStatusNotifierItem::notePoint(const QPoint &point)
+QPoint PLStatusNotifierItem::notePoint(const QPoint &reported)
 {
+    // A host may send any int: the point is held on the desktop, so that
+    // every rectangle built from it stays in range.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    const QPoint point(std::clamp(reported.x(), desktop.left(), std::max(desktop.left(), desktop.right())),
+        std::clamp(reported.y(), desktop.top(), std::max(desktop.top(), desktop.bottom())));
     // Some hosts report a point relative to their own tray widget, or none
     // at all (0, 0): off every panel strip it says nothing about where the
     // icon is, and a window docked there would point at empty space.

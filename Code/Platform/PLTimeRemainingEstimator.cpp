@@ -10,7 +10,7 @@ void PLTimeRemainingEstimator::restart()
     m_smoothedRate.reset();
     m_smoothedChargeRate.reset();
     m_settling = true;
-    m_settledAt = PLClock::nowSeconds() + kSettleSeconds;
+    m_settledAt = PLClock::monotonicSeconds() + kSettleSeconds;
 }
 
 double PLTimeRemainingEstimator::estimate(const Sample &sample)
@@ -21,7 +21,9 @@ double PLTimeRemainingEstimator::estimate(const Sample &sample)
     if (sample.externalPower)
         return PLTimeRemainingUnlimited;
 
-    const double now = PLClock::nowSeconds();
+    // Durations only: a system clock set back must not keep the estimate
+    // "Calculating…" until it catches up.
+    const double now = PLClock::monotonicSeconds();
     if (m_settling) {
         if (now < m_settledAt)
             return PLTimeRemainingUnknown;
@@ -59,7 +61,7 @@ double PLTimeRemainingEstimator::timeToFull(const Sample &sample)
     if (sample.timeToFullNow && *sample.timeToFullNow > 0
         && double(*sample.timeToFullNow) <= kLongestEstimate)
         return double(*sample.timeToFullNow);
-    const double now = PLClock::nowSeconds();
+    const double now = PLClock::monotonicSeconds();
     // The charge rate jumps about just as much after a plug-in.
     if (m_settling && now < m_settledAt)
         return PLTimeRemainingUnknown;

@@ -1,6 +1,7 @@
 #include "PLXdgAutostart.h"
 
 #include "PLBundle.h"
+#include "PLLogCategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 PLLoginItems *g_override = nullptr;
@@ -18,18 +20,43 @@ bool isSafeIdentifier(const QString &identifier)
     return pattern.match(identifier).hasMatch();
 }
 
-// Desktop-entry Exec quoting: the path in double quotes, with the
-// characters that desktop entries reserve escaped.
+// Desktop-entry Exec quoting, in the spec's two layers: the path in double
+// quotes with the characters reserved inside quotes escaped and "%"
+// doubled; then the value escaped as every string value is, so that each
+// backslash of the quoting is written twice.
 QString quotedExec(const QString &path)
 {
-    QString escaped;
+    QString quoted;
     for (const QChar c : path) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
+            quoted += QLatin1Char('\\');
+        quoted += c;
     }
-    escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString value;
+    for (const QChar c : quoted)
+        value += c == QLatin1Char('\\') ? QStringLiteral("\\\\") : QString(c);
+    return value;
+}
+
+// A line break (or any control character) cannot stand in an Exec line
+// that every launcher reads alike: such a path gets no entry at all.
+bool hasControlCharacter(const QString &path)
+{
+    return std::any_of(
+        path.cbegin(), path.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The path for a log line, its control characters shown as \xNN.
+QString printable(const QString &path)
+{
+    QString text;
+    for (const QChar c : path)
+        text += c.category() == QChar::Other_Control
+            ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+            : QString(c);
+    return text;
 }
 } // namespace
 
@@ -88,12 +115,27 @@ bool PLXdgAutostart::setEnabled(const QString &identifier, bool enabled)
         QFile file(path);
         return !file.exists() || file.remove();
     }
+    return writeEntry(identifier, currentHelper());
+}
+
+bool PLXdgAutostart::writeEntry(const QString &identifier, const QString &executable)
+{
+    if (!isSafeIdentifier(identifier))
+        return false;
+    const QString path = entryPath(identifier);
+    if (hasControlCharacter(executable)) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Could not write the autostart entry %1: the path %2 holds a line break "
+                              "or another control character")
+                   .arg(path, printable(executable));
+        return false;
+    }
     if (!QDir().mkpath(autostartDirectory()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(entryContents(currentHelper()));
+    file.write(entryContents(executable));
     return file.commit();
 }
 

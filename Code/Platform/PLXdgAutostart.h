@@ -16,4 +16,7 @@ public:
     static QString autostartDirectory();
     static QString entryPath(const QString &identifier);
     static QByteArray entryContents(const QString &executable);
+    // Writes the entry that starts `executable`; refuses (with a log line)
+    // a path that no Exec line can hold.
+    static bool writeEntry(const QString &identifier, const QString &executable);
 };

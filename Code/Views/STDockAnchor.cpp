@@ -1,11 +1,25 @@
 #include "STDockAnchor.h"
 
+#include <algorithm>
+
+QPoint STDockAnchor::bounded(const QPoint &point)
+{
+    return QPoint(std::clamp(point.x(), -kLargestCoordinate, kLargestCoordinate),
+        std::clamp(point.y(), -kLargestCoordinate, kLargestCoordinate));
+}
+
 STDockAnchor STDockAnchor::rect(const QRect &rect)
 {
     if (rect.isEmpty())
         return point(rect.topLeft());
+    // Corners held within reach, without asking the rectangle for its size
+    // (which overflows for one that spans every int).
+    const QPoint topLeft = bounded(rect.topLeft());
+    const QPoint bottomRight = bounded(rect.bottomRight());
+    if (bottomRight.x() < topLeft.x() || bottomRight.y() < topLeft.y())
+        return point(topLeft);
     STDockAnchor anchor;
-    anchor.m_rect = rect;
+    anchor.m_rect = QRect(topLeft, bottomRight);
     return anchor;
 }
 
@@ -14,7 +28,7 @@ STDockAnchor STDockAnchor::point(const QPoint &point)
     STDockAnchor anchor;
     if (point == QPoint(0, 0))
         return anchor;
-    anchor.m_rect = QRect(point, QSize(1, 1));
+    anchor.m_rect = QRect(bounded(point), QSize(1, 1));
     anchor.m_isPoint = true;
     return anchor;
 }

@@ -15,6 +15,12 @@ struct STDockAnchor
     static STDockAnchor point(const QPoint &point);
     static STDockAnchor unknown() { return {}; }
 
+    // No desktop reaches this far; coordinates from a panel (any int over
+    // D-Bus) are held within it so that no rectangle built from them
+    // overflows.
+    static constexpr int kLargestCoordinate = 1 << 24;
+    static QPoint bounded(const QPoint &point);
+
     bool isKnown() const { return m_rect.has_value(); }
     bool isPoint() const { return m_isPoint; }
     // The icon, or the point as a 1 × 1 rectangle.

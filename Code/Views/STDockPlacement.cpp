@@ -12,6 +12,12 @@ int clampInto(int start, int length, int areaStart, int areaLength)
 {
     return std::clamp(start, areaStart, std::max(areaStart, areaStart + areaLength - length));
 }
+
+QPoint clampedInto(const QPoint &point, const QRect &area)
+{
+    return QPoint(std::clamp(point.x(), area.left(), std::max(area.left(), area.right())),
+        std::clamp(point.y(), area.top(), std::max(area.top(), area.bottom())));
+}
 } // namespace
 
 STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &size, const QRect &screen,
@@ -50,10 +56,15 @@ STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &
     }
 
     const bool isPoint = anchor.isPoint();
-    const QRect area = anchor.area();
+    // A panel may report any point (over D-Bus, any int): the icon is taken
+    // to be on this screen, at the nearest place to what was reported.
+    const QRect reported = anchor.area();
+    const QRect area = reported.intersects(screen)
+        ? reported.intersected(screen)
+        : QRect(clampedInto(reported.center(), screen), QSize(1, 1));
     const QPoint centre = isPoint ? area.topLeft() : area.center();
-    const double centreX = anchor.centreX();
-    const double centreY = anchor.centreY();
+    const double centreX = std::clamp(anchor.centreX(), double(screen.left()), double(screen.right() + 1));
+    const double centreY = std::clamp(anchor.centreY(), double(screen.top()), double(screen.bottom() + 1));
 
     // Which panel the icon sits on: the side of the available area it lies
     // beyond. An icon inside the available area (a panel without a strut,
@@ -81,6 +92,10 @@ STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &
     if (edge == Edge::Top) {
         const int below = isPoint ? centre.y() + kPointClearance : area.bottom() + 1;
         y = std::max(available.top(), below);
+        // An icon reported below the whole available area (no panel lies
+        // there) still leaves the window on the screen.
+        if (below > available.bottom())
+            y = std::max(available.top(), available.bottom() + 1 - h);
         placement.arrow = Arrow::Up;
     } else {
         const int above = isPoint ? centre.y() - kPointClearance : area.top();

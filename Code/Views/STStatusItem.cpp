@@ -34,6 +34,16 @@ STImage requireImage(const QString &name, const char *assertion)
 }
 
 // The alpha bounds of an image: the part that is drawn.
+// A host may report any int; the point is held on the desktop before the
+// item's frame is built around it.
+QPoint onDesktop(const QPoint &point)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    return QPoint(std::clamp(point.x(), desktop.left(), std::max(desktop.left(), desktop.right())),
+        std::clamp(point.y(), desktop.top(), std::max(desktop.top(), desktop.bottom())));
+}
+
 QRect drawnBounds(const QImage &image)
 {
     int left = image.width(), top = image.height(), right = -1, bottom = -1;
@@ -88,13 +98,13 @@ STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageN
         connect(m_appearance, &PLAppearance::darkModeChanged, this, [this] { changed(); });
     if (m_host) {
         connect(m_host.get(), &PLStatusItemHost::activated, this, [this](const QPoint &point) {
-            m_clickPoint = point;
+            m_clickPoint = onDesktop(point);
             m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             mouseDown(QGuiApplication::queryKeyboardModifiers());
             mouseUp();
         });
         connect(m_host.get(), &PLStatusItemHost::contextMenuRequested, this, [this](const QPoint &point) {
-            m_clickPoint = point;
+            m_clickPoint = onDesktop(point);
             m_hasClickPoint = !point.isNull(); // (0, 0): the host did not say
             rightMouseDown();
         });

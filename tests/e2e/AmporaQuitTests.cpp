@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
@@ -104,4 +105,55 @@ TEST(AmporaQuit, AFifoInTheSupplyFolderNeverFreezesTheApp)
     ASSERT_TRUE(ampora.process.waitForFinished(30000));
     EXPECT_EQ(ampora.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ampora.process.exitCode(), 0);
+}
+
+// The session bus dies under the app (the session ended, or the bus
+// crashed): it has no panel icon and no name any more, so it ends, with a
+// line that says why.
+TEST(AmporaQuit, TheSessionBusGoingAwayEndsTheApp)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakePowerSupply power;
+    power.addLaptop(false);
+    RunningAmpora ampora(TestEnvironment::makeFolder(QStringLiteral("bus-gone-data")), bus.address());
+    ASSERT_TRUE(ampora.process.waitForStarted(10000));
+    QDBusConnection connection = bus.connect(QStringLiteral("bus-gone-test"));
+    ASSERT_EVENTUALLY_TRUE(
+        connection.interface()->isServiceRegistered(QStringLiteral("org.ampora.Ampora")), 30000);
+
+    bus.kill();
+    ASSERT_TRUE(ampora.process.waitForFinished(30000)) << "still running without its bus";
+    EXPECT_EQ(ampora.process.exitStatus(), QProcess::NormalExit) << ampora.process.readAll().constData();
+    EXPECT_EQ(ampora.process.exitCode(), 0);
+    ampora.output += ampora.process.readAll();
+    EXPECT_TRUE(ampora.output.contains("The session bus went away")) << ampora.output.constData();
+}
+
+// A settings file that is a FIFO once held the app before its event loop,
+// deaf to SIGTERM: now it starts with the defaults and ends as usual.
+TEST(AmporaQuit, ASettingsFileThatIsAFifoNeverHoldsTheApp)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakePowerSupply power;
+    power.addLaptop(false);
+    const QString settings = TestEnvironment::configHome() + QStringLiteral("/Ampora/Ampora.conf");
+    QDir().mkpath(TestEnvironment::configHome() + QStringLiteral("/Ampora"));
+    QFile::remove(settings);
+    QFile::remove(settings + QStringLiteral(".bad"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+
+    RunningAmpora ampora(TestEnvironment::makeFolder(QStringLiteral("fifo-settings-data")), bus.address());
+    ASSERT_TRUE(ampora.process.waitForStarted(10000));
+    QDBusConnection connection = bus.connect(QStringLiteral("fifo-settings-test"));
+    ASSERT_EVENTUALLY_TRUE(
+        connection.interface()->isServiceRegistered(QStringLiteral("org.ampora.Ampora")), 30000);
+    ::kill(pid_t(ampora.process.processId()), SIGTERM);
+    ASSERT_TRUE(ampora.process.waitForFinished(30000));
+    EXPECT_EQ(ampora.process.exitCode(), 0);
+    ampora.output += ampora.process.readAll();
+    EXPECT_TRUE(ampora.output.contains("is not a regular file")) << ampora.output.constData();
+    QFile::remove(settings);
+    QFile::remove(settings + QStringLiteral(".bad"));
 }

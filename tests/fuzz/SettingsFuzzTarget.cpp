@@ -2,6 +2,11 @@
 // keep a damaged file aside and start afresh) and the way print-and-exit
 // commands load it (read only). Whatever the file holds, every setting
 // reads as a value, and what the app writes back reads back the same.
+//
+// An input whose first line is "@fifo", "@devzero", "@dir" or "@huge" puts a
+// FIFO, a link to /dev/zero, a folder or the rest of the input grown to
+// 64 MB (sparse) at the settings path instead, both at start and once more
+// while the app runs: every load comes back, with the defaults.
 
 #include "FuzzCheck.h"
 #include "MWPreferences.h"
@@ -15,7 +20,9 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_home;
@@ -49,11 +56,67 @@ QString freshFile(const QByteArray &contents)
     return path;
 }
 
+enum class Thing { File, Fifo, DevZero, Folder, Huge };
+
+// The input's first line may name something other than a file.
+Thing thingOf(QByteArray &contents)
+{
+    const struct
+    {
+        const char *line;
+        Thing thing;
+    } things[] = {{"@fifo\n", Thing::Fifo}, {"@devzero\n", Thing::DevZero}, {"@dir\n", Thing::Folder},
+        {"@huge\n", Thing::Huge}};
+    for (const auto &t : things)
+        if (contents.startsWith(t.line)) {
+            contents.remove(0, qsizetype(std::strlen(t.line)));
+            return t.thing;
+        }
+    return Thing::File;
+}
+
+// Puts the thing at `path`, which does not exist yet.
+void place(Thing thing, const QString &path, const QByteArray &contents)
+{
+    const QByteArray native = QFile::encodeName(path);
+    switch (thing) {
+    case Thing::File:
+    case Thing::Huge: {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(contents);
+        if (thing == Thing::Huge)
+            file.resize(qint64(64) << 20);
+        break;
+    }
+    case Thing::Fifo:
+        if (::mkfifo(native.constData(), 0600) != 0)
+            std::abort();
+        break;
+    case Thing::DevZero:
+        if (!QFile::link(QStringLiteral("/dev/zero"), path))
+            std::abort();
+        break;
+    case Thing::Folder:
+        if (!QDir().mkdir(path))
+            std::abort();
+        break;
+    }
+}
+
+QString freshPath()
+{
+    return QStringLiteral("%1/Ampora-%2.conf").arg(g_folder).arg(++g_files);
+}
+
 void removeFiles()
 {
     QDir folder(g_folder);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
-        folder.remove(name);
+    for (const QString &name :
+        folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!folder.remove(name))
+            QDir(folder.filePath(name)).removeRecursively();
 }
 
 void checkSame(const QVariantMap &first, const QVariantMap &second, const QString &key, const char *what)
@@ -102,19 +165,32 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     removeFiles();
-    const QByteArray contents(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray contents(reinterpret_cast<const char *>(data), qsizetype(size));
+    const Thing thing = thingOf(contents);
 
     QVariantMap readOnly;
     {
-        const MWPreferences preferences(freshFile(contents), MWPreferences::Access::ReadOnly);
+        const QString path = freshPath();
+        place(thing, path, contents);
+        const MWPreferences preferences(path, MWPreferences::Access::ReadOnly);
         readOnly = readAll(preferences);
     }
     QVariantMap written;
     QString writtenPath;
     {
         // The app's own load, then changes the way the windows make them.
-        writtenPath = freshFile(contents);
+        writtenPath = freshPath();
+        place(thing, writtenPath, contents);
         MWPreferences preferences(writtenPath);
+        if (thing != Thing::File) {
+            const MWPreferences defaults(freshPath(), MWPreferences::Access::ReadOnly);
+            fuzzCheck(preferences.redIcon() == defaults.redIcon()
+                    && preferences.isDocked() == defaults.isDocked()
+                    && preferences.showTimeInMenuBar() == defaults.showTimeInMenuBar(),
+                "something else than a file gives the defaults");
+            fuzzCheck(QFileInfo(writtenPath).isFile() || !QFileInfo::exists(writtenPath),
+                "nothing else than a file is left at the settings path");
+        }
         const QVariantMap loaded = readAll(preferences);
         for (const QString &key : {QStringLiteral("isDocked"), QStringLiteral("usePercentages")})
             checkSame(loaded, readOnly, key, "a read-only load reads what the app reads");
@@ -126,6 +202,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         preferences.setUndockedFrame(preferences.undockedFrame() + QStringLiteral(" 1"));
         preferences.setRedIcon(!preferences.redIcon());
         written = readAll(preferences);
+        if (thing != Thing::File) {
+            // Replaced while the app runs: the next change is not saved, and
+            // nothing waits on the thing now at the path.
+            const QString aside = writtenPath + QStringLiteral(".saved");
+            if (!QFile::rename(writtenPath, aside))
+                std::abort();
+            place(thing, writtenPath, contents);
+            preferences.setShowTimeInMenuBar(!preferences.showTimeInMenuBar());
+            QDir(writtenPath).removeRecursively();
+            QFile::remove(writtenPath);
+            if (!QFile::rename(aside, writtenPath))
+                std::abort();
+        }
     }
     {
         QFile file(writtenPath);

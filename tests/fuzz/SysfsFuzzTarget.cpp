@@ -5,8 +5,9 @@
 // The input is text, one attribute a line:
 //     BAT0/capacity=57
 //     BAT0/status=Discharging
-// "\n" in a value stands for a line break and "\xNN" for any byte; a value "@fifo", "@dir" or
-// "@dangling" makes a FIFO, a folder or a link to nowhere instead of a file.
+// "\n" in a value stands for a line break and "\xNN" for any byte; a value "@fifo", "@dir",
+// "@dangling", "@devzero", "@huge" or "@unreadable" makes a FIFO, a folder, a link to nowhere, a
+// link to /dev/zero, a 1 GB file (sparse) or a file of mode 000 instead of a plain file.
 // A line "--" ends the first look: the lines after it change the folder and
 // the same reader looks again, as the running app does.
 
@@ -18,6 +19,7 @@
 #include "PLTimeRemainingEstimator.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +97,14 @@ void writeAttribute(std::string_view line)
         fs::create_directory(path, error);
     } else if (value == "@dangling") {
         fs::create_symlink(folder / "nowhere", path, error);
+    } else if (value == "@devzero") {
+        fs::create_symlink("/dev/zero", path, error);
+    } else if (value == "@huge") {
+        std::ofstream(path, std::ios::binary) << "57";
+        fs::resize_file(path, std::uintmax_t(1) << 30, error);
+    } else if (value == "@unreadable") {
+        std::ofstream(path, std::ios::binary) << "57";
+        fs::permissions(path, fs::perms::none, error);
     } else {
         std::ofstream(path, std::ios::binary) << unescaped(value);
     }
@@ -126,6 +136,19 @@ void checkReading(const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEsti
         fuzzCheck(!level.isValid() || (level.toLongLong() >= 0 && level.toLongLong() <= 100),
             "a charge level is a percentage");
     }
+    // No level without a present figure: a battery whose percentage and
+    // present charge or energy all failed to read has an unknown level,
+    // whatever its full charge says.
+    const bool anyPresentFigure
+        = std::any_of(devices.begin(), devices.end(), [](const PLPowerSupplyDevice &d) {
+              return PLPowerSourceMapper::isPowerSource(d) && d.kind == PLPowerSupplyDevice::Kind::Battery
+                  && (d.capacity || d.chargeNow || d.energyNow);
+          });
+    if (!anyPresentFigure)
+        for (const QVariantMap &source : reading.powerSources)
+            if (source.value(PLPowerSourceKeys::type) == PLPowerSourceKeys::internalBatteryType)
+                fuzzCheck(!source.contains(PLPowerSourceKeys::currentCapacity),
+                    "a battery without a present figure has no level");
     const double t = reading.timeRemainingEstimate;
     fuzzCheck(t == PLTimeRemainingUnknown || t == PLTimeRemainingUnlimited
             || (t >= 0 && t <= PLTimeRemainingEstimator::kLongestEstimate),

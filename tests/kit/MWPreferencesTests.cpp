@@ -7,10 +7,16 @@
 #include "PLXdgAutostart.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 class RecordingLoginItems : public PLLoginItems
@@ -273,6 +279,101 @@ TEST_F(Preferences, DamagedSettingsFileFallsBackToDefaultsAndIsKept)
     }
 }
 
+// Only a regular file of a sane size is read. A FIFO once hung the app
+// before its event loop (and `--status`), /dev/zero ended it with bad_alloc
+// and a 500 MB file cost seconds and a gigabyte: each is a damaged file now,
+// moved aside like a corrupt one, and the app carries on with the defaults.
+TEST_F(Preferences, SettingsPathThatIsNoRegularFileIsDamaged)
+{
+    enum class Thing { Fifo, DevZero, Folder, Huge };
+    const struct Case
+    {
+        const char *name;
+        Thing thing;
+        const char *logFragment;
+    } cases[] = {
+        {"a FIFO", Thing::Fifo, "is not a regular file"},
+        {"a link to /dev/zero", Thing::DevZero, "is not a regular file"},
+        {"a folder", Thing::Folder, "is not a regular file"},
+        {"a 500 MB file", Thing::Huge, "is larger than"},
+    };
+    auto make = [&](Thing thing) {
+        const QByteArray native = QFile::encodeName(path);
+        switch (thing) {
+        case Thing::Fifo:
+            return ::mkfifo(native.constData(), 0600) == 0;
+        case Thing::DevZero:
+            return QFile::link(QStringLiteral("/dev/zero"), path);
+        case Thing::Folder:
+            return QDir().mkdir(path);
+        case Thing::Huge: {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("[General]\nIsDocked=false\n") > 0
+                && file.resize(500 << 20);
+        }
+        }
+        return false;
+    };
+    auto clear = [&] {
+        for (const QString &p : QStringList {path, path + QStringLiteral(".bad")}) {
+            QDir(p).removeRecursively();
+            QFile::remove(p);
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // `--status` reads the settings and leaves them alone.
+        clear();
+        ASSERT_TRUE(make(c.thing));
+        {
+            LogCapture log;
+            MWPreferences readOnly(path, MWPreferences::Access::ReadOnly);
+            EXPECT_TRUE(readOnly.isDocked());
+            EXPECT_EQ(log.count(QString::fromLatin1(c.logFragment)), 1)
+                << qPrintable(log.lines().join(u'\n'));
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+        }
+
+        // The app keeps it aside and starts afresh with a file of its own.
+        LogCapture log;
+        auto prefs = open();
+        EXPECT_TRUE(prefs->isDocked());
+        EXPECT_EQ(log.count(QString::fromLatin1(c.logFragment)), 1) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bad")).isSymLink()
+            || QFileInfo::exists(path + QStringLiteral(".bad")));
+        prefs->setRedIcon(true);
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(saved(QStringLiteral("RedIcon")).toBool());
+
+        // Replaced while the app runs: the change is not saved, nothing hangs.
+        prefs->setRedIcon(false);
+        clear();
+        ASSERT_TRUE(make(c.thing));
+        LogCapture later;
+        prefs->setRedIcon(true);
+        prefs->setShowTimeInMenuBar(true);
+        EXPECT_EQ(later.count(QStringLiteral("the settings are not saved")), 1)
+            << qPrintable(later.lines().join(u'\n'));
+        EXPECT_TRUE(prefs->redIcon());
+        prefs.reset();
+        clear();
+    }
+}
+
+// A text written by hand without quotes may hold a comma, which the INI
+// format reads as a list: it is still the text that was meant.
+TEST_F(Preferences, UnquotedTextsWithACommaAreRead)
+{
+    ASSERT_TRUE(TestEnvironment::writeFile(
+        path, "[General]\nUndockedFrame=500,300\nNotificationSoundName=Glass\nRedIcon=true\n"));
+    auto prefs = open();
+    EXPECT_EQ(prefs->undockedFrame(), QStringLiteral("500,300"));
+    EXPECT_EQ(prefs->soundName(), QStringLiteral("Glass"));
+    prefs->setRedIcon(false);
+    prefs.reset();
+    EXPECT_EQ(open()->undockedFrame(), QStringLiteral("500,300")) << "not overwritten by another change";
+}
+
 // A default lives in one place: the shipped defaults resource, or for the
 // few the store cannot do without, the built-ins, never both.
 TEST_F(Preferences, EachDefaultIsGivenOnce)
@@ -335,13 +436,55 @@ TEST(XdgAutostart, StartAtLoginCreatesAndRemovesTheEntry)
 
 TEST(XdgAutostart, ExecIsQuotedAndIdentifiersStayInTheFolder)
 {
-    const QString exec
-        = QString::fromUtf8(PLXdgAutostart::entryContents(QStringLiteral("/opt/my apps/$HOME/100%/a\"b")));
-    EXPECT_TRUE(exec.contains(QStringLiteral("Exec=\"/opt/my apps/\\$HOME/100%%/a\\\"b\"\n")))
+    // Quoted, then escaped as a string value: each backslash of the quoting
+    // is written twice, a backslash of the path four times.
+    const QString exec = QString::fromUtf8(
+        PLXdgAutostart::entryContents(QStringLiteral("/opt/my apps/$HOME/100%/a\"b/c\\d/`e`")));
+    EXPECT_TRUE(exec.contains(
+        QStringLiteral("Exec=\"/opt/my apps/\\\\$HOME/100%%/a\\\\\"b/c\\\\\\\\d/\\\\`e\\\\`\"\n")))
         << exec.toStdString();
     PLXdgAutostart autostart;
     EXPECT_FALSE(autostart.setEnabled(QStringLiteral("../../evil"), true));
     EXPECT_FALSE(autostart.setEnabled(QString(), true));
+}
+
+// The entry as a launcher reads it: `gio launch` runs the program at a path
+// with every character the Exec line reserves; a path with a line break
+// gets no entry and a log line instead of one that launchers refuse.
+TEST(XdgAutostart, LaunchersRunTheEntryWhateverThePath)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    const QString home = TestEnvironment::makeFolder(QStringLiteral("autostart-launch"));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    // No "%": GLib looks for the program before it undoes the "%%" that the
+    // spec asks for (the unit test above checks that form).
+    const QString folder = home + QStringLiteral("/my apps/$HOME \"quoted\" `tick` back\\slash 'single'");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString marker = home + QStringLiteral("/launched");
+    const QString program = folder + QStringLiteral("/AmporaHelper");
+    ASSERT_TRUE(TestEnvironment::writeFile(
+        program, "#!/bin/sh\necho \"$0\" > '" + QFile::encodeName(marker) + "'\n"));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    ASSERT_TRUE(PLXdgAutostart::writeEntry(QStringLiteral("org.ampora.Test"), program));
+    const QString entry = PLXdgAutostart::entryPath(QStringLiteral("org.ampora.Test"));
+    QProcess gio;
+    gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
+    ASSERT_TRUE(gio.waitForFinished(30000));
+    EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().constData();
+    for (int i = 0; i < 300 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(10); // the launched program runs on its own
+    EXPECT_EQ(TestEnvironment::readFile(marker), QFile::encodeName(program) + '\n');
+
+    LogCapture log;
+    EXPECT_FALSE(
+        PLXdgAutostart::writeEntry(QStringLiteral("org.ampora.Broken"), folder + QStringLiteral("/a\nb")));
+    EXPECT_FALSE(QFileInfo::exists(PLXdgAutostart::entryPath(QStringLiteral("org.ampora.Broken"))));
+    EXPECT_EQ(log.count(QStringLiteral("holds a line break")), 1) << qPrintable(log.lines().join(u'\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("/a\\x0ab")));
+    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 // An entry written by an older install (the helper inside an app bundle) or

@@ -7,6 +7,8 @@
 #include "PLClock.h"
 #include "PLDesktopNotifications.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -22,6 +24,44 @@ MWUserNotification batteryLevelNotification()
     notification.setHasActionButton(false);
     return notification;
 }
+
+// A notification service in this process, on its own connection to the
+// test's bus: it owns the name only when asked to, and answers Notify or
+// never does, as a hung daemon.
+class StandInService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    StandInService(const QString &address, bool answers)
+        : m_connection(QDBusConnection::connectToBus(address, QStringLiteral("stand-in-service")))
+        , m_answers(answers)
+    {
+        m_connection.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
+    }
+    ~StandInService() override
+    {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in-service"));
+    }
+    bool takeName() { return m_connection.registerService(QStringLiteral("org.freedesktop.Notifications")); }
+    int calls = 0;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &, const QStringList &,
+        const QVariantMap &, int, const QDBusMessage &message)
+    {
+        ++calls;
+        if (!m_answers)
+            message.setDelayedReply(true); // and never sent
+        return uint(calls);
+    }
+
+private:
+    QDBusConnection m_connection;
+    bool m_answers;
+};
 
 struct CenterOnDaemon
 {
@@ -312,3 +352,50 @@ TEST(OwnWindowDelivery, PendingDeliveriesDieWithTheCenter)
     QTest::qWait(150);
     SUCCEED();
 }
+
+// A service that takes the name but never answers: the warning reaches our
+// own window within the short Notify timeout, not after D-Bus's 25 s.
+TEST(DesktopNotificationDelivery, AServiceThatNeverAnswersLeavesItToOurOwnWindowSoon)
+{
+    NotificationDaemon daemon(NotificationDaemon::Service::None);
+    ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+    StandInService hung(daemon.busAddress(), false);
+    ASSERT_TRUE(hung.takeName());
+    MWUserNotificationCenter center(PLDesktopNotifications::create(daemon.connection()));
+    ASSERT_TRUE(center.supportsNotificationCenter());
+    auto presenter = std::make_unique<RecordingPresenter>();
+    RecordingPresenter *windows = presenter.get();
+    center.setWindowPresenter(std::move(presenter));
+
+    center.deliverNotification(batteryLevelNotification());
+    ASSERT_TRUE(pollUntil([&] { return hung.calls == 1; }));
+    // Well within D-Bus's own 25 s; the timeout itself is the constant.
+    ASSERT_TRUE(pollUntil([&] { return windows->presented.size() == 1; },
+        PLDesktopNotifications::kNotifyTimeoutMilliseconds + 8000));
+    EXPECT_TRUE(center.notificationDict().isEmpty());
+}
+
+// A service that starts after Ampora and that the bus cannot start: our own
+// windows until it is there, the service from then on.
+TEST(DesktopNotificationDelivery, AServiceThatStartsLaterIsUsedFromThen)
+{
+    NotificationDaemon daemon(NotificationDaemon::Service::None);
+    ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+    MWUserNotificationCenter center(PLDesktopNotifications::create(daemon.connection()));
+    EXPECT_FALSE(center.supportsNotificationCenter());
+    auto presenter = std::make_unique<RecordingPresenter>();
+    RecordingPresenter *windows = presenter.get();
+    center.setWindowPresenter(std::move(presenter));
+    center.deliverNotification(batteryLevelNotification());
+    EXPECT_EQ(windows->presented.size(), 1);
+
+    StandInService late(daemon.busAddress(), true);
+    ASSERT_TRUE(late.takeName());
+    ASSERT_TRUE(pollUntil([&] { return center.supportsNotificationCenter(); }));
+    center.deliverNotification(batteryLevelNotification());
+    ASSERT_TRUE(pollUntil([&] { return late.calls == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return center.notificationDict().size() == 1; }));
+    EXPECT_EQ(windows->presented.size(), 1) << "not shown twice";
+}
+
+#include "NotificationDeliveryTests.moc"

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -123,6 +124,23 @@ TEST(NotificationWindowGeometry, StacksBelowThePanelAtTheRightEdge)
     EXPECT_EQ(MWNWindowStack::statusBarThickness(nullptr), 22);
 }
 
+TEST(NotificationWindowGeometry, WindowsOfDifferentHeightsNeverOverlap)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const std::vector<QSize> sizes {QSize(344, 80), QSize(344, 132), QSize(300, 80), QSize(344, 97)};
+    const std::vector<QRect> frames = MWNWindowStack::stackedFrames(sizes, screen, 22);
+    ASSERT_EQ(frames.size(), sizes.size());
+    const int tops[] = {32, 122, 264, 354};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(
+            frames[i], QRect(1440 - sizes[i].width() - 14, tops[i], sizes[i].width(), sizes[i].height()))
+            << i;
+        if (i > 0) {
+            EXPECT_EQ(frames[i].top() - frames[i - 1].bottom() - 1, 10) << "a gap of 10 below " << i - 1;
+        }
+    }
+}
+
 TEST(NotificationWindowText, InformativeTextIsCutAfterSixtyUnits)
 {
     const QString sixty(60, QLatin1Char('x'));
@@ -193,7 +211,15 @@ TEST(NotificationWindowText, FillsLabelsAndHidesWhatIsEmpty)
     EXPECT_TRUE(controller->informativeTextLabel()->isHidden());
     EXPECT_TRUE(controller->actionButton()->isHidden());
     EXPECT_FALSE(controller->otherButton()->isHidden());
-    EXPECT_EQ(controller->window()->height(), 80);
+    // The laid-out height, plus what the subtitle needs beyond its one line
+    // in this font.
+    QLabel *subtitle = controller->subtitleLabel();
+    const int needed
+        = subtitle->fontMetrics()
+              .boundingRect(QRect(0, 0, subtitle->width(), 10000), Qt::TextWordWrap, n.subtitle())
+              .height();
+    EXPECT_GE(subtitle->height(), needed);
+    EXPECT_EQ(controller->window()->height(), 80 + subtitle->height() - 18);
     EXPECT_EQ(controller->window()->windowOpacity(), 0.0);
     const Qt::WindowFlags flags = controller->window()->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
@@ -235,6 +261,56 @@ TEST(NotificationWindowText, LongTextGrowsTheWindow)
         notificationWith(QStringLiteral("Sub"), QStringLiteral("Short")));
     EXPECT_EQ(fits->informativeTextLabel()->height(), 18);
     EXPECT_EQ(fits->window()->height(), 80);
+}
+
+// Every word of a subtitle shows: a long one wraps and the window grows,
+// with the informative text moved down below it.
+TEST(NotificationWindowText, ALongSubtitleWrapsInsteadOfBeingCut)
+{
+    for (const QString &subtitle : {QStringLiteral("Your battery is now fully charged."),
+             QStringLiteral("Your battery has reached 100% and the adapter may be unplugged now")}) {
+        SCOPED_TRACE(subtitle.toStdString());
+        auto controller = MWUserNotificationWindowController::controllerWithUserNotification(
+            notificationWith(subtitle, QStringLiteral("Next reminder at 10%")));
+        QLabel *label = controller->subtitleLabel();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, subtitle);
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_GE(label->height(), needed.height());
+        EXPECT_GE(controller->informativeTextLabel()->y(), label->y() + label->height());
+        EXPECT_GE(controller->containerView()->height(),
+            controller->informativeTextLabel()->y() + controller->informativeTextLabel()->height());
+        EXPECT_EQ(controller->window()->height() - 80, label->height() - 18);
+    }
+}
+
+// A notice repeated while its window is still up replaces that window: the
+// critical warning given again is one window, not a stack of copies.
+TEST(NotificationWindowStack, TheSameNoticeReplacesItsWindow)
+{
+    MWUserNotificationCenter center(nullptr);
+    MWNWindowStack *stack = MWNWindowStack::installIn(&center);
+    ASSERT_NE(stack, nullptr);
+    MWUserNotification warning = notificationWith(
+        {}, QStringLiteral("Your Mac will sleep soon unless plugged into a power outlet."));
+    warning.setUrgency(MWUserNotification::Urgency::Critical);
+    center.deliverNotification(warning);
+    ASSERT_EQ(stack->windowControllers().size(), 1u);
+    const QPointer<QWidget> first = stack->windowControllers()[0]->window();
+    center.deliverNotification(warning);
+    center.deliverNotification(warning);
+    ASSERT_EQ(stack->windowControllers().size(), 1u);
+    EXPECT_NE(stack->windowControllers()[0]->window(), first.data());
+    // The replaced window fades out and goes.
+    ASSERT_TRUE(pollUntil([&] { return !first || !first->isVisible(); }));
+
+    center.deliverNotification(notificationWith(QStringLiteral("Your battery has reached 5%"), {}));
+    center.deliverNotification(notificationWith(QStringLiteral("Your battery has reached 1%"), {}));
+    center.deliverNotification(warning);
+    ASSERT_EQ(stack->windowControllers().size(), 3u);
+    EXPECT_EQ(stack->windowControllers()[0]->notification().informativeText(), warning.informativeText());
+    EXPECT_EQ(stack->windowControllers()[1]->notification().subtitle(),
+        QStringLiteral("Your battery has reached 1%"));
 }
 
 TEST(NotificationWindowFade, CloseHandlerRunsWhileTheWindowStillFades)

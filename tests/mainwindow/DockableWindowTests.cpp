@@ -276,6 +276,32 @@ TEST(DockableWindowPosition, SavedPositionsAreReadOrRefused)
     }
 }
 
+TEST(DockableWindowPosition, ClampedSoTheToolbarIsOnTheScreen)
+{
+    const QRect available(0, 24, 1280, 776); // below a 24 px top panel
+    const QSize window(320, 480);
+    const struct
+    {
+        const char *name;
+        QPoint saved, expected;
+    } cases[] = {
+        {"inside", QPoint(100, 200), QPoint(100, 200)},
+        {"the window's bottom below the screen is fine", QPoint(100, 600), QPoint(100, 600)},
+        {"only 34 px showing at the right", QPoint(1246, 200), QPoint(960, 200)},
+        {"only 20 px of the toolbar showing at the bottom", QPoint(100, 780), QPoint(100, 747)},
+        {"under the top panel", QPoint(100, 0), QPoint(100, 24)},
+        {"left of the screen", QPoint(-300, 200), QPoint(0, 200)},
+        {"the corner", QPoint(1246, 780), QPoint(960, 747)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(STDockableWindowController::clampedUndockedPosition(c.saved, window, available), c.expected)
+            << c.name;
+    // A window wider than the screen keeps its left edge on it.
+    EXPECT_EQ(
+        STDockableWindowController::clampedUndockedPosition(QPoint(50, 100), QSize(1400, 40), available),
+        QPoint(0, 100));
+}
+
 TEST_F(DockableWindowTest, UndockingRestoresOnlyAPositionOnAScreen)
 {
     const QRect area = available();
@@ -292,6 +318,13 @@ TEST_F(DockableWindowTest, UndockingRestoresOnlyAPositionOnAScreen)
         {"off every screen: centred",
             QStringLiteral("%1,%2").arg(area.right() + 500).arg(area.bottom() + 500), centred, false},
         {"malformed: left where it is", QStringLiteral("x=40"), QPoint(-1, -1), true},
+        // Near a corner the window comes back whole in width and with its
+        // whole toolbar, never as a sliver.
+        {"near the bottom-right corner",
+            QStringLiteral("%1,%2").arg(area.right() - 34).arg(area.bottom() - 20),
+            QPoint(area.right() + 1 - kWindowSize.width(), area.bottom() + 1 - 53), false},
+        {"just off the top-left corner", QStringLiteral("%1,%2").arg(area.left() - 30).arg(area.top() - 30),
+            area.topLeft(), false},
     };
     for (const Case &c : cases) {
         LogCapture log;

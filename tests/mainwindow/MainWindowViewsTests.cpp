@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -79,7 +80,39 @@ INSTANTIATE_TEST_SUITE_P(Table, DockPlacementTest,
         PlacementCase {"a point at (0, 0) is unknown", STDockAnchor::point(QPoint(0, 0)), kBelowTopPanel,
             QRect(1140, 22, 300, 400), Arrow::None, 0},
         PlacementCase {"a panel without a strut, icon near the top",
-            STDockAnchor::rect(QRect(1000, 0, 30, 22)), kScreen, QRect(865, 22, 300, 400), Arrow::Up, 150}));
+            STDockAnchor::rect(QRect(1000, 0, 30, 22)), kScreen, QRect(865, 22, 300, 400), Arrow::Up, 150},
+        // Any int may come over D-Bus: held to the screen, never overflowing.
+        PlacementCase {"a point at INT_MAX", STDockAnchor::point(QPoint(INT_MAX, INT_MAX)), kAboveBottomPanel,
+            QRect(1140, 478, 300, 400), Arrow::Down, 274.5},
+        PlacementCase {"a point at INT_MIN", STDockAnchor::point(QPoint(INT_MIN, INT_MIN)), kBelowTopPanel,
+            QRect(0, 22, 300, 400), Arrow::Up, 25.5},
+        PlacementCase {"a point at INT_MAX, INT_MIN", STDockAnchor::point(QPoint(INT_MAX, INT_MIN)),
+            kBelowTopPanel, QRect(1140, 22, 300, 400), Arrow::Up, 274.5},
+        PlacementCase {"an icon far beyond the screen",
+            STDockAnchor::rect(QRect(INT_MAX - 30, INT_MAX - 22, 30, 22)), kAboveBottomPanel,
+            QRect(1140, 478, 300, 400), Arrow::Down, 274.5}));
+
+// Whatever a panel reports, the sums stay in range (the sanitizer build
+// checks each one) and the window keeps its size.
+TEST(DockPlacementExtremes, AnyReportedIconGivesAWindowOfItsOwnSize)
+{
+    const STDockAnchor anchors[] = {
+        STDockAnchor::point(QPoint(INT_MAX, INT_MAX)),
+        STDockAnchor::point(QPoint(INT_MIN, INT_MIN)),
+        STDockAnchor::point(QPoint(INT_MIN, INT_MAX)),
+        STDockAnchor::rect(QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX))),
+        STDockAnchor::rect(QRect(QPoint(INT_MAX - 1, INT_MIN), QPoint(INT_MAX, INT_MIN + 1))),
+    };
+    for (const STDockAnchor &anchor : anchors)
+        for (const QRect &available : {kBelowTopPanel, kAboveBottomPanel, kBesideLeftPanel, kScreen}) {
+            const STDockPlacement placement = STDockPlacement::place(anchor, kWindow, kScreen, available);
+            EXPECT_EQ(placement.frame.size(), kWindow);
+            EXPECT_GE(placement.arrowX, 0);
+            EXPECT_LE(placement.arrowX, kWindow.width());
+            EXPECT_TRUE(kScreen.intersects(placement.frame))
+                << placement.frame.x() << "," << placement.frame.y();
+        }
+}
 
 // Before the panel tells where the icon is, the window goes to the end of
 // the panel where the tray sits, without an arrow.

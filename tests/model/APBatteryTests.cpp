@@ -446,6 +446,7 @@ TEST(APBatteryOnSysfs, OddValuesGiveAnHonestLevelHealthAndTitle)
             attributes.insert(it.key(), it.value());
         return attributes;
     };
+    using Breakage = FakePowerSupply::Breakage;
     const Attributes charge = FakePowerSupply::chargeBattery();
     const Attributes ups {{QStringLiteral("type"), QStringLiteral("UPS")},
         {QStringLiteral("status"), QStringLiteral("Discharging")}};
@@ -457,7 +458,7 @@ TEST(APBatteryOnSysfs, OddValuesGiveAnHonestLevelHealthAndTitle)
         double health;
         const char *title;
         const char *logFragment = nullptr;
-        QString fifo = {}; // BAT0's attribute made a FIFO
+        QList<std::pair<QString, FakePowerSupply::Breakage>> broken = {}; // BAT0's attributes
     } cases[] = {
         {"charge_now without capacity or charge_full",
             {{QStringLiteral("BAT0"), without(charge, {"capacity", "charge_full"})}}, 51, 0, "51%"},
@@ -492,7 +493,26 @@ TEST(APBatteryOnSysfs, OddValuesGiveAnHonestLevelHealthAndTitle)
                 with(charge, {{QStringLiteral("health"), QStringLiteral("Good\x1b[31m\u202eBad")}})}},
             57, 0.9, "57%", "BAT0/health: not text (\"Good\\x1b[31m\\xe2\\x80\\xaeBad\")"},
         {"a FIFO for capacity", {{QStringLiteral("BAT0"), charge}}, 57, 0.9, "57%",
-            "BAT0/capacity: not a regular file", QStringLiteral("capacity")},
+            "BAT0/capacity: not a regular file", {{QStringLiteral("capacity"), Breakage::Fifo}}},
+        // Only the full charge can be read: that is no level, and no 0 %.
+        {"capacity and charge_now from /dev/zero", {{QStringLiteral("BAT0"), charge}}, std::nullopt, 0.9, "",
+            "BAT0/charge_now: not a regular file",
+            {{QStringLiteral("capacity"), Breakage::DevZero},
+                {QStringLiteral("charge_now"), Breakage::DevZero}}},
+        {"capacity and charge_now 1 GB of zeros", {{QStringLiteral("BAT0"), charge}}, std::nullopt, 0.9, "",
+            "BAT0/capacity: not a number",
+            {{QStringLiteral("capacity"), Breakage::Huge}, {QStringLiteral("charge_now"), Breakage::Huge}}},
+        {"capacity a FIFO, charge_now a link to nowhere", {{QStringLiteral("BAT0"), charge}}, std::nullopt,
+            0.9, "", "BAT0/charge_now: unreadable",
+            {{QStringLiteral("capacity"), Breakage::Fifo},
+                {QStringLiteral("charge_now"), Breakage::Dangling}}},
+        {"capacity and charge_now gone",
+            {{QStringLiteral("BAT0"), without(charge, {"capacity", "charge_now"})}}, std::nullopt, 0.9, ""},
+        // A design capacity of 0 gives no health, not a health of 0 %.
+        {"a design capacity of 0",
+            {{QStringLiteral("BAT0"),
+                with(charge, {{QStringLiteral("charge_full_design"), QStringLiteral("0")}})}},
+            57, 0, "57%"},
         {"a low battery",
             {{QStringLiteral("BAT0"), with(charge, {{QStringLiteral("capacity"), QStringLiteral("4")}})}}, 4,
             0.9, "4%"},
@@ -503,17 +523,15 @@ TEST(APBatteryOnSysfs, OddValuesGiveAnHonestLevelHealthAndTitle)
         FakePowerSupply fake;
         for (const auto &[name, attributes] : c.supplies)
             fake.addSupply(name, attributes);
-        if (!c.fifo.isEmpty()) {
-            const QByteArray path = QFile::encodeName(fake.root() + QStringLiteral("/BAT0/") + c.fifo);
-            ::unlink(path.constData());
-            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
-        }
+        for (const auto &[attribute, breakage] : c.broken)
+            fake.breakAttribute(QStringLiteral("BAT0"), attribute, breakage);
         APBattery battery(std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr));
 
         ASSERT_TRUE(battery.hasBatteryInstalled());
         EXPECT_EQ(battery.hasChargeLevel(), c.level.has_value());
         EXPECT_NEAR(battery.chargeLevel(), c.level.value_or(0) / 100.0, 1e-9);
         EXPECT_NEAR(battery.health(), c.health, 1e-3);
+        EXPECT_EQ(battery.hasHealth(), c.health > 0);
         EXPECT_LT(battery.maxCapacity(), 1'000'000u) << "no absurd capacity";
         EXPECT_TRUE(battery.osxHealth().isNull() || battery.osxHealth() == QStringLiteral("Good"));
 

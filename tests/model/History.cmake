@@ -20,7 +20,7 @@ ampora_add_test(HistoryCalculatorTests NO_GUI
 
 ampora_add_test(HistoryCommandTests NO_GUI
   SOURCES model/HistoryCommandTests.cpp model/HistoryStoreFixtures.h
-  LIBS AmporaModelCore
+  LIBS AmporaModelCore PkgConfig::SQLITE
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
 add_dependencies(HistoryCommandTests ampora-app)
 

@@ -8,6 +8,8 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace HistoryFixtures;
 
@@ -28,7 +31,25 @@ struct Result
     QByteArray err;
 };
 
+Result runAmpora(const QString &dataHome, const QStringList &arguments, const QString &zone = QString());
+
+// An SQLite file made by someone else, statement by statement.
+void writeRawStore(const QString &path, std::initializer_list<const char *> statements)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    for (const char *sql : statements)
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
 Result runHistory(const QString &dataHome, const QStringList &arguments, const QString &zone = QString())
+{
+    return runAmpora(dataHome, QStringList {QStringLiteral("--history")} + arguments, zone);
+}
+
+Result runAmpora(const QString &dataHome, const QStringList &arguments, const QString &zone)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -38,8 +59,7 @@ Result runHistory(const QString &dataHome, const QStringList &arguments, const Q
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
-    process.start(
-        QString::fromLocal8Bit(qgetenv("AMPORA_APP")), QStringList {QStringLiteral("--history")} + arguments);
+    process.start(QString::fromLocal8Bit(qgetenv("AMPORA_APP")), arguments);
     Result result;
     if (!process.waitForFinished(60000))
         return result;
@@ -159,9 +179,8 @@ TEST(HistoryCommand, DayPageHoursStartAtLocalMidnightInEveryZone)
     }
 }
 
-// No store, or one that cannot be opened: the empty page, exit 0, a log
-// line, and no file made or changed.
-TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
+// No store yet: the empty page, exit 0, a log line, and no file made.
+TEST(HistoryCommand, PrintsAnEmptyPageWithoutAStore)
 {
     struct Case
     {
@@ -170,7 +189,6 @@ TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
         const char *logFragment;
     } cases[] = {
         {"no store", QByteArray(), "No history store"},
-        {"garbage store", QByteArray("not a database\n").repeated(100), "cannot be read"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +228,80 @@ TEST(HistoryCommand, PrintsAnEmptyPageWithoutAUsableStore)
     EXPECT_EQ(text.out.split('\n').at(text.out.count("\n") - 1).simplified(),
         QByteArray("Total 0 min 0 min 0 min 0 min"))
         << text.out.constData();
+}
+
+// A store that is there but cannot be read is an error, not an empty
+// history: one line on stderr, exit 1, nothing on stdout, the file as it was.
+TEST(HistoryCommand, AnUnreadableStoreIsAnError)
+{
+    enum class Kind { Contents, Folder, LinkToText };
+    const auto newerSchema = [] {
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("newer"));
+        const QString path = folder + QStringLiteral("/newer.sqlite");
+        writeRawStore(path,
+            {"CREATE TABLE APSnapshot (id INTEGER PRIMARY KEY, date REAL NOT NULL)",
+                "PRAGMA user_version = 99"});
+        return TestEnvironment::readFile(path);
+    };
+    const auto foreignTables = [] {
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("foreign"));
+        const QString path = folder + QStringLiteral("/foreign.sqlite");
+        writeRawStore(path, {"CREATE TABLE Recipes (name TEXT)"});
+        return TestEnvironment::readFile(path);
+    };
+    const struct Case
+    {
+        const char *name;
+        Kind kind;
+        QByteArray contents;
+        const char *reason;
+    } cases[] = {
+        {"garbage", Kind::Contents, QByteArray("not a database\n").repeated(100), "not a database"},
+        {"a newer schema", Kind::Contents, newerSchema(), "schema version 99"},
+        {"someone else's tables", Kind::Contents, foreignTables(), "tables Ampora did not write"},
+        {"a folder", Kind::Folder, {}, "folder"},
+        {"a link to a text file", Kind::LinkToText, QByteArray("hello\n").repeated(200), "not a database"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-unreadable"));
+        const QString path = dataHome + QStringLiteral("/Ampora/Ampora.sqlite");
+        QDir().mkpath(dataHome + QStringLiteral("/Ampora"));
+        switch (c.kind) {
+        case Kind::Contents:
+            ASSERT_TRUE(TestEnvironment::writeFile(path, c.contents));
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkpath(path));
+            break;
+        case Kind::LinkToText: {
+            const QString text = dataHome + QStringLiteral("/notes.txt");
+            ASSERT_TRUE(TestEnvironment::writeFile(text, c.contents));
+            ASSERT_TRUE(QFile::link(text, path));
+            break;
+        }
+        }
+        const QStringList invocations[] = {
+            {QStringLiteral("--history"), QStringLiteral("day")},
+            {QStringLiteral("--history"), QStringLiteral("year"), QStringLiteral("--json")},
+            {QStringLiteral("--wear")},
+            {QStringLiteral("--wear"), QStringLiteral("--json")},
+        };
+        for (const QStringList &arguments : invocations) {
+            SCOPED_TRACE(qPrintable(arguments.join(u' ')));
+            const Result result = runAmpora(dataHome, arguments);
+            EXPECT_EQ(result.exitCode, 1) << result.out.constData();
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+            EXPECT_EQ(result.err.count('\n'), 1) << result.err.constData();
+            EXPECT_TRUE(result.err.contains("cannot read the history store")) << result.err.constData();
+            EXPECT_TRUE(result.err.contains(c.reason)) << result.err.constData();
+        }
+        if (c.kind != Kind::Folder) {
+            EXPECT_EQ(TestEnvironment::readFile(path), c.contents) << "left as it was";
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "APSnapshotStore.h"
 #include "FakePowerSupply.h"
 #include "HistoryStoreFixtures.h"
+#include "LogCapture.h"
 #include "PLClock.h"
 #include "PLSleepWake.h"
 #include "PLSysfsPowerSources.h"
@@ -152,20 +153,50 @@ TEST_F(HistoryRecorder, SleepStopsTheRecordingAndWakeRestartsItAtOnce)
     ASSERT_EVENTUALLY_EQ(logind->heldInhibitors(), 1, 30000);
 }
 
-// A battery that gives no charge figure is recorded without a level: a 0 %
-// would draw a false empty battery into the history.
-TEST_F(HistoryRecorder, AnUnknownLevelIsStoredAsMissingNotAsZero)
+// A minute whose charge cannot be read records nothing (the recorder fills
+// every field or none): a 0 % would draw a false empty battery into the
+// history. Recording resumes with the first readable charge.
+TEST_F(HistoryRecorder, AnUnknownLevelRecordsNothingForThatMinute)
 {
-    power.addLaptop(false);
-    for (const char *attribute : {"capacity", "charge_full", "charge_full_design"})
-        power.removeAttribute(QStringLiteral("BAT0"), QLatin1String(attribute));
-    makeRecorder();
-    recorder->start();
-    store->waitForPendingSaves();
-    const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(0.0, 1e10));
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_FALSE(found.front().chargeLevel.has_value());
-    EXPECT_EQ(found.front().currentCharge, 2565u);
+    using Breakage = FakePowerSupply::Breakage;
+    const struct Case
+    {
+        const char *name;
+        QList<const char *> removed;
+        QList<std::pair<const char *, Breakage>> broken;
+    } cases[] = {
+        {"charge_now alone", {"capacity", "charge_full", "charge_full_design"}, {}},
+        {"only the full charge readable", {},
+            {{"capacity", Breakage::DevZero}, {"charge_now", Breakage::Huge}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeStore(QStringLiteral("recorder-unknown"));
+        power.removeSupply(QStringLiteral("BAT0"));
+        power.addLaptop(false);
+        for (const char *attribute : c.removed)
+            power.removeAttribute(QStringLiteral("BAT0"), QLatin1String(attribute));
+        for (const auto &[attribute, breakage] : c.broken)
+            power.breakAttribute(QStringLiteral("BAT0"), QLatin1String(attribute), breakage);
+        LogCapture log;
+        makeRecorder();
+        recorder->start();
+        fireTimer();
+        EXPECT_TRUE(recordedDates().empty());
+        EXPECT_EQ(log.count(QStringLiteral("no snapshot is recorded")), 1) << "told once, not every minute";
+
+        power.removeSupply(QStringLiteral("BAT0"));
+        power.addLaptop(false);
+        static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+        fireTimer();
+        store->waitForPendingSaves();
+        const std::vector<APSnapshot> found = store->find(APSnapshotPredicate::dateRange(0.0, 1e10));
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_TRUE(found.front().chargeLevel.has_value());
+        EXPECT_NEAR(*found.front().chargeLevel, 57.0, 1e-9);
+        recorder.reset();
+        battery.reset();
+    }
 }
 
 TEST_F(HistoryRecorder, TwoWakesLeaveOneTimer)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -583,6 +584,9 @@ TEST(HistoryStore, AStoreThatCouldNotOpenIsTriedAgainAMinuteLater)
         store->waitForPendingSaves();
         EXPECT_FALSE(store->isOpen()) << "not tried again within the minute";
     }
+    // The minute is counted on a clock that never jumps: a system clock set
+    // back an hour does not put the next attempt off by that hour.
+    PLClock::setFixedNow(PLClock::nowSeconds() - 3600);
     PLClock::advance(31);
     for (APSnapshotStore *store : {unreachable.get(), noRoom.get()}) {
         SCOPED_TRACE(qPrintable(store->path()));
@@ -597,6 +601,120 @@ TEST(HistoryStore, AStoreThatCouldNotOpenIsTriedAgainAMinuteLater)
     EXPECT_EQ(log.count(QStringLiteral("saves again; 2 snapshot(s) were lost")), 2)
         << qPrintable(log.lines().join(u'\n'));
     PLClock::setFixedNow(std::nullopt);
+}
+
+// A store deleted, moved away or replaced while the app runs: the next save
+// notices that the path names another file (or none), says so and opens the
+// store again there, instead of writing on into a file nobody can open.
+TEST(HistoryStore, AStoreDeletedOrReplacedWhileRunningIsOpenedAgain)
+{
+    enum class Change { DeleteFile, DeleteWithSideFiles, MoveAway, ReplaceWithAnotherStore };
+    const struct Case
+    {
+        const char *name;
+        Change change;
+        const char *logFragment;
+        size_t recordsAfter; // in the file at the path after one more save
+    } cases[] = {
+        {"the file deleted", Change::DeleteFile, "was deleted", 1},
+        {"the file and its side files deleted", Change::DeleteWithSideFiles, "was deleted", 1},
+        {"moved away", Change::MoveAway, "was deleted", 1},
+        {"replaced by another store", Change::ReplaceWithAnotherStore, "was replaced", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestEnvironment::makeFolder(QStringLiteral("replaced"));
+        const QString path = folder + QStringLiteral("/Ampora.sqlite");
+        const QString other = folder + QStringLiteral("/other.sqlite");
+        if (c.change == Change::ReplaceWithAnotherStore) {
+            APSnapshotStore another(other, APSnapshotStore::OpenMode::CreateIfMissing);
+            another.save(snapshot(100.0, State::OnBattery));
+            another.save(snapshot(200.0, State::OnBattery));
+        }
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        store.save(snapshot(1000.0, State::Charging));
+        store.waitForPendingSaves();
+        ASSERT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), 1u);
+
+        switch (c.change) {
+        case Change::DeleteFile:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
+        case Change::DeleteWithSideFiles:
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(suffix));
+            break;
+        case Change::MoveAway:
+            ASSERT_TRUE(QFile::rename(path, folder + QStringLiteral("/moved.sqlite")));
+            break;
+        case Change::ReplaceWithAnotherStore:
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        }
+        LogCapture log;
+        store.save(snapshot(2000.0, State::OnBattery));
+        store.waitForPendingSaves();
+        EXPECT_EQ(log.count(QString::fromLatin1(c.logFragment)), 1) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(store.isOpen());
+        const std::vector<APSnapshot> found = store.find(APSnapshotPredicate::dateRange(0.0, 1e10));
+        ASSERT_EQ(found.size(), c.recordsAfter);
+        EXPECT_EQ(found.back().date, 2000.0);
+        EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QString::number(c.recordsAfter));
+        if (c.change == Change::MoveAway) {
+            EXPECT_EQ(sqlValue(folder + QStringLiteral("/moved.sqlite"), "SELECT count(*) FROM APSnapshot"),
+                QStringLiteral("1"))
+                << "the moved store keeps its records";
+        }
+        // Later saves go on into the same file, without another line.
+        store.save(snapshot(3000.0, State::OnBattery));
+        store.waitForPendingSaves();
+        EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(), c.recordsAfter + 1);
+        EXPECT_EQ(log.count(QStringLiteral("opened again")), 1);
+    }
+}
+
+// A store the user cannot write (mode 0400) is read as it is, with no -wal
+// or -shm made beside it (as read-only as the store, they kept failing after
+// the store was made writable again); once it is writable, the next attempt
+// opens it and saving goes on. Run as an unprivileged user, since root may
+// write any file.
+TEST(HistoryStore, AReadOnlyStoreIsReadAsItIsAndWrittenOnceItIsWritable)
+{
+    if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the writer as another user";
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ampora-read-only-XXXXXX"));
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const QString folder = QFile::decodeName(pattern);
+    ::chmod(pattern.constData(), 0777);
+    const QString path = folder + QStringLiteral("/Ampora.sqlite");
+    {
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        for (const double date : {100.0, 200.0, 300.0})
+            store.save(snapshot(date, State::OnBattery));
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+
+    QProcess writer;
+    writer.start(QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+            QString::fromLocal8Bit(qgetenv("AMPORA_HISTORY_WRITER")), QStringLiteral("--read-only"), path});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    const QByteArray errors = writer.readAllStandardError();
+    ASSERT_EQ(writer.exitCode(), 0) << errors.constData();
+    const QList<QByteArray> lines = writer.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[0]), QStringLiteral("opened open=0 found=3 wal=0 shm=0"))
+        << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[1]), QStringLiteral("saved open=0 found=3 wal=0 shm=0"))
+        << errors.constData();
+    EXPECT_EQ(QString::fromUtf8(lines[2]), QStringLiteral("writable open=1 found=4 wal=1 shm=1"))
+        << errors.constData();
+    EXPECT_TRUE(errors.contains("is read-only")) << errors.constData();
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("4"));
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -1,17 +1,58 @@
 // Saves snapshots into the store named on the command line as fast as the
 // store takes them, printing the number written so far after each one is on
 // disk, until it is killed. With --quit-after N: queues N saves in the store
-// of the data folder and quits at once.
+// of the data folder and quits at once. With --read-only PATH (run as a user
+// who may not write PATH but owns it): opens the store, saves, makes the
+// file writable, saves a minute later, and prints what it sees after each
+// step.
 #include "APSnapshotStore.h"
+#include "PLClock.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+
+namespace {
+void report(const char *step, const APSnapshotStore &store)
+{
+    const QString path = store.path();
+    std::printf("%s open=%d found=%zu wal=%d shm=%d\n", step, int(store.isOpen()),
+        store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size(),
+        int(QFileInfo::exists(path + QStringLiteral("-wal"))),
+        int(QFileInfo::exists(path + QStringLiteral("-shm"))));
+    std::fflush(stdout);
+}
+
+int readOnlyStore(const QString &path)
+{
+    PLClock::setFixedNow(1.7e9);
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    report("opened", store);
+    APSnapshot s;
+    s.date = 1.7e9;
+    s.chargeLevel = 50.0;
+    store.save(s);
+    store.waitForPendingSaves();
+    report("saved", store);
+    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+        return 3;
+    PLClock::advance(61);
+    s.date += 61;
+    store.save(s);
+    store.waitForPendingSaves();
+    report("writable", store);
+    return 0;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
+    if (qstrcmp(argv[1], "--read-only") == 0 && argc > 2)
+        return readOnlyStore(QString::fromLocal8Bit(argv[2]));
     if (qstrcmp(argv[1], "--quit-after") == 0 && argc > 2) {
         // As the app does: the store set up at launch, saves queued, then
         // the owner goes without waiting for them.

@@ -248,8 +248,13 @@ TEST(StatusCommand, AnUnknownChargeIsNullNotZero)
         Attributes attributes;
         std::optional<double> level; // none: null
         const char *chargeRow;
+        QList<std::pair<QString, FakePowerSupply::Breakage>> broken = {};
     } cases[] = {
         {"charge_now alone", QStringLiteral("BAT0"), chargeNowAlone, std::nullopt, "unknown"},
+        {"only the full charge readable", QStringLiteral("BAT0"), FakePowerSupply::chargeBattery(),
+            std::nullopt, "unknown",
+            {{QStringLiteral("capacity"), FakePowerSupply::Breakage::DevZero},
+                {QStringLiteral("charge_now"), FakePowerSupply::Breakage::Huge}}},
         {"garbage where the figures belong", QStringLiteral("BAT0"), garbledFigures, std::nullopt, "unknown"},
         {"a UPS without a percentage", QStringLiteral("ups"), upsWithoutPercentage, std::nullopt, "unknown"},
         {"a battery at 57 %", QStringLiteral("BAT0"), FakePowerSupply::chargeBattery(), 0.57, "57%"},
@@ -259,9 +264,12 @@ TEST(StatusCommand, AnUnknownChargeIsNullNotZero)
         SCOPED_TRACE(c.name);
         FakePowerSupply fake;
         fake.addSupply(c.supply, c.attributes);
+        for (const auto &[attribute, breakage] : c.broken)
+            fake.breakAttribute(c.supply, attribute, breakage);
 
         const QJsonObject o = statusJson();
         ASSERT_TRUE(o.contains(QStringLiteral("chargeLevel")));
+        EXPECT_EQ(o.value(QStringLiteral("title")).toString(), c.level ? QStringLiteral("57%") : QString());
         const QJsonValue level = o.value(QStringLiteral("chargeLevel"));
         if (c.level) {
             EXPECT_DOUBLE_EQ(level.toDouble(-1), *c.level);
@@ -277,6 +285,58 @@ TEST(StatusCommand, AnUnknownChargeIsNullNotZero)
                                        .filter(QRegularExpression(QStringLiteral("^Charge ")))
                                        .value(0);
         EXPECT_EQ(chargeLine.section(QLatin1Char(' '), -1), QString::fromUtf8(c.chargeRow))
+            << text.out.constData();
+    }
+}
+
+// A health needs both capacities: a design capacity of 0 (or none) gives
+// null and "unknown", never 0.
+TEST(StatusCommand, AnUnknownHealthIsNullNotZero)
+{
+    using Attributes = FakePowerSupply::Attributes;
+    auto with = [](const QString &attribute, const QString &value) {
+        Attributes attributes = FakePowerSupply::chargeBattery();
+        attributes.insert(attribute, value);
+        return attributes;
+    };
+    Attributes noDesign = FakePowerSupply::chargeBattery();
+    noDesign.remove(QStringLiteral("charge_full_design"));
+    const struct Case
+    {
+        const char *name;
+        Attributes attributes;
+        std::optional<double> health; // none: null
+        const char *healthRow;
+    } cases[] = {
+        {"a design capacity of 0", with(QStringLiteral("charge_full_design"), QStringLiteral("0")),
+            std::nullopt, "unknown"},
+        {"a full charge of 0", with(QStringLiteral("charge_full"), QStringLiteral("0")), std::nullopt,
+            "unknown"},
+        {"no design capacity", noDesign, std::nullopt, "unknown"},
+        {"both capacities", FakePowerSupply::chargeBattery(), 0.9, "90%"},
+    };
+    setTitleSettings(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePowerSupply fake;
+        fake.addSupply(QStringLiteral("BAT0"), c.attributes);
+
+        const QJsonObject o = statusJson();
+        ASSERT_TRUE(o.contains(QStringLiteral("health")));
+        const QJsonValue health = o.value(QStringLiteral("health"));
+        if (c.health) {
+            EXPECT_DOUBLE_EQ(health.toDouble(-1), *c.health);
+        } else {
+            EXPECT_TRUE(health.isNull()) << qPrintable(QString::number(health.toDouble()));
+        }
+
+        const AppRun text = runApp({QStringLiteral("--status")});
+        ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+        const QString healthLine = QString::fromUtf8(text.out)
+                                       .split(QLatin1Char('\n'))
+                                       .filter(QRegularExpression(QStringLiteral("^Health ")))
+                                       .value(0);
+        EXPECT_EQ(healthLine.section(QLatin1Char(' '), -1), QString::fromUtf8(c.healthRow))
             << text.out.constData();
     }
 }

@@ -3,5 +3,6 @@
 ampora_add_test(PlatformTests
   SOURCES platform/SystemLogTests.cpp platform/SingleInstanceTests.cpp platform/ActivationTokenTests.cpp
     platform/PropertyListTests.cpp platform/TimeZoneWatcherTests.cpp platform/PanelPlacementTests.cpp
+    platform/BundleResourceTests.cpp
   LIBS AmporaPlatform AmporaPlatformSession Qt6::DBus)
 target_compile_definitions(PlatformTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

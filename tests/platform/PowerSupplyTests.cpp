@@ -544,6 +544,30 @@ TEST(TimeRemainingEstimator, DistrustsTheFirstReadingsAfterAPlugChangeOrAWake)
     EXPECT_DOUBLE_EQ(estimator.estimate(onBattery(3000, 1500)), 2.0 * 3600);
 }
 
+// Settling and smoothing are durations: a system clock set back (or
+// forward) an hour neither holds the estimate at "Calculating…" for that
+// hour nor weighs a reading as an hour's worth.
+TEST(TimeRemainingEstimator, ASystemClockSetBackOrForwardChangesNoDuration)
+{
+    for (const double step : {-3600.0, 3600.0}) {
+        SCOPED_TRACE(step);
+        ClockPin clock;
+        PLTimeRemainingEstimator estimator;
+        estimator.restart();
+        EXPECT_EQ(estimator.estimate(onBattery(3000, 1500)), -1.0);
+        PLClock::setFixedNow(PLClock::nowSeconds() + step);
+        EXPECT_EQ(estimator.estimate(onBattery(3000, 1500)), -1.0) << "still settling";
+        PLClock::advance(PLTimeRemainingEstimator::kSettleSeconds);
+        EXPECT_DOUBLE_EQ(estimator.estimate(onBattery(3000, 1500)), 2.0 * 3600) << "settled on time";
+
+        PLClock::advance(1);
+        PLClock::setFixedNow(PLClock::nowSeconds() + step);
+        estimator.estimate(onBattery(3000, 4500));
+        EXPECT_NEAR(*estimator.smoothedRate(), 1500 + 3000 * (1 - std::exp(-1.0 / 60)), 1e-9)
+            << "a one-second reading, whatever the wall clock says";
+    }
+}
+
 TEST(TimeRemainingEstimator, UnpluggingThroughTheFolder)
 {
     ClockPin clock;

@@ -1,9 +1,12 @@
 #include "LogCapture.h"
 #include "PLSingleInstance.h"
+#include "PollUntil.h"
+#include "PrivateBus.h"
 #include "TestEnvironment.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -45,6 +48,21 @@ TEST(SingleInstance, TheLockFileLivesInTheRuntimeFolder)
     qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(PLSingleInstance::defaultLockFolder(), TestEnvironment::dataHome() + QStringLiteral("/Ampora"));
     qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// The session bus dies under a running instance: it is told, so that the
+// app can end with the session instead of running on unseen.
+TEST(SingleInstance, TheSessionBusGoingAwayIsReported)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    PLSingleInstance instance(bus.connect(QStringLiteral("instance")));
+    ASSERT_TRUE(instance.claim());
+    QSignalSpy lost(&instance, &PLSingleInstance::sessionBusLost);
+    QTest::qWait(50);
+    EXPECT_EQ(lost.size(), 0);
+    bus.kill();
+    POLL_EXPECT_TRUE(lost.size() == 1, 10000);
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 
 #include "TestEnvironment.h"
 
-#include <QFile>
-
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 FakePowerSupply::FakePowerSupply()
     : m_root(TestEnvironment::makeFolder(QStringLiteral("power_supply")))
@@ -39,6 +40,30 @@ void FakePowerSupply::setAttribute(const QString &supply, const QString &attribu
 void FakePowerSupply::removeAttribute(const QString &supply, const QString &attribute)
 {
     QFile::remove(m_root + QLatin1Char('/') + supply + QLatin1Char('/') + attribute);
+}
+
+void FakePowerSupply::breakAttribute(const QString &supply, const QString &attribute, Breakage breakage)
+{
+    const QString path = m_root + QLatin1Char('/') + supply + QLatin1Char('/') + attribute;
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    switch (breakage) {
+    case Breakage::Fifo:
+        ::mkfifo(native.constData(), 0600);
+        break;
+    case Breakage::DevZero:
+        QFile::link(QStringLiteral("/dev/zero"), path);
+        break;
+    case Breakage::Huge: {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.resize(qint64(1) << 30);
+        break;
+    }
+    case Breakage::Dangling:
+        QFile::link(path + QStringLiteral(".gone"), path);
+        break;
+    }
 }
 
 void FakePowerSupply::removeSupply(const QString &name)

@@ -24,6 +24,15 @@ public:
     void removeAttribute(const QString &supply, const QString &attribute);
     void removeSupply(const QString &name);
 
+    // Ways an attribute file can be there and still give nothing to read.
+    enum class Breakage {
+        Fifo, // a named pipe: an open that waits for a writer
+        DevZero, // a link to /dev/zero: endless zero bytes
+        Huge, // a 1 GB file (sparse), all zero bytes
+        Dangling, // a link to nowhere
+    };
+    void breakAttribute(const QString &supply, const QString &attribute, Breakage breakage);
+
     // A charge-based (µAh) laptop battery, discharging at 57 %.
     static Attributes chargeBattery();
     // An energy-based (µWh only) battery.

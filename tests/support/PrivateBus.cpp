@@ -33,3 +33,9 @@ QDBusConnection PrivateBus::connect(const QString &name) const
     m_connections << unique;
     return QDBusConnection::connectToBus(m_address, unique);
 }
+
+void PrivateBus::kill()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}

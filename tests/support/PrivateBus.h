@@ -22,6 +22,9 @@ public:
     // A connection of the test's own (each name gets its own connection),
     // closed with the bus.
     QDBusConnection connect(const QString &name) const;
+    // Ends the daemon while its clients are still connected, as a session
+    // whose bus dies.
+    void kill();
 
 private:
     QProcess m_daemon;

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +233,47 @@ TEST(HistoryWindow, PagingAndSegments)
     EXPECT_EQ(window.controller->ui.dateRangeLabel->text(), QStringLiteral("---"));
     EXPECT_EQ(window.graph()->numberOfBars(), 0);
     EXPECT_EQ(window.controller->ui.totalBatteryLabel->text(), QStringLiteral("0s"));
+}
+
+// Assistive technology toggles a segment (AT-SPI's "Toggle" action) rather
+// than clicking it: the page switches all the same, once.
+TEST(HistoryWindow, ASegmentToggledByAssistiveTechnologySwitchesThePage)
+{
+    Window window(nullptr);
+    window.controller->window()->show();
+    ASSERT_TRUE(window.settle());
+    window.controller->goBack();
+    ASSERT_TRUE(window.settle());
+    const struct
+    {
+        QToolButton *button;
+        APHistoryPage::Segment segment;
+    } segments[] = {{window.controller->ui.yearSegment, APHistoryPage::Year},
+        {window.controller->ui.daySegment, APHistoryPage::Day},
+        {window.controller->ui.weekSegment, APHistoryPage::Week}};
+    for (const auto &s : segments) {
+        SCOPED_TRACE(qPrintable(s.button->text()));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(s.button);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        window.results.clear();
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(window.controller->selectedSegment(), s.segment);
+        EXPECT_EQ(window.controller->page(), 0);
+        ASSERT_TRUE(window.settle());
+        ASSERT_TRUE(window.controller->currentDateRange().has_value());
+        EXPECT_EQ(window.controller->currentDateRange()->startDate(),
+            APHistoryPage::dateRange(s.segment, 0).startDate());
+        EXPECT_EQ(window.results.size(), 1) << "one page, not two";
+    }
+    // A click still switches once.
+    window.results.clear();
+    window.controller->ui.monthSegment->click();
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Month);
+    EXPECT_EQ(window.results.size(), 1);
 }
 
 // Paging back ends at the page that holds the oldest record, forward at

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -239,6 +240,30 @@ TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
     EXPECT_TRUE(item->isHighlighted());
     menu.hide();
     POLL_EXPECT_TRUE(!item->isHighlighted(), 10000);
+}
+
+// A panel (or anyone on the bus) may send any int: the point is held on the
+// desktop before any rectangle is built from it.
+TEST_P(StatusNotifierItemTest, ClickPointsBeyondTheDesktopAreHeldOnIt)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const struct
+    {
+        int x, y;
+    } points[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(p.x).arg(p.y).toStdString());
+        EXPECT_EQ(callItem(QStringLiteral("Activate"), {p.x, p.y}).type(), QDBusMessage::ReplyMessage);
+        QRect frame = item->frame();
+        EXPECT_TRUE(desktop.contains(frame.center())) << frame.x() << "," << frame.y();
+        callItem(QStringLiteral("ContextMenu"), {p.x, p.y});
+        POLL_EXPECT_TRUE(menu.isVisible(), 10000);
+        frame = item->frame();
+        EXPECT_TRUE(desktop.contains(frame.center())) << frame.x() << "," << frame.y();
+        menu.hide();
+        POLL_EXPECT_TRUE(!item->isHighlighted(), 10000);
+    }
+    EXPECT_EQ(delegate.clicks, 4);
 }
 
 TEST_P(StatusNotifierItemTest, MenuIsExportedOverDBusMenu)

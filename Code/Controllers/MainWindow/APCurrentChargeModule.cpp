@@ -42,8 +42,11 @@ void APCurrentChargeModule::update()
         return;
     const APBattery &battery = *m_context.battery;
     ui.chargeLabel->setText(chargeText(battery.currentCharge(), battery.maxCharge()));
-    ui.levelLabel->setText(levelText(battery.chargeLevel()));
-    ui.progressView->setDoubleValue(battery.chargeLevel());
+    // An unknown charge shows no figure and no bar, never a red 0 %.
+    const bool known = battery.hasChargeLevel();
+    ui.levelLabel->setText(known ? levelText(battery.chargeLevel()) : QStringLiteral("---"));
+    ui.progressView->setFillColors(known ? std::optional(fillColors()) : std::nullopt);
+    ui.progressView->setDoubleValue(known ? battery.chargeLevel() : 0);
 }
 
 #include "moc_APCurrentChargeModule.cpp"

@@ -65,7 +65,8 @@ void APHealthModule::update()
     if (!isViewLoaded() || !m_context.battery)
         return;
     const APBattery &battery = *m_context.battery;
-    const std::optional<QString> percent = healthText(battery.health(), battery.maxCapacity());
+    const std::optional<QString> percent
+        = battery.hasHealth() ? healthText(battery.health(), battery.maxCapacity()) : std::nullopt;
     const QString shown = percent.value_or(QStringLiteral("---"));
     // An unknown health is no verdict: no bar and no colour.
     ui.progressView->setFillColors(percent ? std::optional(fillColors()) : std::nullopt);

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // The window decides its taskbar presence itself; the app's taskbar
@@ -404,12 +406,28 @@ void STDockableWindowController::restoreUndockedPosition()
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(probe)) {
             m_placing = true;
-            window->move(*position);
+            window->move(clampedUndockedPosition(*position, window->size(), screen->availableGeometry()));
             m_placing = false;
             return;
         }
     }
     centreOn(QGuiApplication::primaryScreen());
+}
+
+QPoint STDockableWindowController::clampedUndockedPosition(
+    const QPoint &position, const QSize &window, const QRect &available)
+{
+    // The whole toolbar stays on the screen, so that the window can always
+    // be seen, moved and docked again; a saved corner near the screen's
+    // edge would otherwise bring back a sliver.
+    const int toolbarBottom = int(std::ceil(STWindowBackgroundView::inset
+        + STDockPlacement::Shape().arrowHeight + STWindowBackgroundView::topBandHeight));
+    const int kept = std::min(window.height(), toolbarBottom);
+    const int x = std::clamp(
+        position.x(), available.left(), std::max(available.left(), available.right() + 1 - window.width()));
+    const int y
+        = std::clamp(position.y(), available.top(), std::max(available.top(), available.bottom() + 1 - kept));
+    return QPoint(x, y);
 }
 
 void STDockableWindowController::toggleDocked()

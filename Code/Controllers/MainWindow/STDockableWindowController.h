@@ -86,6 +86,10 @@ public:
     // The undocked position as stored ("x,y"); none for a malformed value.
     static std::optional<QPoint> positionFromString(const QString &text);
     static QString stringFromPosition(const QPoint &position);
+    // A saved position moved just enough that the window's width and its
+    // toolbar lie inside `available`.
+    static QPoint clampedUndockedPosition(
+        const QPoint &position, const QSize &window, const QRect &available);
 
 Q_SIGNALS:
     void dockedChanged(bool docked);
