@@ -45,6 +45,9 @@ public:
     double health() const;
     static constexpr double kHighestHealth = 1.5;
     double powerUsageRealtime(); // mA; reads the battery's current afresh
+    // mA; the current that the power sources' latest reading carried (the
+    // periodic re-read's), without reading again.
+    double lastPowerUsageRealtime();
 
     // The battery controller's property table, or none.
     std::optional<QVariantMap> getBatteryData();
@@ -105,6 +108,7 @@ Q_SIGNALS:
     void didTick();
 
 private:
+    static double instantAmperage(const PLPowerSourceReading &reading);
     void storeBatteryInfoDict(const PLPowerSourceReading &reading);
     void applyLatestReading(const PLPowerSourceReading &reading);
     void applyReading(const PLPowerSourceReading &reading);
