@@ -17,6 +17,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   dbus dbus-daemon dbus-bin dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion
   clang-format

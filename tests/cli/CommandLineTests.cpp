@@ -33,13 +33,14 @@ QString appPath()
 }
 
 // Runs the program with a display that does not exist, so that anything
-// trying to open one fails loudly, and records what the loader opened.
+// trying to open one fails loudly, and records what the loader opened. The
+// number is far above any that Xvfb -displayfd hands a parallel test.
 Outcome runAmpora(const QStringList &arguments, const QMap<QString, QString> &environment = {},
     const QString &program = appPath())
 {
     const QString loaderLog = TestEnvironment::makeFolder(QStringLiteral("ld")) + QStringLiteral("/log");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));

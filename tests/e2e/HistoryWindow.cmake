@@ -5,7 +5,7 @@ target_link_libraries(HistoryWindowDesktopTests PRIVATE AmporaTestSupport Ampora
 target_compile_definitions(HistoryWindowDesktopTests PRIVATE AMPORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(HistoryWindowDesktopTests AmporaResources)
 add_test(NAME HistoryWindowDesktopTests
-  COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:HistoryWindowDesktopTests>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/WithPrivateDisplay.sh 1280x800x24 $<TARGET_FILE:HistoryWindowDesktopTests>)
 set_tests_properties(HistoryWindowDesktopTests PROPERTIES
   ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=xcb;TZ=Europe/Berlin;LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8"
   TIMEOUT 300

@@ -65,6 +65,23 @@ std::unique_ptr<APSnapshotStore> makeYearStore()
     return store;
 }
 
+// The window manager has taken the screen over: it has set the work area.
+bool windowManagerManages()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    xprop.waitForFinished(10000);
+    return xprop.readAllStandardOutput().contains(" = ");
+}
+
+// What the window shows has reached the X server, for a screenshot.
+void drawn(QWidget *window)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -82,7 +99,7 @@ protected:
             !qEnvironmentVariableIsEmpty("DISPLAY"), "an X display (run under xvfb-run)");
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(windowManager.waitForStarted());
-        QTest::qWait(500);
+        ASSERT_EVENTUALLY_TRUE(windowManagerManages(), kTimeoutMs);
         ASSERT_TRUE(bus.isRunning());
         settings = std::make_unique<FakeSettingsPortal>(bus, 2);
         appearance = std::make_unique<PLAppearance>(bus.connect(QStringLiteral("ampora")));
@@ -146,12 +163,14 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
     ASSERT_EVENTUALLY_TRUE(!results.isEmpty(), kTimeoutMs);
     EXPECT_GE(controller->ui.graphView->numberOfBars(), 28) << "the month page opens first";
 
+    // The bars at their full height at once, for the pointer and the
+    // pictures (their growth is the graph's own tests' matter).
+    MWStackedBarGraph *graph = controller->ui.graphView;
+    graph->setAnimated(false);
     results.clear();
     controller->selectSegment(APHistoryPage::Year);
     ASSERT_EVENTUALLY_TRUE(!results.isEmpty(), kTimeoutMs);
-    MWStackedBarGraph *graph = controller->ui.graphView;
     ASSERT_EQ(graph->numberOfBars(), 12);
-    QTest::qWait(600); // the bars have grown
 
     // The real pointer onto the lowest segment of March.
     const QRectF march = graph->rectForBarAtIndex(2);
@@ -174,7 +193,8 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
     EXPECT_TRUE(window->screen()->availableGeometry().contains(shown));
 
     ASSERT_FALSE(appearance->isDarkMode());
-    QTest::qWait(300);
+    drawn(window);
+    drawn(controller->chartPopover());
     screenshot(QStringLiteral("history-window-light.png"));
 
     // The desktop turns dark while the window is open.
@@ -188,7 +208,8 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
     ASSERT_TRUE(run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y() - 1)}));
     ASSERT_EVENTUALLY_TRUE(controller->chartPopover()->isVisible(), kTimeoutMs);
-    QTest::qWait(300);
+    drawn(window);
+    drawn(controller->chartPopover());
     screenshot(QStringLiteral("history-window-dark.png"));
 
     // Leaving the graph closes the popover.

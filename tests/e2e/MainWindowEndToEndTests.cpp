@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QSettings>
-#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 
 #include "PollUntil.h"
@@ -92,6 +90,14 @@ public:
         return std::nullopt;
     }
     bool isWindowShown() const { return window().has_value(); }
+    // The main window has the focus, as assistive technology reads it.
+    bool isWindowActive(const PanelSession &session) const
+    {
+        for (const AccessibleObject &window : session.accessibleObjects({}, QStringLiteral("frame")))
+            if (window.rect.width() == kWindowWidth && window.has(QStringLiteral("active")))
+                return true;
+        return false;
+    }
     bool moveWindow(const QPoint &to) const
     {
         const std::optional<QRect> frame = window();
@@ -173,50 +179,19 @@ protected:
             {panel, QStringLiteral("openbox"), QStringLiteral("Xvfb"), QStringLiteral("xdotool")}) {
             AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
         }
+        AMPORA_SKIP_WITHOUT_TOOL(TestTools::pythonModule(QStringLiteral("pyatspi")), "python3-pyatspi");
         ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
         session = std::make_unique<PanelSession>(c.host, c.edge, kScreen, true);
-        ASSERT_TRUE(session->isRunning()) << c.name;
+        ASSERT_TRUE(session->panelIsMapped()) << c.name << ": " << session->panelReport().toStdString();
         settingsFolder = session->configHome();
         // The panel drawn and still, before Ampora starts.
-        const auto panelSettles = [&](int timeoutMs) {
-            return pollUntil(
-                [&] {
-                    const QImage first = session->grab();
-                    if (!panelIsDrawn(first))
-                        return false;
-                    QTest::qWait(700);
-                    empty = session->grab();
-                    return empty == first;
-                },
-                timeoutMs);
-        };
-        if (!panelSettles(20000)) {
-            std::cout << "[ RETRY    ] " << c.name << ": the panel did not show; "
-                      << session->panelReport().toStdString() << std::endl;
-            session->grab().save(QDir::current().filePath(
-                QStringLiteral("MainWindowEndToEnd-%1-no-panel.png").arg(QLatin1String(c.name))));
-            session->restartPanel();
-            ASSERT_TRUE(panelSettles(40000))
-                << c.name << ": the panel never showed; " << session->panelReport().toStdString();
-        }
+        empty = session->waitForPanel();
+        ASSERT_FALSE(empty.isNull()) << c.name << ": the panel never showed; "
+                                     << session->panelReport().toStdString();
     }
 
     // Waits for the panel to show Ampora's icon and hold still; its frame.
-    QRect waitForIcon()
-    {
-        QRect icon;
-        pollUntil(
-            [&] {
-                const QImage first = session->grab();
-                icon = difference(empty, first, session->panelArea());
-                if (!icon.isValid())
-                    return false;
-                QTest::qWait(1000);
-                return difference(first, session->grab(), session->panelArea()).isNull();
-            },
-            30000);
-        return icon;
-    }
+    QRect waitForIcon() { return session->waitForIcon(empty); }
 
     // The window is docked at the icon: its edge meets the panel and its
     // arrow points at the icon's middle.
@@ -229,25 +204,26 @@ protected:
         QImage shot;
         const bool settled = pollUntil(
             [&] {
-                const std::optional<QRect> before = app.window();
-                const QImage first = session->grab();
-                QTest::qWait(500);
                 frame = app.window();
-                shot = session->grab();
-                if (!frame || frame != before)
+                if (!frame)
                     return false;
                 const QRect band = c.edge == PanelEdge::Top
                     ? QRect(frame->topLeft(), QSize(frame->width(), 30))
                     : QRect(frame->left(), frame->bottom() - 29, frame->width(), 30);
-                return difference(first, shot, band).isNull() && !difference(empty, shot, band).isNull();
+                shot = session->waitForStill(band, 300);
+                return !shot.isNull() && app.window() == frame && !difference(empty, shot, band).isNull();
             },
-            20000);
+            PanelSession::patienceMs);
         ASSERT_TRUE(settled) << c.name << when;
         const QRect panel = session->panelArea();
         if (c.edge == PanelEdge::Top)
-            EXPECT_NEAR(frame->top(), panel.bottom() + 1, 1) << c.name << when;
+            EXPECT_NEAR(frame->top(), panel.bottom() + 1, 1)
+                << c.name << when << ": the window is " << frame->top() - panel.bottom() - 1
+                << " px below the panel's edge, not docked at it";
         else
-            EXPECT_NEAR(frame->bottom(), panel.top() - 1, 1) << c.name << when;
+            EXPECT_NEAR(frame->bottom(), panel.top() - 1, 1)
+                << c.name << when << ": the window is " << panel.top() - 1 - frame->bottom()
+                << " px above the panel's edge, not docked at it";
         const std::optional<QPoint> tip = arrowTip(empty, shot, *frame, c.edge);
         ASSERT_TRUE(tip.has_value()) << c.name << when;
         EXPECT_LE(std::abs(tip->x() - icon.center().x()), 3)
@@ -255,18 +231,6 @@ protected:
             << icon.width();
         shot.save(
             QDir::current().filePath(QStringLiteral("MainWindowEndToEnd-%1.png").arg(QLatin1String(c.name))));
-    }
-
-    bool panelIsDrawn(const QImage &shot) const
-    {
-        if (shot.isNull())
-            return false;
-        const QRgb desktop = shot.pixel(shot.rect().center());
-        const QRect panel = session->panelArea();
-        for (int x = panel.left(); x <= panel.right(); ++x)
-            if (shot.pixel(x, panel.center().y()) != desktop)
-                return true;
-        return false;
     }
 
     std::unique_ptr<PanelSession> session;
@@ -322,12 +286,9 @@ TEST_P(MainWindowMenuEndToEnd, ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesAR
     ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
 
     // Ampora's own menu: the panel draws it from the exported one, or the
-    // tray leaves it to Ampora. Its second item undocks.
-    const QRect desktop = QRect(QPoint(0, 0), kScreen).adjusted(0, PanelSession::panelHeight, 0, 0);
-    app.click(icon.center(), 3);
-    ASSERT_EVENTUALLY_TRUE(!difference(empty, session->grab(), desktop).isNull(), 20000);
-    QTest::qWait(300);
-    app.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    // tray leaves it to Ampora.
+    ASSERT_TRUE(session->openPanelMenu(icon)) << c.name;
+    ASSERT_TRUE(session->chooseMenuItem(QStringLiteral("Undock Window"))) << c.name;
     ASSERT_EVENTUALLY_TRUE(
         savedSetting(QStringLiteral("IsDocked")).toString() == QLatin1String("false"), 20000);
 
@@ -413,20 +374,30 @@ TEST_P(MainWindowFocusEndToEnd, AnotherWindowHidesItUnlessItIsKeptAbove)
     app.click(icon.center(), 1);
     expectDockedAt(app, icon, " after a click");
     app.click(otherWindow, 1);
-    ASSERT_EVENTUALLY_TRUE(!app.isWindowShown(), 20000) << c.name;
-    // A click on the icon right after the window hid itself counts as the
-    // same gesture; this one is a new one.
-    QTest::qWait(1000);
+    ASSERT_EVENTUALLY_TRUE(!app.isWindowShown(), PanelSession::patienceMs) << c.name;
+    // A click on the icon within 300 ms of the window hiding itself counts
+    // as the same gesture (the click that took the focus away may be the
+    // icon's); this one is a new one.
+    const QDeadlineTimer newGesture(2 * 300);
+    ASSERT_TRUE(pollUntil([&] { return newGesture.hasExpired(); }, PanelSession::patienceMs));
 
     app.click(icon.center(), 1);
     expectDockedAt(app, icon, " after another click");
-    // The pin: the toolbar's second button.
-    const QRect frame = app.window().value_or(QRect());
-    app.click(frame.topLeft() + QPoint(57, 26), 1);
+    ASSERT_TRUE(session->clickAccessible(QStringLiteral("Keep Above Other Windows")));
     ASSERT_EVENTUALLY_TRUE(
-        savedSetting(QStringLiteral("ShouldKeepAbove")).toString() == QLatin1String("true"), 20000);
+        savedSetting(QStringLiteral("ShouldKeepAbove")).toString() == QLatin1String("true"),
+        PanelSession::patienceMs);
     app.click(otherWindow, 1);
-    QTest::qWait(1500);
+    // The other window has the focus, and Ampora has seen its own window
+    // lose it (its accessible window is no longer active), then answered
+    // once more: whatever it does on the loss is done.
+    const QString otherId = session->xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--name"), QStringLiteral("^xmessage$")});
+    ASSERT_EVENTUALLY_TRUE(
+        session->xdotool({QStringLiteral("getactivewindow")}) == otherId, PanelSession::patienceMs);
+    ASSERT_EVENTUALLY_TRUE(!app.isWindowActive(*session), PanelSession::patienceMs);
+    // Once more through Ampora's event loop: whatever it does on the loss is done.
+    session->accessibleObjects(QStringLiteral("Keep Above Other Windows"));
     EXPECT_TRUE(app.isWindowShown()) << c.name;
 }
 

@@ -5,13 +5,14 @@
 #include "TestEnvironment.h"
 #include "TestTools.h"
 
+#include <QDBusMessage>
 #include <QDir>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -123,37 +124,31 @@ TEST_P(PanelHostTest, BadgeReadsAtEveryChargeOnThePanel)
     FakePowerSupply power;
     power.addLaptop();
     PanelSession session(c.host);
-    ASSERT_TRUE(session.isRunning()) << c.name;
+    ASSERT_TRUE(session.panelIsMapped()) << c.name << ": " << session.panelReport().toStdString();
 
     // The empty panel, once it stopped changing.
-    QImage before;
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            const QImage first = session.panel();
-            QTest::qWait(700);
-            before = session.panel();
-            return !before.isNull() && before == first;
-        },
-        30000));
+    const QImage bare = session.waitForPanel();
+    ASSERT_FALSE(bare.isNull()) << c.name << ": the panel never showed; "
+                                << session.panelReport().toStdString();
+    const QImage before = bare.copy(session.panelArea());
 
     QStringList environment = session.environment();
     environment << QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root();
     SessionProcess app(appPath(), {}, environment);
 
     // Waits for the panel to change from `previous` by at least `pixels`
-    // pixels and then hold still (a panel may show an empty slot before it
-    // has fetched the icon).
-    auto settled = [&](const QImage &previous, QImage &shot, int pixels, int holdMs = 600) {
+    // pixels and then hold still for `quietMs` (a panel may show an empty
+    // slot before it has fetched the icon).
+    auto settled = [&](const QImage &previous, QImage &shot, int pixels, int quietMs = 600) {
         return pollUntil(
             [&] {
                 const QImage first = session.panel();
                 if (first.isNull() || changedPixels(previous, first) < pixels)
                     return false;
-                QTest::qWait(holdMs);
-                shot = session.panel();
-                return shot == first;
+                shot = session.waitForStill(session.panelArea(), quietMs).copy(session.panelArea());
+                return !shot.isNull() && changedPixels(previous, shot) >= pixels;
             },
-            20000);
+            PanelSession::patienceMs);
     };
     struct State
     {
@@ -240,7 +235,7 @@ void lowBattery(FakePowerSupply &power)
 TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
 {
     AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("dunst")), "dunst");
-    NotificationDaemon daemon(NotificationDaemon::Service::DunstAsShipped);
+    NotificationDaemon daemon(NotificationDaemon::Service::DunstWithTimeouts);
     ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
     // What Ampora asks of the daemon, as the bus carries it.
     SessionProcess monitor(QStringLiteral("dbus-monitor"),
@@ -257,19 +252,44 @@ TEST(LowBatteryWarning, StaysOnTheDesktopWithItsIconUntilDismissed)
             QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(),
             QStringLiteral("QT_QPA_PLATFORM=offscreen")});
 
-    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }, 20000));
-    monitor.process().waitForReadyRead(2000);
-    const QString call = QString::fromUtf8(monitor.process().readAllStandardOutput()).simplified();
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }, 60000));
+    QString call;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            monitor.waitForOutput(QStringLiteral("variant byte"), 100);
+            call = QString::fromUtf8(monitor.output()).simplified();
+            return call.contains(QStringLiteral("string \"urgency\" variant byte"));
+        },
+        60000))
+        << call.toStdString();
     EXPECT_TRUE(call.contains(QStringLiteral("string \"urgency\" variant byte 2"))) << call.toStdString();
-    // Dunst lets a normal notification go after 10 s; a critical one stays.
-    QTest::qWait(30000);
-    EXPECT_EQ(daemon.displayedCount(), 1);
+    // No timeout of its own: the daemon's rule for critical ones holds.
+    EXPECT_TRUE(call.contains(QRegularExpression(QStringLiteral("\\] int32 (-1|0)$")))) << call.toStdString();
+    // The daemon lets a normal notification go after its timeout; a
+    // critical one stays. A normal one of the test's own comes and goes
+    // while the warning stays.
+    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("Notify"));
+    notify << QStringLiteral("test") << 0u << QString() << QStringLiteral("A normal one") << QString()
+           << QStringList() << QVariantMap() << -1;
+    ASSERT_EQ(daemon.connection().call(notify).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 2; }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }, 60000))
+        << "the normal notification never went";
+    const QList<QJsonObject> gone = daemon.history();
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0].value(QStringLiteral("summary")).toString(), QStringLiteral("A normal one"))
+        << "the warning went before it was dismissed";
 
     const QList<QJsonObject> history = daemon.closeAllAndReadHistory();
-    ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
-        QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."));
-    EXPECT_FALSE(history[0].value(QStringLiteral("icon_path")).toString().isEmpty());
+    ASSERT_EQ(history.size(), 2);
+    const QString warning
+        = QStringLiteral("Your computer will sleep soon unless plugged into a power outlet.");
+    const auto entry = std::find_if(history.begin(), history.end(),
+        [&](const QJsonObject &e) { return e.value(QStringLiteral("body")).toString() == warning; });
+    ASSERT_NE(entry, history.end());
+    EXPECT_FALSE(entry->value(QStringLiteral("icon_path")).toString().isEmpty());
     app.process().terminate();
     EXPECT_TRUE(app.waitForFinished(10000));
 }
@@ -318,8 +338,13 @@ TEST_P(FailingServiceTest, LowBatteryWarningShownInOurOwnWindow)
         search.waitForFinished(10000);
         return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
-    ASSERT_TRUE(pollUntil([&] { return visibleWindows().size() == 1; }, 30000));
-    QTest::qWait(1000);
+    // Shown once the failure is handled, and only once.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return app.errorsSoFar().contains("The notification service failed")
+                && visibleWindows().size() == 1;
+        },
+        60000));
     EXPECT_EQ(visibleWindows().size(), 1) << "shown once";
     QImage::fromData(display.screenshot(), "PNG")
         .save(QDir::current().filePath(QStringLiteral("PanelHostTests-own-warning-%1.png").arg(running)));

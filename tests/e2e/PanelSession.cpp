@@ -4,10 +4,16 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 
 namespace {
+std::string text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 QByteArray xfcePanelSettings(bool dark, PanelEdge edge, bool awayFromTheCorner)
 {
     // One panel across the screen: a separator that takes the room and the
@@ -79,29 +85,179 @@ PanelSession::PanelSession(PanelHost host, PanelEdge edge, const QSize &screen, 
         QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_bus->address(),
         QStringLiteral("XDG_CONFIG_HOME=") + m_config, QStringLiteral("XDG_CONFIG_DIRS=/etc/xdg:/usr/share"),
         // The test program itself draws offscreen; the session's programs do not.
-        QStringLiteral("QT_QPA_PLATFORM=xcb")};
+        QStringLiteral("QT_QPA_PLATFORM=xcb"),
+        // The tests read and press widgets as assistive technology does.
+        QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")};
+    // Before the programs whose menus it follows; it also tells the bus the
+    // session's display.
+    m_menuWatcher = std::make_unique<MenuWatcher>(m_environment);
     m_windowManager = std::make_unique<SessionProcess>(
         QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, m_environment);
-    // A panel that maps before the window manager runs may be left unmapped
-    // when the manager takes the screen over on a loaded machine.
-    pollUntil([this] { return windowManagerRuns(); }, 20000);
+    // A panel mapped before the window manager has taken the screen over can
+    // stay unmapped for good; openbox names itself on the root window before
+    // it manages the screen, and sets the work area only after.
+    pollUntil([this] { return windowManagerRuns(); }, patienceMs);
     startHost();
 }
 
 bool PanelSession::windowManagerRuns() const
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-        {QStringLiteral("-display"), m_display.display(), QStringLiteral("-root"),
-            QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    xprop.waitForFinished(5000);
-    return xprop.readAllStandardOutput().contains("window id");
+    return m_windowManager && m_windowManager->process().state() == QProcess::Running
+        && windowManagerManages(m_display.display());
 }
 
 void PanelSession::restartPanel()
 {
     m_panel.reset();
     startHost();
+}
+
+bool PanelSession::panelIsMapped() const
+{
+    return isRunning() && hasMappedWindow(m_display.display(), m_panel->process().processId());
+}
+
+void PanelSession::click(const QPoint &at, int button) const
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+        QStringLiteral("click"), QString::number(button)});
+}
+
+void PanelSession::keys(const QStringList &names) const
+{
+    xdotool(QStringList {QStringLiteral("key")} << names);
+}
+
+void PanelSession::movePointer(const QPoint &to) const
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+QImage PanelSession::waitForStill(const QRect &area, int quietMs, int timeoutMs) const
+{
+    return ::waitForStill(m_display, area, quietMs, timeoutMs);
+}
+
+QImage PanelSession::waitForPanel(int timeoutMs) const
+{
+    const QRect strip = panelArea();
+    // Drawn: along its middle the strip is not all the desktop's colour.
+    const auto drawn = [&](const QImage &shot) {
+        if (shot.isNull())
+            return false;
+        const QRgb desktop = shot.pixel(shot.rect().center());
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (shot.pixel(x, strip.center().y()) != desktop)
+                return true;
+        return false;
+    };
+    QImage shot;
+    const bool shown = pollUntil(
+        [&] {
+            if (!panelIsMapped() || !drawn(grab()))
+                return false;
+            shot = waitForStill(strip, 500, timeoutMs);
+            return drawn(shot);
+        },
+        timeoutMs);
+    if (!shown) {
+        FailureRecord::save(QStringLiteral("no-panel"));
+        return {};
+    }
+    return shot;
+}
+
+QRect PanelSession::waitForIcon(const QImage &empty, int timeoutMs) const
+{
+    const QRect strip = panelArea();
+    QRect icon;
+    const bool shown = pollUntil(
+        [&] {
+            if (differenceIn(empty, grab(), strip).isNull())
+                return false;
+            // The panel may show an empty slot before it has the icon, or
+            // the icon before the text beside it: the picture that holds.
+            const QImage still = waitForStill(strip, 500, timeoutMs);
+            icon = differenceIn(empty, still, strip);
+            return !icon.isNull();
+        },
+        timeoutMs);
+    if (!shown) {
+        const QStringList files = FailureRecord::save(QStringLiteral("no-icon"));
+        ADD_FAILURE() << "no icon came on the panel (" << panelReport().toStdString() << "); see "
+                      << files.join(QStringLiteral(", ")).toStdString();
+        return {};
+    }
+    return icon;
+}
+
+QList<AccessibleObject> PanelSession::accessibleObjects(const QString &name, const QString &role) const
+{
+    return accessibility().objects(name, role);
+}
+
+std::optional<AccessibleObject> PanelSession::waitForAccessible(
+    const QString &name, const QString &role, int timeoutMs) const
+{
+    return accessibility().waitFor(name, role, timeoutMs);
+}
+
+::testing::AssertionResult PanelSession::pressAccessible(const QString &name, const QString &role) const
+{
+    return accessibility().press(name, role, patienceMs);
+}
+
+::testing::AssertionResult PanelSession::focusAccessible(const QString &name, const QString &role) const
+{
+    return accessibility().focus(name, role, patienceMs);
+}
+
+::testing::AssertionResult PanelSession::clickAccessible(const QString &name, const QString &role) const
+{
+    const std::optional<AccessibleObject> object = waitForAccessible(name, role);
+    if (!object)
+        return ::testing::AssertionFailure()
+            << "nothing named \"" << name.toStdString() << "\" shows; shown:\n"
+            << accessibleTree().toStdString();
+    click(object->rect.center(), 1);
+    return ::testing::AssertionSuccess();
+}
+
+QString PanelSession::accessibleTree() const
+{
+    return accessibility().dump();
+}
+
+::testing::AssertionResult PanelSession::openPanelMenu(const QRect &icon)
+{
+    m_menuArea = {};
+    const QImage before = grab();
+    click(icon.center(), 3);
+    const QList<AccessibleObject> items = m_menuWatcher->waitForMenu(m_display, before, patienceMs);
+    if (items.isEmpty()) {
+        const QStringList files = FailureRecord::save(QStringLiteral("no-menu"));
+        return ::testing::AssertionFailure()
+            << "no menu came up on a right click at the icon (" << text(icon) << "); see "
+            << files.join(QStringLiteral(", ")).toStdString() << "; shown:\n"
+            << accessibleTree().toStdString();
+    }
+    for (const AccessibleObject &item : items)
+        m_menuArea |= item.rect;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PanelSession::chooseMenuItem(const QString &name)
+{
+    AccessibleObject item;
+    if (::testing::AssertionResult found = m_menuWatcher->findItem(name, &item); !found)
+        return found;
+    click(item.rect.center(), 1);
+    // The menu closes once the item is chosen.
+    if (!pollUntil([&] { return m_menuWatcher->shownItems().isEmpty(); }, patienceMs))
+        return ::testing::AssertionFailure()
+            << "the menu stayed open after a click on \"" << name.toStdString() << "\"";
+    m_menuArea = {};
+    return ::testing::AssertionSuccess();
 }
 
 QString PanelSession::panelReport() const
@@ -169,17 +325,12 @@ void PanelSession::startHost()
         break;
     }
     }
+    pollUntil([this] { return panelIsMapped(); }, patienceMs);
 }
 
 QString PanelSession::xdotool(const QStringList &arguments) const
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display());
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return xdotoolOn(display(), arguments);
 }
 
 QRect PanelSession::windowGeometry(const QString &id) const

@@ -3,9 +3,12 @@
 #include "DesktopSession.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // A desktop session on its own display and bus as a user's login starts
 // it: Xvfb, openbox, a private bus and one of the panels Debian ships, with
@@ -17,6 +20,9 @@ class PanelSession
 {
 public:
     static constexpr int panelHeight = 26;
+    // How long a step may take before it counts as failed: far more than a
+    // loaded machine needs, so that only a fault reaches it.
+    static constexpr int patienceMs = 60000;
 
     // `awayFromTheCorner`: the tray ends some way before the screen's
     // right edge, as where a clock follows it, instead of in the corner.
@@ -41,9 +47,46 @@ public:
     QString xdotool(const QStringList &arguments) const;
     // A window's place and size as xdotool reports them.
     QRect windowGeometry(const QString &id) const;
-    // Starts the panel program again (trayer, on a loaded machine, now and
-    // then runs without ever drawing).
+    // Starts the panel program again and waits for its window.
     void restartPanel();
+    // The panel program's window is mapped.
+    bool panelIsMapped() const;
+
+    // The pointer and the keyboard, as a user works them (xdotool).
+    void click(const QPoint &at, int button = 1) const;
+    void keys(const QStringList &names) const;
+    void movePointer(const QPoint &to) const;
+
+    // Waits until nothing in `area` has changed for `quietMs`, and answers
+    // the picture of the whole screen then (a null image after `timeoutMs`).
+    QImage waitForStill(const QRect &area, int quietMs = 500, int timeoutMs = patienceMs) const;
+    // The panel drawn (its strip differs from the bare desktop) and holding
+    // still: the whole screen then. A failure leaves a screenshot.
+    QImage waitForPanel(int timeoutMs = patienceMs) const;
+    // The icon a program put on the panel since `empty` (the whole screen
+    // before it started), once the panel holds still; a null rectangle
+    // (with a screenshot saved) when none came.
+    QRect waitForIcon(const QImage &empty, int timeoutMs = patienceMs) const;
+
+    // The session's accessible tree (Ampora joins it: environment() sets
+    // QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+    AccessibleTree accessibility() const { return AccessibleTree(m_environment); }
+    QList<AccessibleObject> accessibleObjects(const QString &name, const QString &role = {}) const;
+    std::optional<AccessibleObject> waitForAccessible(
+        const QString &name, const QString &role = {}, int timeoutMs = patienceMs) const;
+    ::testing::AssertionResult pressAccessible(const QString &name, const QString &role = {}) const;
+    ::testing::AssertionResult focusAccessible(const QString &name, const QString &role = {}) const;
+    // Clicks the middle of the object with the pointer.
+    ::testing::AssertionResult clickAccessible(const QString &name, const QString &role = {}) const;
+    QString accessibleTree() const;
+
+    // Right-clicks the icon and returns once a menu is mapped and drawn
+    // with its items; its area is menuArea().
+    ::testing::AssertionResult openPanelMenu(const QRect &icon);
+    QRect menuArea() const { return m_menuArea; }
+    // Clicks the item of the open menu named `name`; the message of a
+    // failure names the items the menu has.
+    ::testing::AssertionResult chooseMenuItem(const QString &name);
 
 private:
     void startHost();
@@ -59,4 +102,6 @@ private:
     QStringList m_environment;
     std::unique_ptr<SessionProcess> m_windowManager;
     std::unique_ptr<SessionProcess> m_panel;
+    std::unique_ptr<MenuWatcher> m_menuWatcher;
+    QRect m_menuArea;
 };

@@ -3,11 +3,9 @@
 #include "PanelSession.h"
 #include "TestTools.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -26,26 +24,32 @@ QString appPath()
     return qEnvironmentVariable("AMPORA_APP");
 }
 
+// Where two pictures differ inside `area`, or a null rectangle.
+QRect changedArea(const QImage &a, const QImage &b, const QRect &area)
+{
+    QRect changed;
+    const QRect inside = area & a.rect() & b.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
 class PreferencesEndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         for (const QString &tool : {QStringLiteral("trayer"), QStringLiteral("openbox"),
-                 QStringLiteral("Xvfb"), QStringLiteral("xdotool")})
+                 QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop")})
             AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(tool), tool.toStdString());
+        AMPORA_SKIP_WITHOUT_TOOL(TestTools::pythonModule(QStringLiteral("pyatspi")), "python3-pyatspi");
         ASSERT_TRUE(QFileInfo(appPath()).isExecutable());
         session = std::make_unique<PanelSession>(PanelHost::TrayerLight, PanelEdge::Top, kScreen);
-        ASSERT_TRUE(session->isRunning());
-        ASSERT_TRUE(pollUntil(
-            [&] {
-                const QImage first = session->panel();
-                QTest::qWait(700);
-                empty = session->panel();
-                return !first.isNull() && empty == first;
-            },
-            60000))
-            << session->panelReport().toStdString();
+        ASSERT_TRUE(session->panelIsMapped()) << session->panelReport().toStdString();
+        empty = session->waitForPanel();
+        ASSERT_FALSE(empty.isNull()) << "the panel never showed; " << session->panelReport().toStdString();
         // Not a first start: no welcome window in front.
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("WelcomeWindowShown"), true);
@@ -74,51 +78,20 @@ protected:
     }
 
     QString xdotool(const QStringList &arguments) const { return session->xdotool(arguments); }
-    void keys(const QStringList &names) const { xdotool(QStringList {QStringLiteral("key")} << names); }
-    void click(const QPoint &at, int button) const
-    {
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-            QStringLiteral("click"), QString::number(button)});
-    }
+    void keys(const QStringList &names) const { session->keys(names); }
 
-    // The icon once the panel shows it and holds still: the part of the
-    // panel that Ampora changed.
-    QRect waitForIcon()
+    // Right-click on the icon, then "Preferences…" in Ampora's menu.
+    // Answers the preferences window's client frame, the window activated
+    // so that keys go to it.
+    ::testing::AssertionResult openPreferences(const QRect &icon, QRect *frame = nullptr)
     {
-        QRect icon;
-        pollUntil(
-            [&] {
-                const QImage first = session->panel();
-                icon = changedArea(empty, first);
-                if (icon.isNull())
-                    return false;
-                QTest::qWait(1000);
-                return session->panel() == first;
-            },
-            30000);
-        return icon.translated(session->panelArea().topLeft());
-    }
-    static QRect changedArea(const QImage &a, const QImage &b)
-    {
-        QRect changed;
-        for (int y = 0; y < qMin(a.height(), b.height()); ++y)
-            for (int x = 0; x < qMin(a.width(), b.width()); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y))
-                    changed |= QRect(x, y, 1, 1);
-        return changed;
-    }
-
-    // Right-click on the icon, then "Preferences…", the fourth item of
-    // Ampora's menu. Answers the preferences window's client frame, the
-    // window activated so that keys go to it.
-    std::optional<QRect> openPreferences(const QRect &icon)
-    {
-        click(icon.center(), 3);
-        QTest::qWait(800);
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-            QStringLiteral("Return")});
+        if (::testing::AssertionResult opened = session->openPanelMenu(icon); !opened)
+            return opened;
+        if (::testing::AssertionResult chosen = session->chooseMenuItem(QStringLiteral("Preferences…"));
+            !chosen)
+            return chosen;
         // Off the icon, so that the panel shows it as it is, without hover.
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("700")});
+        session->movePointer(QPoint(10, kScreen.height() - 68));
         QString id;
         if (!pollUntil(
                 [&] {
@@ -127,22 +100,12 @@ protected:
                              .section(QLatin1Char('\n'), 0, 0);
                     return !id.isEmpty();
                 },
-                20000))
-            return std::nullopt;
+                PanelSession::patienceMs))
+            return ::testing::AssertionFailure() << "\"Preferences…\" opened no preferences window";
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        const QRect frame = session->windowGeometry(id);
-        // The pane's widgets take the keys once the window is shown.
-        QTest::qWait(500);
-        return frame;
-    }
-
-    // The toolbar's second item, under its bell.
-    void openNotificationsPane(const QRect &window)
-    {
-        click(window.topLeft() + QPoint(114, 25), 1);
-        QTest::qWait(500);
-        // The warning's box, its level's box, then the level's slider.
-        keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+        if (frame)
+            *frame = session->windowGeometry(id);
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<PanelSession> session;
@@ -156,65 +119,68 @@ protected:
 TEST_F(PreferencesEndToEnd, TheGeneralPaneSwitchesLoginStartAndThePanelText)
 {
     startApp();
-    const QRect icon = waitForIcon();
+    const QRect icon = session->waitForIcon(empty);
     ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
-    const QImage withText = session->panel();
-    const std::optional<QRect> window = openPreferences(icon);
-    ASSERT_TRUE(window.has_value()) << "the panel menu opened no preferences window";
+    const QImage withText = session->waitForStill(session->panelArea());
+    ASSERT_TRUE(openPreferences(icon));
 
-    // The pane opens with the login switch in focus.
-    keys({QStringLiteral("space")});
-    ASSERT_EVENTUALLY_TRUE(QFileInfo::exists(autostartEntry()), 10000);
+    // A click on the login switch, then the keyboard (the click gave it the focus).
+    const QString login = QStringLiteral("Start Ampora at login");
+    ASSERT_TRUE(session->clickAccessible(login));
+    ASSERT_EVENTUALLY_TRUE(QFileInfo::exists(autostartEntry()), PanelSession::patienceMs)
+        << "\"" << login.toStdString() << "\" wrote no autostart entry";
     EXPECT_TRUE(QSettings(autostartEntry(), QSettings::IniFormat)
                     .value(QStringLiteral("Desktop Entry/Exec"))
                     .toString()
                     .contains(QLatin1String("/ampora-helper")));
     keys({QStringLiteral("space")});
-    ASSERT_EVENTUALLY_TRUE(!QFileInfo::exists(autostartEntry()), 10000);
+    ASSERT_EVENTUALLY_TRUE(!QFileInfo::exists(autostartEntry()), PanelSession::patienceMs);
 
-    // Past the window's switches (the one for keeping it above others is
-    // off while it closes on losing focus) to the panel text's switch.
-    keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-        QStringLiteral("space")});
+    const QString panelText = QStringLiteral("Show a text beside the panel icon");
+    ASSERT_TRUE(session->clickAccessible(panelText));
+    ASSERT_EVENTUALLY_TRUE(savedSetting(QStringLiteral("ShowInMenuBar")).toString() == QLatin1String("false"),
+        PanelSession::patienceMs);
     ASSERT_EVENTUALLY_TRUE(
-        savedSetting(QStringLiteral("ShowInMenuBar")).toString() == QLatin1String("false"), 10000);
-    ASSERT_EVENTUALLY_TRUE(!changedArea(withText, session->panel()).isNull(), 10000)
+        !changedArea(withText, session->grab(), session->panelArea()).isNull(), PanelSession::patienceMs)
         << "the panel still shows the text";
 
     keys({QStringLiteral("space")});
-    ASSERT_EVENTUALLY_TRUE(
-        savedSetting(QStringLiteral("ShowInMenuBar")).toString() == QLatin1String("true"), 10000);
-    if (!pollUntil([&] { return changedArea(withText, session->panel()).isNull(); }, 10000)) {
-        session->panel().save(QDir::current().filePath(QStringLiteral("PreferencesEndToEnd-text-back.png")));
-        withText.save(QDir::current().filePath(QStringLiteral("PreferencesEndToEnd-text-before.png")));
-        FAIL() << "the text is not back as it was";
-    }
+    ASSERT_EVENTUALLY_TRUE(savedSetting(QStringLiteral("ShowInMenuBar")).toString() == QLatin1String("true"),
+        PanelSession::patienceMs);
+    EXPECT_TRUE(
+        pollUntil([&] { return changedArea(withText, session->grab(), session->panelArea()).isNull(); },
+            PanelSession::patienceMs))
+        << "the text is not back as it was";
 }
 
 TEST_F(PreferencesEndToEnd, TheLowBatteryLevelIsSavedAndKeptAfterARestart)
 {
     const QString level = QStringLiteral("Notifications/Battery/level-amount");
+    const QString slider = QStringLiteral("Battery level");
     startApp();
-    QRect icon = waitForIcon();
+    QRect icon = session->waitForIcon(empty);
     ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
-    std::optional<QRect> window = openPreferences(icon);
-    ASSERT_TRUE(window.has_value()) << "the panel menu opened no preferences window";
-    openNotificationsPane(*window);
+    ASSERT_TRUE(openPreferences(icon));
+    ASSERT_TRUE(session->clickAccessible(QStringLiteral("Notifications"), QStringLiteral("check box")));
+    ASSERT_TRUE(session->focusAccessible(slider, QStringLiteral("slider")));
     // From the default 20 % one page up.
     keys({QStringLiteral("Prior")});
-    ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 30, 10000)
+    ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 30, PanelSession::patienceMs)
         << savedSetting(level).toString().toStdString();
 
     ASSERT_TRUE(stopApp());
     EXPECT_EQ(savedSetting(level).toInt(), 30);
     startApp();
-    icon = waitForIcon();
+    icon = session->waitForIcon(empty);
     ASSERT_TRUE(icon.isValid()) << "no icon on the panel after the restart";
-    window = openPreferences(icon);
-    ASSERT_TRUE(window.has_value()) << "no preferences window after the restart";
-    openNotificationsPane(*window);
-    // The slider starts where it was left: one page up from there.
+    ASSERT_TRUE(openPreferences(icon)) << "after the restart";
+    ASSERT_TRUE(session->clickAccessible(QStringLiteral("Notifications"), QStringLiteral("check box")));
+    const std::optional<AccessibleObject> shown
+        = session->waitForAccessible(slider, QStringLiteral("slider"));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->value.value_or(-1), 30) << "the slider starts where it was left";
+    ASSERT_TRUE(session->focusAccessible(slider, QStringLiteral("slider")));
     keys({QStringLiteral("Prior")});
-    ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 40, 10000)
+    ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 40, PanelSession::patienceMs)
         << savedSetting(level).toString().toStdString();
 }

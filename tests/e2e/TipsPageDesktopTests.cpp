@@ -1,7 +1,7 @@
 // The real Ampora program docked under its icon in a real tray (trayer) on
 // Xvfb with openbox, on a private bus whose settings portal turns from light
 // to dark: the icon's click opens the window, the toolbar's settings menu
-// leads to the tips from the keyboard, Esc leads back, and both pages follow
+// leads to the tips, Esc leads back, and both pages follow
 // the scheme live. AMPORA_DOCS_DIR=docs renews the main window's screenshots
 // kept in the repository.
 #include "DesktopSession.h"
@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
-#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -71,9 +70,16 @@ protected:
         environment = {QStringLiteral("DISPLAY=") + display.display(),
             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus.address(),
             QStringLiteral("XDG_CONFIG_HOME=") + config,
-            QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(), QStringLiteral("QT_QPA_PLATFORM=xcb")};
+            QStringLiteral("AMPORA_POWER_SUPPLY_DIR=") + power.root(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+            QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")};
+        AMPORA_SKIP_WITHOUT_TOOL(TestTools::pythonModule(QStringLiteral("pyatspi")), "python3-pyatspi");
+        // Before Ampora, whose menus it follows.
+        menus = std::make_unique<MenuWatcher>(environment);
+        ASSERT_TRUE(menus->isRunning());
         windowManager = std::make_unique<SessionProcess>(
             QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")}, environment);
+        // A tray mapped before the window manager manages the screen may stay unmapped.
+        ASSERT_TRUE(pollUntil([&] { return windowManagerManages(display.display()); }, kTimeoutMs));
         tray = std::make_unique<SessionProcess>(QStringLiteral("trayer"),
             QStringList {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
@@ -82,7 +88,9 @@ protected:
                 QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--tint"),
                 QStringLiteral("0x3c3c3c")},
             environment);
-        QTest::qWait(1000);
+        ASSERT_TRUE(pollUntil(
+            [&] { return hasMappedWindow(display.display(), tray->process().processId()); }, kTimeoutMs))
+            << "the tray never showed";
         app = std::make_unique<SessionProcess>(
             qEnvironmentVariable("AMPORA_APP"), QStringList {}, environment);
     }
@@ -130,16 +138,7 @@ protected:
     // Waits until the area holds still, and answers it.
     QImage settled(const QRect &area) const
     {
-        QImage shot;
-        pollUntil(
-            [&] {
-                const QImage first = grab().copy(area);
-                QTest::qWait(400);
-                shot = grab().copy(area);
-                return !shot.isNull() && shot == first;
-            },
-            kTimeoutMs);
-        return shot;
+        return waitForStill(display, area, 400, kTimeoutMs).copy(area);
     }
     void setScheme(uint scheme) { settings->setScheme(scheme); }
     void click(const QPoint &at) const
@@ -169,6 +168,7 @@ protected:
     std::unique_ptr<FakeSettingsPortal> settings;
     FakePowerSupply power;
     QStringList environment;
+    std::unique_ptr<MenuWatcher> menus;
     std::unique_ptr<SessionProcess> windowManager;
     std::unique_ptr<SessionProcess> tray;
     std::unique_ptr<SessionProcess> app;
@@ -201,6 +201,11 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
         uint portalValue;
         bool dark;
     };
+    // The toolbar's settings button, found as assistive technology finds it.
+    const std::optional<AccessibleObject> settingsButton
+        = AccessibleTree(environment)
+              .waitFor(QStringLiteral("Settings"), QStringLiteral("push button"), kTimeoutMs);
+    ASSERT_TRUE(settingsButton.has_value()) << AccessibleTree(environment).dump().toStdString();
     const Scheme schemes[] = {{"light", 2, false}, {"dark", 1, true}};
     for (const Scheme &scheme : schemes) {
         SCOPED_TRACE(scheme.name);
@@ -212,21 +217,23 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
             },
             kTimeoutMs))
             << "the window did not turn " << scheme.name;
-        // A few live samples in the graph for the picture.
-        for (int second = 0; second < (qEnvironmentVariableIsEmpty("AMPORA_DOCS_DIR") ? 1 : 12); ++second) {
+        // For the pictures, a few live samples in the graph: each one moves it.
+        for (int sample = 0; sample < (qEnvironmentVariableIsEmpty("AMPORA_DOCS_DIR") ? 0 : 12); ++sample) {
+            const QImage shown = grab().copy(main);
             power.setAttribute(QStringLiteral("BAT0"), QStringLiteral("current_now"),
-                QString::number(1100000 + (second * 7 % 9) * 60000));
-            QTest::qWait(1000);
+                QString::number(1100000 + (sample * 7 % 9) * 60000));
+            ASSERT_TRUE(pollUntil([&] { return grab().copy(main) != shown; }, kTimeoutMs));
         }
         const QImage modulesToolbar = settled(toolbar);
         keep(main, QStringLiteral("main-window-details-%1.png").arg(QLatin1String(scheme.name)));
 
-        // The settings button, then the menu from the keyboard: the
-        // window's group (show, dock, reset), Preferences…, then Tips.
-        click(QPoint(main.left() + 311, main.top() + 26));
-        QTest::qWait(500);
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-            QStringLiteral("Down"), QStringLiteral("Return")});
+        // The settings button, then "Tips" in its menu.
+        const QImage beforeMenu = grab();
+        click(settingsButton->rect.center());
+        ASSERT_FALSE(menus->waitForMenu(display, beforeMenu, kTimeoutMs).isEmpty()) << "no settings menu";
+        AccessibleObject tips;
+        ASSERT_TRUE(menus->findItem(QStringLiteral("Tips"), &tips));
+        click(tips.rect.center());
         xdotool({QStringLiteral("mousemove"), QString::number(main.left() - 200), QStringLiteral("400")});
         ASSERT_TRUE(
             pollUntil([&] { return changedShare(grab().copy(toolbar), modulesToolbar) > 0.01; }, kTimeoutMs))

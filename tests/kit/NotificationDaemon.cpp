@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include "PollUntil.h"
+
 namespace {
 constexpr int kStartTimeoutMs = 15000;
 
@@ -50,8 +52,8 @@ NotificationDaemon::NotificationDaemon(Service service)
 {
     if (!startBus(service == Service::ActivatableOnly))
         return;
-    m_shippedTimeouts = service == Service::DunstAsShipped;
-    if ((service == Service::Dunst || m_shippedTimeouts) && startDisplay())
+    m_timeouts = service == Service::DunstWithTimeouts;
+    if ((service == Service::Dunst || m_timeouts) && startDisplay())
         startDunst();
 }
 
@@ -123,25 +125,29 @@ bool NotificationDaemon::startDisplay()
 bool NotificationDaemon::startDunst()
 {
     const QString config = m_dir.filePath(QStringLiteral("dunstrc"));
-    // Nothing expires, so what was shown is still there to read back.
+    // Nothing expires, so what was shown is still there to read back; or
+    // what expires goes soon, so that a test sees it go without waiting
+    // long. A display nobody types on is idle, and dunst keeps everything
+    // while the user is idle unless told otherwise.
     writeFile(config,
-        m_shippedTimeouts
-            ? QByteArray("[global]\n    font = Monospace 8\n")
-            : QByteArray("[global]\n    font = Monospace 8\n[urgency_low]\n    timeout = 0\n"
-                         "[urgency_normal]\n    timeout = 0\n[urgency_critical]\n    timeout = 0\n"));
+        m_timeouts ? QByteArray("[global]\n    font = Monospace 8\n    idle_threshold = 0\n"
+                                "[urgency_low]\n    timeout = 1\n[urgency_normal]\n    timeout = 1\n"
+                                "[urgency_critical]\n    timeout = 0\n")
+                   : QByteArray("[global]\n    font = Monospace 8\n[urgency_low]\n    timeout = 0\n"
+                                "[urgency_normal]\n    timeout = 0\n[urgency_critical]\n    timeout = 0\n"));
     m_dunst = std::make_unique<QProcess>();
     m_dunst->setProcessEnvironment(environment());
     m_dunst->setProcessChannelMode(QProcess::MergedChannels);
     m_dunst->start(QStringLiteral("dunst"), {QStringLiteral("-config"), config});
     QDBusConnectionInterface *bus = connection().interface();
-    QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value())
-            return true;
-        if (m_dunst->state() == QProcess::NotRunning)
-            break;
-        QTest::qWait(50);
-    }
+    const bool registered = pollUntil(
+        [&] {
+            return m_dunst->state() == QProcess::NotRunning
+                || (bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value());
+        },
+        kStartTimeoutMs);
+    if (registered && m_dunst->state() != QProcess::NotRunning)
+        return true;
     m_error = QStringLiteral("dunst did not start: ") + QString::fromUtf8(m_dunst->readAll());
     return false;
 }
@@ -178,6 +184,11 @@ int NotificationDaemon::displayedCount() const
 QList<QJsonObject> NotificationDaemon::closeAllAndReadHistory() const
 {
     dunstctl({QStringLiteral("close-all")});
+    return history();
+}
+
+QList<QJsonObject> NotificationDaemon::history() const
+{
     // Asked over the bus directly: `dunstctl history` needs busctl, which a
     // machine without systemd does not have.
     const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),

@@ -16,9 +16,10 @@
 class NotificationDaemon
 {
 public:
-    // Dunst keeps everything on screen; DunstAsShipped has dunst's own
-    // timeouts (normal notifications go after 10 s, critical ones stay).
-    enum class Service { None, Dunst, ActivatableOnly, DunstAsShipped };
+    // Dunst keeps everything on screen; DunstWithTimeouts lets low and
+    // normal notifications go after a second (as shipped, after 10 s) and
+    // keeps critical ones, as shipped.
+    enum class Service { None, Dunst, ActivatableOnly, DunstWithTimeouts };
 
     explicit NotificationDaemon(Service service);
     ~NotificationDaemon();
@@ -36,6 +37,8 @@ public:
     // Closes what is on screen, then reads the daemon's history, newest
     // first, as {"appname", "summary", "body", "urgency", "icon_path"} objects.
     QList<QJsonObject> closeAllAndReadHistory() const;
+    // The daemon's history as it stands: what expired or was closed.
+    QList<QJsonObject> history() const;
 
     // Quits dunst, as a crash or a logout of the service would; start it
     // again with restartDunst.
@@ -48,7 +51,7 @@ private:
     bool startDunst();
     QProcessEnvironment environment() const;
 
-    bool m_shippedTimeouts = false;
+    bool m_timeouts = false;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_display;

@@ -1,5 +1,6 @@
 #include "TestTools.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace TestTools {
@@ -11,6 +12,15 @@ bool required()
 bool installed(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool pythonModule(const QString &module)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ") + module});
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit
+        && python.exitCode() == 0;
 }
 
 std::string missingMessage(const std::string &tool)

@@ -12,6 +12,8 @@ namespace TestTools {
 bool required();
 // The program is on the PATH.
 bool installed(const QString &program);
+// The system's python3 can import the module (python3-pyatspi, python3-dbus, …).
+bool pythonModule(const QString &module);
 std::string missingMessage(const std::string &tool);
 } // namespace TestTools
 

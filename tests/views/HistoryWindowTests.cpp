@@ -112,9 +112,11 @@ struct Window
         return pollUntil(
                    [&] { return !results.isEmpty() && calculator->pendingRequestCount() == 0; }, kTimeoutMs)
             && pollUntil([&] {
+                   // Results posted from the worker but not yet delivered.
                    const int before = int(results.size());
-                   QTest::qWait(30);
-                   return int(results.size()) == before;
+                   QCoreApplication::sendPostedEvents();
+                   QCoreApplication::processEvents();
+                   return int(results.size()) == before && calculator->pendingRequestCount() == 0;
                });
     }
 
@@ -188,7 +190,7 @@ TEST(HistoryWindow, HoldingPrevShowsTheLastPageAsked)
         window.controller->goBack();
         // Some presses land while a page is being calculated, some after.
         if (i % 7 == 0)
-            QTest::qWait(1);
+            QCoreApplication::processEvents();
         EXPECT_LE(window.calculator->pendingRequestCount(), 1) << "outdated pages are never queued";
     }
     ASSERT_TRUE(window.settle());
@@ -298,7 +300,6 @@ TEST(HistoryWindow, HoverShowsTheBarsDurations)
 
     // Above the segments: no caption in bold.
     window.controller->didHoverOverBarAtIndex(window.graph(), 0, std::nullopt);
-    QTest::qWait(1);
     ASSERT_EVENTUALLY_TRUE(!popover.chargingDetailLabel->font().bold(), kTimeoutMs);
     EXPECT_FALSE(popover.batteryDetailLabel->font().bold());
 
@@ -400,7 +401,9 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
     // The same zone again is no change.
     window.results.clear();
     watcher.systemTimeZoneDidChange();
-    QTest::qWait(50);
+    EXPECT_EQ(window.calculator->pendingRequestCount(), 0) << "no page asked for again";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.results.isEmpty());
 
     qputenv("TZ", savedZone);

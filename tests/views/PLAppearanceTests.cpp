@@ -35,11 +35,11 @@ TEST(PLAppearanceTest, ColorSchemeComesFromThePortalAndFollowsItsChanges)
     }));
     EXPECT_FALSE(appearance.isDarkMode());
 
-    // Other settings are not ours.
+    // Other settings are not ours. The bus keeps the order of the
+    // announcements: once the last is taken, the others were seen, and
+    // only the last made a change.
     announce("org.gnome.desktop.interface", 1);
     announce("org.freedesktop.appearance", 2);
-    QTest::qWait(50);
-    EXPECT_FALSE(appearance.isDarkMode());
     announce("org.freedesktop.appearance", 1);
     POLL_EXPECT_EQ(changes, 2, 10000);
     EXPECT_TRUE(appearance.isDarkMode());

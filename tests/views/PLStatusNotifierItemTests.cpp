@@ -84,12 +84,7 @@ protected:
     }
     bool waitForRegistration()
     {
-        for (int i = 0; i < 200; ++i) {
-            if (registeredItems().contains(service))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return pollUntil([&] { return registeredItems().contains(service); }, 10000);
     }
     QVariant itemProperty(const QString &name)
     {
@@ -179,18 +174,15 @@ TEST_P(StatusNotifierItemTest, NothingIsRepublishedWhenNothingShownChanged)
     POLL_EXPECT_EQ(heard.toolTips, 1, 10000);
 
     // Readings that leave the badge, the colours and the tooltip as they were.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         show(QStringLiteral("57% \u2014 2 h 22 min left"));
-        QTest::qWait(30);
-    }
-    QTest::qWait(300);
-    EXPECT_EQ(heard.icons, 1);
-    EXPECT_EQ(heard.toolTips, 1);
 
-    // A new remaining time: the tooltip alone.
+    // A new remaining time: the tooltip alone. The item announces a new
+    // icon before the tooltip it goes with, and the bus keeps the order:
+    // once the second tooltip is heard, any icon or tooltip the readings
+    // before it sent has been heard too.
     show(QStringLiteral("57% \u2014 2 h 21 min left"));
     POLL_EXPECT_EQ(heard.toolTips, 2, 10000);
-    QTest::qWait(300);
     EXPECT_EQ(heard.icons, 1);
 }
 

@@ -393,7 +393,7 @@ TEST(STStatusItemTest, UnchangedContentIsNeitherDrawnNorPushedAgain)
     // The same reading again, as a jittering current brings it.
     for (int i = 0; i < 5; ++i) {
         show(QStringLiteral("57%"), QStringLiteral("57% \u2014 2 h 22 min left"));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(panel->contentUpdates, 1);
     EXPECT_EQ(item->panelImagesDrawn(), drawn);

@@ -109,14 +109,12 @@ TEST(WearPage, TheWearSegmentShowsHealthByMonthInPlaceOfTheBars)
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_EQ(wear->graphView()->highlightedPoint(), std::optional<qsizetype>(34));
     EXPECT_EQ(controller->page(), 0) << "the arrows page through months, not history pages";
-    QTest::qWait(100);
     saveScreenshot(window, QStringLiteral("history-wear-light.png"));
 
     QApplication::setPalette(paletteOfLightness(true));
     ASSERT_TRUE(
         pollUntil([&] { return window->palette().color(QPalette::Window).lightness() < 100; }, kTimeoutMs));
     EXPECT_GT(wear->graphView()->palette().color(QPalette::WindowText).lightness(), 180);
-    QTest::qWait(100);
     saveScreenshot(window, QStringLiteral("history-wear-dark.png"));
     QApplication::setPalette(paletteOfLightness(false));
 
