@@ -17,11 +17,11 @@
 #               and the file opens (strace) in the next, so that tracing
 #               does not count as wakeups
 #
-# Goals: static battery <= 40 opens and <= 6 wakeups a minute; live battery
-# <= 12 wakeups a minute. The main window's live graph samples the current
-# every second while the app runs on battery (shown or not); its share is
-# printed apart. Needs Xvfb, openbox, trayer, dbus-run-session and
-# strace.
+# Goals: static battery <= 30 opens and <= 6 wakeups a minute; live battery
+# <= 12 wakeups a minute. The main window's live graph and details table read
+# the current once a second only while the window shows; hidden, the graph
+# lives on the 15 s re-read, so the one-second share printed apart should be
+# 0 here. Needs Xvfb, openbox, trayer, dbus-run-session and strace.
 set -euo pipefail
 
 live=0
