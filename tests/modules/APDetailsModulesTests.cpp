@@ -229,7 +229,22 @@ TEST(APPowerUsageSampler, RestsWhileNobodyCouldSeeAReading)
         QCoreApplication::processEvents();
         EXPECT_EQ(m.sampler.isRunning(), step.ticking);
     }
+
+    // A reading from before the rest is not shown as the current of now.
+    m.window.show();
+    QCoreApplication::processEvents();
+    m.tickWith(-400);
+    m.window.hide();
+    QCoreApplication::processEvents();
+    Values later;
+    later.instantAmperage = -900;
+    m.canned.sources->next = CannedBattery::reading(later);
+    m.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA"));
+
     m.sampler.stop();
+    m.window.hide();
     m.window.show();
     EXPECT_FALSE(m.sampler.isRunning()) << "a stopped sampler stays stopped";
 }
