@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
-  libplist-dev libudev-dev libcanberra-dev libsqlite3-dev libicu-dev libgl-dev
+  libplist-dev libudev-dev libcanberra-dev libsqlite3-dev libicu-dev libgl-dev libxcb1-dev
   sound-theme-freedesktop sox
 )
 # Every program and data package the tests start or read; with
@@ -19,7 +19,7 @@ test_packages=(
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
-  appstream desktop-file-utils bash-completion
+  appstream desktop-file-utils bash-completion faketime
   clang-format
 )
 package_packages=(

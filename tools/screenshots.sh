@@ -7,7 +7,8 @@
 #                                  (default: builds build/release first)
 # Writes docs/panel-light.png, docs/panel-dark.png,
 # docs/notification-light.png and the main window docked under the panel
-# icon, docs/main-window-light.png and docs/main-window-dark.png.
+# icon, docs/main-window-light.png and docs/main-window-dark.png, then
+# charging, docs/main-window-charging-light.png and -dark.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -33,7 +34,7 @@ fake_battery() {
   mkdir -p "$root/BAT0" "$root/AC"
   local -A values=([type]=Battery [present]=1 [status]=Discharging [capacity]=$capacity
     [charge_full]=4500000 [charge_full_design]=5000000 [current_now]=1200000
-    [voltage_now]=11400000 [cycle_count]=312 [technology]=Li-ion)
+    [voltage_now]=11400000 [cycle_count]=312 [technology]=Li-ion [time_to_full_now]=2400)
   values[charge_now]=$((4500000 * capacity / 100))
   for name in "${!values[@]}"; do printf '%s\n' "${values[$name]}" >"$root/BAT0/$name"; done
   printf 'Mains\n' >"$root/AC/type"
@@ -164,6 +165,18 @@ session() {
           import -display "$DISPLAY" -window root "$HOME/main-window.png"
           convert "$HOME/main-window.png" -crop "$((1280 - X + 10))x$((Y + HEIGHT + 10))+$((X - 10))+0" +repage \
             "$OUT/main-window-$SCHEME.png"
+          # Plugged in: the time to full, after the next re-read (15 s),
+          # with the pointer off the item so that no tooltip covers it.
+          xdotool mousemove 640 500
+          printf "Charging\n" >"$AMPORA_POWER_SUPPLY_DIR/BAT0/status"
+          printf "1\n" >"$AMPORA_POWER_SUPPLY_DIR/AC/online"
+          sleep 17
+          import -display "$DISPLAY" -window root "$HOME/main-window-charging.png"
+          convert "$HOME/main-window-charging.png" \
+            -crop "$((1280 - X + 10))x$((Y + HEIGHT + 10))+$((X - 10))+0" +repage \
+            "$OUT/main-window-charging-$SCHEME.png"
+          printf "Discharging\n" >"$AMPORA_POWER_SUPPLY_DIR/BAT0/status"
+          printf "0\n" >"$AMPORA_POWER_SUPPLY_DIR/AC/online"
         fi
         # Off the item, or its tooltip shows in the next picture.
         xdotool mousemove 640 500
@@ -188,4 +201,4 @@ session() {
 
 session light
 session dark
-echo "Screenshots in docs/: panel-light.png panel-dark.png notification-light.png main-window-light.png main-window-dark.png"
+echo "Screenshots in docs/: panel-light.png panel-dark.png notification-light.png main-window-light.png main-window-dark.png main-window-charging-light.png main-window-charging-dark.png"

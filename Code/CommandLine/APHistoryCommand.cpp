@@ -56,9 +56,9 @@ QString historyTable(APHistoryPage::Segment segment, const QList<APChartItem> &i
     const std::unique_ptr<icu::SimpleDateFormat> dates = Format::dateFormatter(rowDateSkeleton(segment));
     for (const APChartItem &item : items) {
         const QList<double> values = item.values();
-        rows << QStringList {Format::date(*dates, item.date()), Format::duration(values.value(0)),
-            Format::duration(values.value(1)), Format::duration(values.value(2)),
-            Format::duration(item.total())};
+        rows << QStringList {Format::date(*dates, APHistoryPage::barDate(segment, item.date())),
+            Format::duration(values.value(0)), Format::duration(values.value(1)),
+            Format::duration(values.value(2)), Format::duration(item.total())};
     }
     const std::array<double, 3> totals = APHistoryPage::totals(items);
     rows << QStringList {QStringLiteral("Total"), Format::duration(totals[0]), Format::duration(totals[1]),
@@ -112,7 +112,8 @@ int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &ou
                 values.append(value);
             bars.append(QJsonObject {
                 {QStringLiteral("title"), APIcu::format(*titleFormatter, item.date())},
-                {QStringLiteral("date"), APIcu::isoDateWithOffset(item.date())},
+                {QStringLiteral("date"),
+                    APIcu::isoDateWithOffset(APHistoryPage::barDate(*segment, item.date()))},
                 {QStringLiteral("values"), values},
                 {QStringLiteral("total"), item.total()},
             });
@@ -135,7 +136,7 @@ int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &ou
             QStringLiteral("charging"), QStringLiteral("fullyCharged"), QStringLiteral("total")});
         for (const APChartItem &item : items) {
             const QList<double> values = item.values();
-            out << APCsv::row({APIcu::isoDateWithOffset(item.date()),
+            out << APCsv::row({APIcu::isoDateWithOffset(APHistoryPage::barDate(*segment, item.date())),
                 APIcu::format(*titleFormatter, item.date()), APCsv::number(values.value(0)),
                 APCsv::number(values.value(1)), APCsv::number(values.value(2)), APCsv::number(item.total())});
         }

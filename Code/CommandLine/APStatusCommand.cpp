@@ -4,6 +4,7 @@
 #include "APCommandLineFormat.h"
 #include "APMenuBarTitleText.h"
 #include "MWPreferences.h"
+#include "PLPowerSources.h"
 #include "PLPowerSourcesOnce.h"
 #include "PLPowerSupplyScanner.h"
 
@@ -116,32 +117,38 @@ QJsonObject APStatusCommand::statusObject(
     const APMenuBarTitleText title = titleFor(*battery, *preferences);
     const QDateTime made = battery->manufactureDate();
     const bool installed = battery->hasBatteryInstalled();
-    // Without a battery every figure is the plain 0 it has always been.
+    // Without a battery every battery figure is unknown: null, never a 0
+    // that reads as a value.
     const Known known(installed ? properties : QVariantMap());
-    auto number = [&](const QString &key, double value) {
-        return installed ? known.number(key, value) : QJsonValue(value);
-    };
-    auto integer = [&](const QString &key, qint64 value) {
-        return installed ? known.integer(key, value) : QJsonValue(value);
-    };
-    const bool healthKnown
-        = !installed || known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
-    const bool currentKnown = !installed || known.has(Keys::registryInstantAmperage);
-    const bool powerKnown = !installed || known.hasAll({Keys::registryAmperage, Keys::registryVoltage});
+    auto number = [&](const QString &key, double value) { return known.number(key, value); };
+    auto integer = [&](const QString &key, qint64 value) { return known.integer(key, value); };
+    auto ifInstalled = [installed](const QJsonValue &value) { return installed ? value : QJsonValue(); };
+    const bool healthKnown = known.hasAll({Keys::registryMaxCapacity, Keys::registryDesignCapacity});
+    const bool currentKnown = known.has(Keys::registryInstantAmperage);
+    const bool powerKnown = known.hasAll({Keys::registryAmperage, Keys::registryVoltage});
+    // The adapter is there with or without a battery.
+    const std::optional<bool> externalPower = installed
+        ? std::optional<bool>(battery->isConnectedToPowerSource())
+        : battery->powerSources()->lastReading().externalPower;
 
     QJsonObject o;
     o.insert(QStringLiteral("hasBatteryInstalled"), installed);
     // A battery that gives no figure for its charge is not at 0 %; the key
     // stays, as every key of this output does.
     o.insert(QStringLiteral("chargeLevel"),
-        !installed || battery->hasChargeLevel() ? QJsonValue(battery->chargeLevel()) : QJsonValue());
+        installed && battery->hasChargeLevel() ? QJsonValue(battery->chargeLevel()) : QJsonValue());
     o.insert(QStringLiteral("health"), healthKnown ? QJsonValue(battery->health()) : QJsonValue());
     o.insert(QStringLiteral("powerUsageRealtime"),
         currentKnown ? QJsonValue(battery->powerUsageRealtime()) : QJsonValue());
-    o.insert(QStringLiteral("isCharging"), battery->isCharging());
-    o.insert(QStringLiteral("isFullyCharged"), battery->isFullyCharged());
-    o.insert(QStringLiteral("isConnectedToPowerSource"), battery->isConnectedToPowerSource());
-    o.insert(QStringLiteral("timeRemainingEstimate"), battery->timeRemainingEstimate());
+    o.insert(QStringLiteral("isCharging"), ifInstalled(battery->isCharging()));
+    o.insert(QStringLiteral("isFullyCharged"), ifInstalled(battery->isFullyCharged()));
+    o.insert(QStringLiteral("isConnectedToPowerSource"),
+        externalPower ? QJsonValue(*externalPower) : QJsonValue());
+    o.insert(QStringLiteral("timeRemainingEstimate"), ifInstalled(battery->timeRemainingEstimate()));
+    // Seconds until full while charging; null when not charging or not known.
+    o.insert(QStringLiteral("timeToFull"),
+        installed && battery->isCharging() && battery->timeToFull() >= 0 ? QJsonValue(battery->timeToFull())
+                                                                         : QJsonValue());
     o.insert(QStringLiteral("cycles"), integer(Keys::registryCycleCount, qint64(battery->cycles())));
     o.insert(
         QStringLiteral("maxCapacity"), integer(Keys::registryDesignCapacity, qint64(battery->maxCapacity())));
@@ -158,7 +165,7 @@ QJsonObject APStatusCommand::statusObject(
     o.insert(QStringLiteral("powerUsageWatts"),
         powerKnown ? QJsonValue(battery->powerUsageWatts()) : QJsonValue());
     o.insert(QStringLiteral("voltage"), integer(Keys::registryVoltage, battery->voltage()));
-    o.insert(QStringLiteral("osxHealth"), textOrNull(battery->osxHealth()));
+    o.insert(QStringLiteral("osxHealth"), installed ? textOrNull(battery->osxHealth()) : QJsonValue());
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
     return o;
@@ -197,6 +204,10 @@ QString APStatusCommand::statusText(
         {QStringLiteral("Fully charged"), yesNo(battery->isFullyCharged())},
         {QStringLiteral("On external power"), yesNo(battery->isConnectedToPowerSource())},
         {QStringLiteral("Time remaining"), timeRemainingText(battery->timeRemainingEstimate())},
+        {QStringLiteral("Time to full"),
+            !battery->isCharging()          ? QStringLiteral("not charging")
+                : battery->timeToFull() < 0 ? QStringLiteral("calculating")
+                                            : Format::duration(battery->timeToFull())},
         {QStringLiteral("Current charge"), charge(Keys::registryCurrentCapacity, battery->currentCharge())},
         {QStringLiteral("Full charge capacity"), charge(Keys::registryMaxCapacity, battery->maxCharge())},
         {QStringLiteral("Design capacity"), charge(Keys::registryDesignCapacity, battery->maxCapacity())},
@@ -230,8 +241,12 @@ int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out
 {
     // One look at the battery: no kernel events, no sleep watcher, so a
     // short-lived command never holds up the computer's sleep.
+    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
     const QString root = PLPowerSupplyScanner::defaultRoot();
-    auto sources = std::make_unique<PLPowerSourcesOnce>(root);
+    // The voltages the app has learnt turn energy figures into the same mAh
+    // as in the app; a look changes nothing, so nothing is kept.
+    auto sources = std::make_unique<PLPowerSourcesOnce>(
+        root, PLConversionVoltages(preferences.batteryFullVoltages(), {}));
     const QString problem = supplyFolderProblem(root, sources->supplyCount());
     if (!problem.isEmpty()) {
         err << options.programName << ": " << problem << '\n';
@@ -239,7 +254,6 @@ int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out
     }
     const QVariantMap properties = sources->read().batteryProperties.value_or(QVariantMap());
     APBattery battery(std::move(sources));
-    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
     if (options.json)
         out << QJsonDocument(statusObject(&battery, properties, &preferences))
                    .toJson(QJsonDocument::Indented);

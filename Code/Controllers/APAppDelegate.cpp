@@ -41,6 +41,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -124,8 +125,13 @@ void APAppDelegate::makeLongLivedObjects()
     publish(m_sleepWake.get());
     m_appearance = std::make_unique<PLAppearance>(QDBusConnection::sessionBus());
     publish(m_appearance.get());
-    m_battery = std::make_unique<APBattery>(
-        std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get()));
+    MWPreferences *preferences = m_preferences.get();
+    PLConversionVoltages voltages(
+        preferences->batteryFullVoltages(), [preferences](const QString &battery, qint64 microVolts) {
+            preferences->setBatteryFullVoltage(battery, microVolts);
+        });
+    m_battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(
+        PLPowerSupplyScanner::defaultRoot(), m_sleepWake.get(), std::move(voltages)));
     publish(m_battery.get());
     m_userNotificationCenter
         = std::make_unique<MWUserNotificationCenter>(PLDesktopNotifications::createIfAvailable());
@@ -134,7 +140,6 @@ void APAppDelegate::makeLongLivedObjects()
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
     publish(m_batteryNotifications.get());
 
-    MWPreferences *preferences = m_preferences.get();
     MWCore::WelcomeRecord record;
     record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
     record.markShown = [preferences] { preferences->setWelcomeWindowShown(true); };
@@ -356,6 +361,8 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
         ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("Reset Window"),
             [this] { m_mainWindowController->resetWindow(); })
         ->setVisible(PLWindowSystem::canPlaceWindows());
+    m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Window,
+        QStringLiteral("Power History…"), [this] { m_mainWindowController->showPowerHistory(); });
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
         QStringLiteral("Tips"), [this] { m_mainWindowController->showTips(); });
     m_mainWindowController->addSettingsMenuAction(
@@ -378,8 +385,29 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
 void APAppDelegate::openHelp()
 {
     const QString guide = PLBundle::userGuidePath();
-    if (guide.isEmpty() || !PLWorkspace::openFile(guide))
+    if (guide.isEmpty() || !PLWorkspace::openFile(guide)) {
         qCWarning(lcWindow).noquote() << QStringLiteral("Could not open the user guide");
+        showHelpFailure(guide);
+    }
+}
+
+void APAppDelegate::showHelpFailure(const QString &guide)
+{
+    // Said once, briefly, where the user looks: the menu item did nothing
+    // visible otherwise.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ampora Help"),
+        guide.isEmpty() ? QStringLiteral("Ampora's guide is missing from this installation.")
+                        : QStringLiteral("No program opened Ampora's guide."),
+        QMessageBox::Ok);
+    if (!guide.isEmpty()) {
+        box->setInformativeText(QStringLiteral("You can open it yourself in a web browser:\n%1").arg(guide));
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void APAppDelegate::watchTimeZone()

@@ -111,6 +111,8 @@ private:
     void watchTimeZone();
     // The user guide shipped in the bundle, in the desktop's browser.
     static void openHelp();
+    // Tells the user that the guide did not open, and where it is.
+    static void showHelpFailure(const QString &guide);
     void applyDockIconMode(QWidget *window, bool showInTaskbar);
 
     HostFactory m_hostFactory;

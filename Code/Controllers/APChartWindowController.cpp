@@ -15,8 +15,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QShortcut>
 #include <QTimer>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -174,6 +177,12 @@ void APChartWindowController::windowDidLoad()
         total->setFont(font);
     }
 
+    m_recordingSinceLabel = new QLabel(window);
+    m_recordingSinceLabel->setAlignment(Qt::AlignCenter);
+    m_recordingSinceLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_recordingSinceLabel->hide();
+    ui.windowLayout->insertWidget(2, m_recordingSinceLabel);
+
     m_wearPage = new APWearPage(ui.wearPage, m_snapshotCalculator, this);
     m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
     m_chartPopover = new MWPopover(window);
@@ -272,8 +281,67 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
 
 void APChartWindowController::goBack()
 {
+    if (!canGoBack())
+        return;
     ++m_page;
     reload();
+}
+
+bool APChartWindowController::canGoBack() const
+{
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    if (!segment)
+        return false;
+    // Until the store has answered, paging is not held back.
+    if (!m_firstRecordKnown)
+        return true;
+    if (!m_firstRecordDate)
+        return false; // nothing recorded yet: there is no page before this one
+    return APHistoryPage::dateRange(*segment, m_page + 1).endDate() >= *m_firstRecordDate;
+}
+
+QString APChartWindowController::recordingSinceText() const
+{
+    if (!m_firstRecordDate || !m_currentDateRange || *m_firstRecordDate <= m_currentDateRange->startDate())
+        return QString();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale::getDefault()));
+    if (!format || U_FAILURE(status))
+        return QString();
+    icu::UnicodeString text;
+    format->format(APIcu::toUDate(*m_firstRecordDate), text);
+    return QStringLiteral("Recording since %1").arg(APIcu::fromUnicode(text));
+}
+
+void APChartWindowController::askForFirstRecordDate()
+{
+    // Once it is known it stays; while the store is empty it is asked again
+    // with each page, as recording may have begun meanwhile. One question at
+    // a time, under a context of its own so that paging never cancels it.
+    if (m_firstRecordDate || m_firstRecordDatePending || !m_recordingSinceLabel)
+        return;
+    m_firstRecordDatePending = true;
+    m_snapshotCalculator->calculateFirstDate(m_recordingSinceLabel, [this](std::optional<double> date) {
+        m_firstRecordDatePending = false;
+        m_firstRecordKnown = true;
+        m_firstRecordDate
+            = date ? std::optional(QDateTime::fromMSecsSinceEpoch(qint64(*date * 1000.0))) : std::nullopt;
+        updatePaging();
+    });
+}
+
+void APChartWindowController::updatePaging()
+{
+    if (!isWindowLoaded() || !m_recordingSinceLabel)
+        return;
+    // Disabled rather than hidden: the row keeps its shape, and the
+    // buttons say where the history ends.
+    ui.prevButton->setEnabled(canGoBack());
+    ui.nextButton->setEnabled(canGoNext());
+    const QString since = recordingSinceText();
+    m_recordingSinceLabel->setText(since);
+    m_recordingSinceLabel->setVisible(!since.isEmpty() && !isShowingWear());
 }
 
 void APChartWindowController::goNext()
@@ -323,6 +391,7 @@ void APChartWindowController::updateWearVisibility()
     }
     ui.chartArea->setVisible(!wear);
     ui.wearPage->setVisible(wear);
+    updatePaging();
     if (wear) {
         if (m_chartPopover)
             m_chartPopover->hide();
@@ -360,6 +429,8 @@ void APChartWindowController::reload()
             m_answered = true;
             processResults(items);
         });
+    askForFirstRecordDate();
+    updatePaging();
     QTimer::singleShot(kLoadingIndicatorDelayMs, this, [this, request] {
         if (request == m_request && !m_answered)
             setLoading(true);
@@ -392,6 +463,21 @@ void APChartWindowController::processResults(const QList<APChartItem> &items)
     m_results = items;
     if (m_chartPopover)
         m_chartPopover->hide();
+    // An hour's bar is measured against the hour and a day's against the
+    // day, with a light scale: four minutes on battery must not fill the
+    // whole bar. Months and years keep the tallest bar as their top.
+    const std::optional<APHistoryPage::Segment> segment = selectedSegment();
+    if (segment == APHistoryPage::Day) {
+        ui.graphView->setMinimumScaleTop(3600);
+        ui.graphView->setScaleMarks({{1800, QStringLiteral("30m")}, {3600, QStringLiteral("1h")}});
+    } else if (segment == APHistoryPage::Week) {
+        ui.graphView->setMinimumScaleTop(86400);
+        ui.graphView->setScaleMarks({{21600, QStringLiteral("6h")}, {43200, QStringLiteral("12h")},
+            {64800, QStringLiteral("18h")}, {86400, QStringLiteral("24h")}});
+    } else {
+        ui.graphView->setMinimumScaleTop(0);
+        ui.graphView->setScaleMarks({});
+    }
     ui.graphView->reload();
     setLoading(false);
     updateChartLabels();
@@ -418,6 +504,9 @@ void APChartWindowController::updateChartLabels()
 void APChartWindowController::updateDateRangeLabel()
 {
     ui.dateRangeLabel->setText(APHistoryPage::dateRangeLabel(m_currentDateRange, selectedSegment()));
+    // Its accessible name says what it is; assistive technology reads the
+    // page it shows here.
+    ui.dateRangeLabel->setAccessibleDescription(ui.dateRangeLabel->text());
 }
 
 void APChartWindowController::updateTotalLabels()

@@ -66,6 +66,16 @@ public:
     void reload();
 
     int page() const { return m_page; }
+    // Paging stops at the page that holds the oldest record, and at the
+    // present; the buttons say so by being disabled.
+    bool canGoBack() const;
+    bool canGoNext() const { return m_page > 0; }
+    // The oldest record's date, once the store has told it; none for an
+    // empty store.
+    std::optional<QDateTime> firstRecordDate() const { return m_firstRecordDate; }
+    // "Recording since …" while the history is younger than the page; empty otherwise.
+    QString recordingSinceText() const;
+    QLabel *recordingSinceLabel() const { return m_recordingSinceLabel; }
     std::optional<APHistoryPage::Segment> selectedSegment() const;
     // Selects a segment (none clears the selection) the way a click does.
     void selectSegment(std::optional<APHistoryPage::Segment> segment);
@@ -123,6 +133,8 @@ private:
     void applyAppearance();
     void installKeyboardShortcuts();
     void updateWearVisibility();
+    void updatePaging();
+    void askForFirstRecordDate();
     bool isDark() const;
 
     std::shared_ptr<APSnapshotCalculator> m_snapshotCalculator;
@@ -132,6 +144,10 @@ private:
     std::unique_ptr<icu::SimpleDateFormat> m_dateFormatter;
     std::unique_ptr<icu::SimpleDateFormat> m_popoverLabelDateFormatter;
     int m_page = 0;
+    bool m_firstRecordKnown = false;
+    bool m_firstRecordDatePending = false;
+    std::optional<QDateTime> m_firstRecordDate;
+    QLabel *m_recordingSinceLabel = nullptr; // owned by the window
     std::optional<APDateRange> m_currentDateRange;
     std::array<QColor, 3> m_colorsArray;
     // Only the newest request's results are shown; older ones are dropped.

@@ -1,5 +1,6 @@
 #include "APAppDelegate.h"
 #include "APCommandLine.h"
+#include "MWControlStyle.h"
 #include "PLQuitSignals.h"
 #include "PLSystemLog.h"
 #include "PLWindowSystem.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ampora"));
     QApplication::setApplicationVersion(QStringLiteral(AMPORA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new MWControlStyle);
     PLQuitSignals::install(&app);
     APAppDelegate delegate;
     return app.exec();

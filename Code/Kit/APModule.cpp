@@ -1,7 +1,6 @@
 #include "APModule.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "MWHelpPopup.h"
 
 APModule::APModule(QObject *parent)
     : MWViewController(parent)
@@ -13,31 +12,18 @@ APModule::~APModule()
         delete m_popover.data();
 }
 
-void APModule::setPopover(QWidget *popover)
+void APModule::setPopover(MWHelpPopup *popover)
 {
+    if (m_popover && m_popover != popover && !m_popover->parentWidget())
+        delete m_popover.data();
     m_popover = popover;
-    if (m_popover)
-        m_popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
 }
 
 void APModule::showHelp(QWidget *sender)
 {
     if (!m_popover || !sender)
         return;
-    if (m_popover->isVisible()) {
-        m_popover->close();
-        return;
-    }
-    m_popover->adjustSize();
-    const QRect anchor(sender->mapToGlobal(QPoint(0, 0)), sender->size());
-    QPoint origin(anchor.right() + 1, anchor.center().y() - m_popover->height() / 2);
-    if (const QScreen *screen = sender->screen()) {
-        const QRect available = screen->availableGeometry();
-        origin.setY(std::clamp(origin.y(), available.top(),
-            std::max(available.top(), available.bottom() - m_popover->height())));
-    }
-    m_popover->move(origin);
-    m_popover->show();
+    m_popover->toggle(sender);
 }
 
 #include "moc_APModule.cpp"

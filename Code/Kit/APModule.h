@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MWHelpPopup.h"
 #include "MWViewController.h"
 
 #include <QPointer>
@@ -16,14 +17,16 @@ public:
 
     virtual void update() { }
 
-    // The help popover; it becomes a popup window of its own. May be none.
-    QWidget *popover() const { return m_popover; }
-    void setPopover(QWidget *popover);
+    // The help popover, a popup window of its own; may be none. The module
+    // owns it unless it has a parent.
+    MWHelpPopup *popover() const { return m_popover; }
+    void setPopover(MWHelpPopup *popover);
 
     // Opens the help popover beside the control that asks for it, on the
-    // control's right-hand side, or closes it when it is open.
+    // control's right-hand side (the left where the screen has no room), or
+    // closes it when it is open.
     void showHelp(QWidget *sender);
 
 private:
-    QPointer<QWidget> m_popover;
+    QPointer<MWHelpPopup> m_popover;
 };

@@ -55,6 +55,16 @@ void MWNWindowStack::presentNotification(const MWUserNotification &notification)
         MWUserNotificationWindowController::controllerWithUserNotification(notification));
 }
 
+void MWNWindowStack::withdrawNotifications(const std::function<bool(const MWUserNotification &)> &matches)
+{
+    std::vector<MWUserNotificationWindowController *> withdrawn;
+    for (const auto &controller : m_windowControllers)
+        if (matches(controller->notification()))
+            withdrawn.push_back(controller.get());
+    for (MWUserNotificationWindowController *controller : withdrawn)
+        removeNotificationWindowController(controller);
+}
+
 void MWNWindowStack::addNotificationWindowController(
     std::unique_ptr<MWUserNotificationWindowController> controller)
 {

@@ -36,6 +36,7 @@ public:
 
     void setCenter(MWUserNotificationCenter *center) override;
     void presentNotification(const MWUserNotification &notification) override;
+    void withdrawNotifications(const std::function<bool(const MWUserNotification &)> &matches) override;
 
     // Newest first; the index is the stacking slot.
     const Controllers &windowControllers() const { return m_windowControllers; }

@@ -463,6 +463,32 @@ void MWPreferences::observeValueForKeyPath(const QString &keyPath)
     synchronize();
 }
 
+namespace {
+const QString kBatteryFullVoltagesGroup = QStringLiteral("BatteryFullVoltages");
+}
+
+QHash<QString, qint64> MWPreferences::batteryFullVoltages() const
+{
+    QHash<QString, qint64> voltages;
+    m_settings->beginGroup(kBatteryFullVoltagesGroup);
+    for (const QString &battery : m_settings->childKeys()) {
+        bool ok = false;
+        const qint64 microVolts = m_settings->value(battery).toLongLong(&ok);
+        if (ok && microVolts > 0)
+            voltages.insert(battery, microVolts);
+    }
+    m_settings->endGroup();
+    return voltages;
+}
+
+void MWPreferences::setBatteryFullVoltage(const QString &battery, qint64 microVolts)
+{
+    if (m_access == Access::ReadOnly || battery.isEmpty())
+        return;
+    m_settings->setValue(kBatteryFullVoltagesGroup + QLatin1Char('/') + battery, microVolts);
+    synchronize();
+}
+
 void MWPreferences::storeValue(const QString &key, const QVariant &value)
 {
     m_settings->remove(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -98,6 +99,13 @@ public:
     // hand in the settings file; anything but a number above 0 and up to 100
     // reads as the default, 80.
     double wearThresholdPercent() const;
+
+    // "BatteryFullVoltages/<battery>": the highest voltage (µV) each battery
+    // has been seen at while full; a battery whose driver gives no design
+    // voltage has its energy figures turned into mAh at it. Values that are
+    // not a voltage are left out.
+    QHash<QString, qint64> batteryFullVoltages() const;
+    void setBatteryFullVoltage(const QString &battery, qint64 microVolts);
 
     // Property name → settings key, e.g. "isDocked" → "IsDocked".
     const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }

@@ -35,8 +35,8 @@ MWUserNotificationCenter::MWUserNotificationCenter(
 
 MWUserNotificationCenter::~MWUserNotificationCenter()
 {
-    for (const std::shared_ptr<MWTimer> &timer : m_scheduledTimers)
-        timer->invalidate();
+    for (const Scheduled &scheduled : m_scheduledTimers)
+        scheduled.timer->invalidate();
 }
 
 void MWUserNotificationCenter::setWindowPresenter(
@@ -62,8 +62,17 @@ void MWUserNotificationCenter::deliverNotification(const MWUserNotification &not
 
 void MWUserNotificationCenter::deliverToService(const MWUserNotification &notification)
 {
+    const quint64 delivery = ++m_lastDelivery;
+    m_pendingDeliveries.insert(delivery, notification);
     m_service->notify(
-        notification.desktopNotification(), this, [this, notification](std::optional<quint32> id) {
+        notification.desktopNotification(), this, [this, delivery, notification](std::optional<quint32> id) {
+            // Taken back while on its way: it goes as soon as it has an id.
+            const bool withdrawn = !m_pendingDeliveries.remove(delivery);
+            if (withdrawn) {
+                if (id)
+                    m_service->closeNotification(*id);
+                return;
+            }
             if (id) {
                 m_notificationDict.insert(*id, notification);
                 return;
@@ -82,23 +91,50 @@ void MWUserNotificationCenter::deliverToService(const MWUserNotification &notifi
 void MWUserNotificationCenter::scheduleNotification(const MWUserNotification &notification)
 {
     const double interval = double(PLClock::now().msecsTo(notification.deliveryDate())) / 1000.0;
-    m_scheduledTimers.push_back(MWTimer::timerWithInterval(interval, false,
-        [this, notification](MWTimer *timer) { deliverNotificationWithTimer(timer, notification); }));
+    m_scheduledTimers.push_back({MWTimer::timerWithInterval(interval, false,
+                                     [this](MWTimer *timer) { deliverNotificationWithTimer(timer); }),
+        notification});
 }
 
-void MWUserNotificationCenter::deliverNotificationWithTimer(
-    MWTimer *timer, const MWUserNotification &notification)
+void MWUserNotificationCenter::deliverNotificationWithTimer(MWTimer *timer)
 {
-    // Keep the timer alive until its block has returned.
-    std::shared_ptr<MWTimer> spent;
     auto it = std::find_if(m_scheduledTimers.begin(), m_scheduledTimers.end(),
-        [timer](const std::shared_ptr<MWTimer> &t) { return t.get() == timer; });
-    if (it != m_scheduledTimers.end()) {
-        spent = *it;
-        m_scheduledTimers.erase(it);
-    }
-    actuallyDeliverNotification(notification);
+        [timer](const Scheduled &s) { return s.timer.get() == timer; });
+    if (it == m_scheduledTimers.end())
+        return;
+    // Keep the timer alive until its block has returned.
+    const Scheduled spent = *it;
+    m_scheduledTimers.erase(it);
+    actuallyDeliverNotification(spent.notification);
     timer->invalidate();
+}
+
+void MWUserNotificationCenter::removeDeliveredNotifications(
+    const std::function<bool(const MWUserNotification &)> &matches)
+{
+    if (!matches)
+        return;
+    for (auto it = m_notificationDict.begin(); it != m_notificationDict.end();) {
+        if (matches(it.value())) {
+            if (m_service)
+                m_service->closeNotification(it.key());
+            it = m_notificationDict.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_pendingDeliveries.removeIf(
+        [&matches](QHash<quint64, MWUserNotification>::iterator entry) { return matches(entry.value()); });
+    for (auto it = m_scheduledTimers.begin(); it != m_scheduledTimers.end();) {
+        if (matches(it->notification)) {
+            it->timer->invalidate();
+            it = m_scheduledTimers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_windowPresenter)
+        m_windowPresenter->withdrawNotifications(matches);
 }
 
 void MWUserNotificationCenter::actuallyDeliverNotification(const MWUserNotification &notification)

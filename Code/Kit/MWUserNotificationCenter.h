@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // Shows the notification now, or in own-window mode at its delivery date
     // when that lies ahead.
     void deliverNotification(const MWUserNotification &notification);
+    // Takes back every notification that `matches` picks: the service
+    // closes the ones it shows (or is about to), the own windows close, and
+    // the ones still waiting for their date are never shown.
+    void removeDeliveredNotifications(const std::function<bool(const MWUserNotification &)> &matches);
 
     // The notifications that the service shows at the moment, by the id it
     // gave them.
@@ -56,7 +61,7 @@ public:
 
 private:
     void scheduleNotification(const MWUserNotification &notification);
-    void deliverNotificationWithTimer(MWTimer *timer, const MWUserNotification &notification);
+    void deliverNotificationWithTimer(MWTimer *timer);
     void actuallyDeliverNotification(const MWUserNotification &notification);
     void deliverToService(const MWUserNotification &notification);
     void serviceDidInvokeAction(quint32 id, const QString &actionKey);
@@ -66,5 +71,13 @@ private:
     std::unique_ptr<MWUserNotificationWindowPresenter> m_windowPresenter;
     MWUserNotificationCenterDelegate *m_delegate = nullptr;
     QHash<quint32, MWUserNotification> m_notificationDict;
-    std::vector<std::shared_ptr<MWTimer>> m_scheduledTimers;
+    // Handed to the service, its id not known yet; by the order of handing.
+    QHash<quint64, MWUserNotification> m_pendingDeliveries;
+    quint64 m_lastDelivery = 0;
+    struct Scheduled
+    {
+        std::shared_ptr<MWTimer> timer;
+        MWUserNotification notification;
+    };
+    std::vector<Scheduled> m_scheduledTimers;
 };

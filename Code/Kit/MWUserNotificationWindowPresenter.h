@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class MWUserNotification;
 class MWUserNotificationCenter;
 
@@ -17,4 +19,10 @@ public:
     virtual void setCenter(MWUserNotificationCenter *center) = 0;
     // Shows the notification now.
     virtual void presentNotification(const MWUserNotification &notification) = 0;
+    // Closes the windows of the notifications that `matches` picks, without
+    // reporting them dismissed: the program took them back, not the user.
+    virtual void withdrawNotifications(const std::function<bool(const MWUserNotification &)> &matches)
+    {
+        (void)matches;
+    }
 };

@@ -95,6 +95,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_isFullyCharged = d.value(Keys::registryFullyCharged).toBool();
     m_timeRemainingEstimate = reading.timeRemainingEstimate;
     m_isConnectedToPowerSource = m_timeRemainingEstimate == PLTimeRemainingUnlimited;
+    m_timeToFull = m_isCharging ? reading.timeToFullEstimate : PLTimeRemainingUnknown;
     m_cycles = unsignedValue(d, Keys::registryCycleCount);
     m_maxCapacity = unsignedValue(d, Keys::registryDesignCapacity);
     m_maxCharge = unsignedValue(d, Keys::registryMaxCapacity);

@@ -71,6 +71,9 @@ public:
     // Seconds; PLTimeRemainingUnknown while still estimating,
     // PLTimeRemainingUnlimited on external power.
     double timeRemainingEstimate() const { return m_timeRemainingEstimate; }
+    // Seconds until full while charging; PLTimeRemainingUnknown when not
+    // charging or not known yet.
+    double timeToFull() const { return m_timeToFull; }
     quint64 cycles() const { return m_cycles; }
     // The design capacity, mAh.
     quint64 maxCapacity() const { return m_maxCapacity; }
@@ -118,6 +121,7 @@ private:
     bool m_isFullyCharged = false;
     bool m_isConnectedToPowerSource = false;
     double m_timeRemainingEstimate = 0;
+    double m_timeToFull = -1;
     quint64 m_cycles = 0;
     quint64 m_maxCapacity = 0;
     quint64 m_maxCharge = 0;

@@ -17,6 +17,8 @@
 namespace {
 const QString kBatterySection = QStringLiteral("Battery");
 const QString kChargingSection = QStringLiteral("Charging");
+// Where a delivered notification carries its kind, for taking it back.
+const QString kKindKey = QStringLiteral("kind");
 
 bool isOn(const QVariantMap &section, const QString &entry)
 {
@@ -51,10 +53,14 @@ APBatteryNotifications::APBatteryNotifications(APBattery *battery, MWPreferences
 {
     connect(m_preferences, &MWPreferences::notificationsChanged, this, [this] {
         // New settings: start the ladder and the repetition memory afresh.
-        m_lastBatteryAlert = kNoBatteryAlert;
-        m_nextAlert = kNoAlert;
+        resetAlertState();
         m_lastNotification = APNotificationKindNone;
     });
+    // A charger plugged in takes the warnings back at once, not at the next
+    // check.
+    if (m_battery)
+        connect(
+            m_battery, &APBattery::valuesDidChange, this, &APBatteryNotifications::batteryValuesDidChange);
     if (sleepWake) {
         connect(sleepWake, &PLSleepWake::willSleep, this, &APBatteryNotifications::computerWillSleep);
         connect(sleepWake, &PLSleepWake::didWake, this, &APBatteryNotifications::computerDidWake);
@@ -91,6 +97,24 @@ void APBatteryNotifications::resetAlertState()
 {
     m_lastBatteryAlert = kNoBatteryAlert;
     m_nextAlert = kNoAlert;
+    m_firedStep = kNoAlert;
+}
+
+void APBatteryNotifications::batteryValuesDidChange()
+{
+    if (m_updateTimer && m_battery->hasBatteryInstalled()
+        && (m_battery->isCharging() || m_battery->isConnectedToPowerSource()))
+        withdrawWarnings();
+}
+
+void APBatteryNotifications::withdrawWarnings()
+{
+    m_deliveryCenter->removeDeliveredNotifications([](const MWUserNotification &notification) {
+        const QVariant kind = notification.userInfo().value(kKindKey);
+        return kind.isValid()
+            && (kind.toLongLong() == APNotificationKindBatteryLevel
+                || kind.toLongLong() == APNotificationKindLowBattery);
+    });
 }
 
 void APBatteryNotifications::computerWillSleep()
@@ -120,13 +144,20 @@ void APBatteryNotifications::check()
         m_sawCharging = true;
     else if (!connected)
         m_sawCharging = false;
-    // A discharge that follows starts the ladder afresh.
-    if (charging || connected)
+    if (charging || connected) {
+        // A discharge that follows starts the ladder afresh, and the
+        // warnings, taken back now, are given again when it needs them.
         resetAlertState();
-    if (charging || chargeJustFinished) {
         if (m_lastNotification == APNotificationKindBatteryLevel
             || m_lastNotification == APNotificationKindLowBattery)
             m_lastNotification = APNotificationKindNone;
+        withdrawWarnings();
+    } else if (m_lastNotification == APNotificationKindFullyCharged
+        || m_lastNotification == APNotificationKindChargingLevel) {
+        // Unplugged: the next charge is news again.
+        m_lastNotification = APNotificationKindNone;
+    }
+    if (charging || chargeJustFinished) {
         checkChargingNotifications();
     } else if (!connected) {
         checkOnBatteryNotifications();
@@ -145,8 +176,12 @@ bool APBatteryNotifications::checkLowBattery()
     if (!isOn(notificationPreferencesForType(kBatterySection), QStringLiteral("low-battery-enabled")))
         return false;
     const double level = percentFromChargeLevel(m_battery->chargeLevel());
-    if (level > 5)
+    if (level > 5) {
+        // Back above the line: the next fall below it is warned of again.
+        if (m_lastNotification == APNotificationKindLowBattery)
+            m_lastNotification = APNotificationKindNone;
         return false;
+    }
     checkNotificationNeededForNotification(APNotificationKindLowBattery, [this] {
         qCDebug(lcNotifications).noquote() << QStringLiteral("Showing low battery notification");
         showNotificationWithTitle(QString(),
@@ -160,25 +195,28 @@ bool APBatteryNotifications::checkLowBattery()
 void APBatteryNotifications::checkBatteryLevel()
 {
     const QVariantMap section = notificationPreferencesForType(kBatterySection);
+    const qint64 current = qint64(std::trunc(percentFromChargeLevel(m_battery->chargeLevel())));
+    const qint64 chosenStep = qint64(mw_nearestBatteryValue(amount(section, QStringLiteral("level-amount"))));
+    rearmStepsBelow(current, chosenStep);
     if (!isOn(section, QStringLiteral("level-enabled")))
         return;
-    const qint64 current = qint64(std::trunc(percentFromChargeLevel(m_battery->chargeLevel())));
-    qint64 threshold = m_nextAlert;
-    if (threshold == kNoAlert)
-        threshold = qint64(mw_nearestBatteryValue(amount(section, QStringLiteral("level-amount"))));
-    if (threshold < current)
-        return;
-    // Alerts fire only on the ladder's levels: with a threshold of 20, a
-    // charge of 19 % or 15 % says nothing and the next chance is 10 %.
-    const std::vector<qint64> &ladder = alertLadder();
-    const auto step = std::find(ladder.begin(), ladder.end(), current);
-    if (step == ladder.end())
+    const qint64 threshold = m_nextAlert == kNoAlert ? chosenStep : m_nextAlert;
+    // At or below the step, however far past it the charge went since the
+    // last check; once per crossing.
+    if (current > threshold || threshold == m_firedStep)
         return;
     m_lastBatteryAlert = double(current);
+    m_firedStep = threshold;
     qint64 next = kNoAlert;
-    if (isOn(section, QStringLiteral("reminder-enabled")) && step != ladder.begin()) {
-        next = *(step - 1);
-        m_nextAlert = next;
+    if (isOn(section, QStringLiteral("reminder-enabled"))) {
+        // The reminders keep the ladder's spacing: the next is the step
+        // below the charge.
+        const std::vector<qint64> &ladder = alertLadder();
+        const auto above = std::lower_bound(ladder.begin(), ladder.end(), current);
+        if (above != ladder.begin()) {
+            next = *(above - 1);
+            m_nextAlert = next;
+        }
     }
     checkNotificationNeededForNotification(APNotificationKindBatteryLevel, [this, current, next] {
         qCDebug(lcNotifications).noquote()
@@ -192,6 +230,24 @@ void APBatteryNotifications::checkBatteryLevel()
         }
         showNotificationWithTitle(subtitle, informativeText, QStringLiteral("battery-low"));
     });
+}
+
+void APBatteryNotifications::rearmStepsBelow(qint64 current, qint64 chosenStep)
+{
+    if (m_firedStep == kNoAlert || current <= m_firedStep)
+        return;
+    m_firedStep = kNoAlert;
+    if (m_lastNotification == APNotificationKindBatteryLevel)
+        m_lastNotification = APNotificationKindNone;
+    if (current > chosenStep) {
+        m_nextAlert = kNoAlert;
+        return;
+    }
+    // Still below the chosen level, whose alert stands: the reminders below
+    // the charge come again.
+    const std::vector<qint64> &ladder = alertLadder();
+    const auto above = std::lower_bound(ladder.begin(), ladder.end(), current);
+    m_nextAlert = above != ladder.begin() ? *(above - 1) : kNoAlert;
 }
 
 void APBatteryNotifications::checkChargingNotifications()
@@ -239,8 +295,11 @@ void APBatteryNotifications::checkNotificationNeededForNotification(
 {
     const qint64 previous = m_lastNotification;
     m_lastNotification = kind;
-    if (kind != previous && neededBlock)
+    if (kind != previous && neededBlock) {
+        m_kindBeingShown = kind;
         neededBlock();
+        m_kindBeingShown = APNotificationKindNone;
+    }
 }
 
 void APBatteryNotifications::showNotificationWithTitle(
@@ -253,6 +312,8 @@ void APBatteryNotifications::showNotificationWithTitle(
     notification.setTitle(QStringLiteral("Ampora"));
     notification.setSubtitle(subtitle);
     notification.setHasActionButton(false);
+    if (m_kindBeingShown != APNotificationKindNone)
+        notification.setUserInfo({{kKindKey, m_kindBeingShown}});
     if (!informativeText.isEmpty())
         notification.setInformativeText(informativeText);
 

@@ -27,6 +27,10 @@ enum APNotificationKind : qint64 {
 // Decides when the user hears about the battery: the low-battery warning and
 // the battery-level notification (with reminders further down) while on
 // battery, the charge-level and fully-charged notifications while charging.
+// A level alert fires when the charge is at or below its step and has not
+// fired since the charge was last above it, so a jump past the step (a fast
+// drain, a resume, a start below it) still gets its alert, once. On external
+// power the warnings still on screen are taken back.
 // Checks the battery every 30 seconds while running (every other reading
 // tick of the model, so no wakeup of its own), reads the
 // "notifications" settings and hands what it decides to the delivery
@@ -68,6 +72,9 @@ public:
     void checkChargingNotifications();
     void showFullyChargedNotificationIfNeeded();
     void showChargingLevelNotificationWithLevelIfNeeded(double level);
+    // Takes back the low-battery and battery-level notifications still on
+    // screen: on external power their reason has ended.
+    void withdrawWarnings();
 
     // One section ("Battery", "Charging") of the notification settings;
     // empty when there is none.
@@ -93,6 +100,10 @@ public:
 
 private:
     void resetAlertState();
+    // The charge has risen above the step that fired last: the steps below
+    // it may alert again.
+    void rearmStepsBelow(qint64 current, qint64 chosenStep);
+    void batteryValuesDidChange();
 
     APBattery *m_battery = nullptr;
     MWPreferences *m_preferences = nullptr;
@@ -102,4 +113,9 @@ private:
     qint64 m_lastNotification = APNotificationKindNone;
     double m_lastBatteryAlert = kNoBatteryAlert;
     qint64 m_nextAlert = kNoAlert;
+    // The step whose alert was given last in this discharge; kNoAlert when
+    // none.
+    qint64 m_firedStep = kNoAlert;
+    // The kind whose notification is being built, to tag it for withdrawal.
+    qint64 m_kindBeingShown = APNotificationKindNone;
 };

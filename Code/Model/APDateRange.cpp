@@ -15,6 +15,14 @@ int daysBack(int offset, int daysPerPage)
     constexpr qint64 most = std::numeric_limits<int>::max();
     return int(qBound(-most, qint64(offset) * daysPerPage, most));
 }
+
+// Month and year pages go back no further than this, well inside what the
+// calendar can reckon with; older pages stay at the oldest.
+constexpr int kMostYearsBack = 5'000'000;
+int pagesBack(int offset, int most)
+{
+    return qBound(-most, offset, most);
+}
 } // namespace
 
 APDateRange::APDateRange() = default;
@@ -51,18 +59,18 @@ APDateRange APDateRange::dateRangeForWeekWithOffset(int offset)
     return APDateRange(mw_dateByRemovingDays(lastDay, 7), mw_endOfDay(lastDay));
 }
 
+// Calendar months and years, not 30 or 365 days: every month and year has
+// its page, and no page shows the same one twice.
 APDateRange APDateRange::dateRangeForMonthWithOffset(int offset)
 {
-    const QDateTime end
-        = mw_endOfDay(mw_endOfMonth(mw_dateByRemovingDays(PLClock::now(), daysBack(offset, 30))));
-    return APDateRange(mw_beginningOfMonth(end), end);
+    const QDateTime day = mw_dateByAddingMonths(PLClock::now(), -pagesBack(offset, kMostYearsBack * 12));
+    return APDateRange(mw_beginningOfMonth(day), mw_endOfDay(mw_endOfMonth(day)));
 }
 
 APDateRange APDateRange::dateRangeForYearWithOffset(int offset)
 {
-    const QDateTime end
-        = mw_endOfDay(mw_endOfYear(mw_dateByRemovingDays(PLClock::now(), daysBack(offset, 365))));
-    return APDateRange(mw_beginningOfYear(end), end);
+    const QDateTime day = mw_dateByAddingYears(PLClock::now(), -pagesBack(offset, kMostYearsBack));
+    return APDateRange(mw_beginningOfYear(day), mw_endOfDay(mw_endOfYear(day)));
 }
 
 void APDateRange::makeDateFormatterIfNeeded(const QString &format) const

@@ -25,9 +25,9 @@ public:
     static APDateRange dateRangeForDayWithOffset(int offset);
     // Eight calendar days ending today; pages step back by eight days.
     static APDateRange dateRangeForWeekWithOffset(int offset);
-    // The calendar month holding the day 30 × offset days back.
+    // The calendar month `offset` months before the current one.
     static APDateRange dateRangeForMonthWithOffset(int offset);
-    // The calendar year holding the day 365 × offset days back.
+    // The calendar year `offset` years before the current one.
     static APDateRange dateRangeForYearWithOffset(int offset);
 
     QDateTime startDate() const { return m_startDate; }

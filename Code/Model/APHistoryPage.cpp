@@ -1,5 +1,6 @@
 #include "APHistoryPage.h"
 
+#include "MWDateUtilities.h"
 #include "MWTimeFormatter.h"
 
 std::optional<APHistoryPage::Segment> APHistoryPage::segmentNamed(const QString &name)
@@ -51,6 +52,20 @@ APDateRange APHistoryPage::dateRange(Segment segment, int page)
 APChartInterval APHistoryPage::snapshotInterval(Segment segment)
 {
     return segment == Day ? APChartIntervalHour : segment == Year ? APChartIntervalMonth : APChartIntervalDay;
+}
+
+QDateTime APHistoryPage::barDate(Segment segment, const QDateTime &date)
+{
+    switch (segment) {
+    case Day:
+        return mw_beginningOfHour(date);
+    case Week:
+    case Month:
+        return mw_normalizedToMidnight(date);
+    case Year:
+        return mw_beginningOfMonth(date);
+    }
+    return date;
 }
 
 QString APHistoryPage::barTitleFormat(Segment segment)

@@ -29,6 +29,9 @@ public:
     static APDateRange dateRange(Segment segment, int page);
     // The calculator's bucket size: hours for a day, months for a year, days otherwise.
     static APChartInterval snapshotInterval(Segment segment);
+    // The start of the bar that holds `date` (an item's date, which is
+    // the moment of its first record): its local hour, day or month.
+    static QDateTime barDate(Segment segment, const QDateTime &date);
     // ICU patterns.
     static QString barTitleFormat(Segment segment);
     static QString popoverTitleFormat(Segment segment);

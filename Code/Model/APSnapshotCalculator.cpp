@@ -272,6 +272,16 @@ void APSnapshotCalculator::calculateWear(
         std::move(handler));
 }
 
+void APSnapshotCalculator::calculateFirstDate(
+    QObject *context, std::function<void(std::optional<double> date)> handler)
+{
+    if (!handler)
+        return;
+    m_queue->async(
+        context, [store = m_store] { return store ? store->firstDate() : std::optional<double>(); },
+        std::move(handler));
+}
+
 void APSnapshotCalculator::cancelRequests(const QObject *context)
 {
     m_queue->cancel(context);

@@ -43,6 +43,9 @@ public:
     // the history pages and handed back the same way.
     void calculateWear(
         double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler);
+    // The date of the store's oldest record (seconds since 1970; none for an
+    // empty store), queued with the pages and handed back the same way.
+    void calculateFirstDate(QObject *context, std::function<void(std::optional<double> date)> handler);
     // Drops the requests of `context` that have not started, so that a
     // window paging quickly never queues more than its latest page. The
     // running one finishes; its handler is still called.

@@ -19,6 +19,12 @@ APSnapshotRecorder::APSnapshotRecorder(
     , m_store(store)
 {
     addSleepWakeNotificationObservers(sleepWake);
+    if (!m_battery)
+        return;
+    // A battery that comes is reported with its first reading; one that
+    // goes is seen by the next periodic re-read.
+    connect(m_battery, &APBattery::valuesDidChange, this, &APSnapshotRecorder::followBattery);
+    connect(m_battery, &APBattery::didTick, this, &APSnapshotRecorder::followBattery);
 }
 
 APSnapshotRecorder::~APSnapshotRecorder()
@@ -34,9 +40,21 @@ void APSnapshotRecorder::addSleepWakeNotificationObservers(PLSleepWake *sleepWak
     connect(sleepWake, &PLSleepWake::didWake, this, &APSnapshotRecorder::computerDidWake);
 }
 
+void APSnapshotRecorder::followBattery()
+{
+    if (!m_wanted)
+        return;
+    const bool hasBattery = m_battery->hasBatteryInstalled();
+    if (hasBattery && !m_timer)
+        start();
+    else if (!hasBattery && m_timer)
+        stop();
+}
+
 void APSnapshotRecorder::start()
 {
     stop();
+    m_wanted = true;
     if (!m_battery || !m_battery->hasBatteryInstalled())
         return;
     disableAppNap();
@@ -78,6 +96,7 @@ void APSnapshotRecorder::takeSnapshot()
 void APSnapshotRecorder::computerWillSleep()
 {
     stop();
+    m_wanted = false;
 }
 
 void APSnapshotRecorder::computerDidWake()

@@ -704,6 +704,24 @@ sqlite3 *APSnapshotStore::threadConnection() const
     return raw;
 }
 
+std::optional<double> APSnapshotStore::firstDate() const
+{
+    sqlite3 *db = threadConnection();
+    if (!db)
+        return std::nullopt;
+    // The date index answers this without a scan.
+    static const char sql[] = "SELECT MIN(date) FROM APSnapshot";
+    const Statement statement = prepare(db, sql, int(sizeof sql - 1));
+    if (!statement) {
+        qCCritical(lcStore).noquote()
+            << QStringLiteral("Could not read the history store %1: %2").arg(m_path, errorText(db));
+        return std::nullopt;
+    }
+    if (sqlite3_step(statement.get()) != SQLITE_ROW || sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(statement.get(), 0);
+}
+
 std::vector<APSnapshot> APSnapshotStore::find(const APSnapshotPredicate &predicate, Columns columns) const
 {
     std::vector<APSnapshot> result;

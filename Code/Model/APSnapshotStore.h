@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -82,6 +83,9 @@ public:
     // Find: every record that satisfies the condition, oldest first, read
     // through the calling thread's own connection.
     std::vector<APSnapshot> find(const APSnapshotPredicate &predicate, Columns columns = Columns::All) const;
+    // The date of the oldest record (seconds since 1970), none in an empty
+    // or unreadable store; read through the calling thread's connection.
+    std::optional<double> firstDate() const;
     // The same find, handing each record to `visit` without keeping them.
     void find(const APSnapshotPredicate &predicate, Columns columns,
         const std::function<void(const APSnapshot &)> &visit) const;

@@ -18,6 +18,7 @@ APStatusToolTipInputs APStatusToolTipInputs::current(const APBattery &battery)
     inputs.isCharging = battery.isCharging();
     inputs.isConnectedToPowerSource = battery.isConnectedToPowerSource();
     inputs.isFullyCharged = battery.isFullyCharged();
+    inputs.timeToFull = battery.timeToFull();
     return inputs;
 }
 
@@ -34,7 +35,13 @@ APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
         : QStringLiteral("Charge unknown");
     const QString dash = QStringLiteral(" \u2014 ");
     const double t = in.timeRemainingEstimate;
-    if (t == PLTimeRemainingUnlimited)
+    const bool timeToFullKnown
+        = in.isCharging && !in.isFullyCharged && in.timeToFull >= 0 && std::isfinite(in.timeToFull);
+    // The title alone is all some panels show: while charging it carries
+    // the time to full.
+    if (timeToFullKnown)
+        tip.title = charge + dash + ap_durationText(in.timeToFull) + QStringLiteral(" to full");
+    else if (t == PLTimeRemainingUnlimited)
         tip.title = charge + dash + QStringLiteral("on power adapter");
     else if (t < 0 || !std::isfinite(t))
         tip.title = charge + dash + QStringLiteral("Calculating\u2026");
@@ -44,7 +51,9 @@ APStatusToolTip APStatusToolTip::fromInputs(const APStatusToolTipInputs &in)
     if (in.isFullyCharged)
         tip.text = QStringLiteral("Fully charged");
     else if (in.isCharging)
-        tip.text = QStringLiteral("Charging");
+        tip.text = timeToFullKnown
+            ? QStringLiteral("Charging\nTime to Full: ") + ap_durationText(in.timeToFull)
+            : QStringLiteral("Charging");
     else if (in.isConnectedToPowerSource)
         tip.text = QStringLiteral("Not charging");
     else

@@ -15,6 +15,7 @@ struct APStatusToolTipInputs
     bool isConnectedToPowerSource = false;
     bool isFullyCharged = false;
     bool hasChargeLevel = true; // false: no figure gives the charge
+    double timeToFull = -1; // seconds while charging; negative when unknown
 
     // The battery's values as they stand now.
     static APStatusToolTipInputs current(const APBattery &battery);
@@ -22,8 +23,8 @@ struct APStatusToolTipInputs
 
 struct APStatusToolTip
 {
-    QString title; // "57% — 2 h 22 min left", "Charge unknown — Calculating…"
-    QString text; // "Discharging"
+    QString title; // "57% — 2 h 22 min left", "80% — 35 min to full", "Charge unknown — Calculating…"
+    QString text; // "Discharging", "Charging\nTime to Full: 35 min"
 
     static APStatusToolTip fromInputs(const APStatusToolTipInputs &inputs);
 };

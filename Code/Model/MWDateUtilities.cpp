@@ -48,6 +48,21 @@ QDateTime mw_normalizedToMidnight(const QDateTime &date)
     return midnightOf(date, [](icu::Calendar &, UErrorCode &) {});
 }
 
+QDateTime mw_beginningOfHour(const QDateTime &date)
+{
+    if (!date.isValid())
+        return date;
+    icu::Calendar *calendar = sharedCalendar(APIcu::toUDate(date));
+    if (!calendar)
+        return date;
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate hour = calendar->getTime(status);
+    return U_SUCCESS(status) ? APIcu::fromUDate(hour) : date;
+}
+
 QDateTime mw_dateByAddingDays(const QDateTime &date, int days)
 {
     return midnightOf(
@@ -57,6 +72,18 @@ QDateTime mw_dateByAddingDays(const QDateTime &date, int days)
 QDateTime mw_dateByRemovingDays(const QDateTime &date, int days)
 {
     return mw_dateByAddingDays(date, -days);
+}
+
+QDateTime mw_dateByAddingMonths(const QDateTime &date, int months)
+{
+    return midnightOf(date,
+        [months](icu::Calendar &calendar, UErrorCode &status) { calendar.add(UCAL_MONTH, months, status); });
+}
+
+QDateTime mw_dateByAddingYears(const QDateTime &date, int years)
+{
+    return midnightOf(date,
+        [years](icu::Calendar &calendar, UErrorCode &status) { calendar.add(UCAL_YEAR, years, status); });
 }
 
 QDateTime mw_endOfDay(const QDateTime &date)

@@ -2,6 +2,7 @@
 
 #include "PLPortalSettings.h"
 #include "PLSharedInstance.h"
+#include "PLXSettings.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -10,8 +11,10 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStandardPaths>
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -30,6 +33,19 @@ PLAppearance::PLAppearance(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
 {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_xsettings = std::make_unique<PLXSettings>();
+        connect(m_xsettings.get(), &PLXSettings::changed, this, [this] { setColorScheme(m_colorScheme); });
+    }
+    for (const char *version : {"gtk-4.0", "gtk-3.0"}) {
+        QFile ini(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+            + QLatin1String(version) + QStringLiteral("/settings.ini"));
+        if (ini.open(QIODevice::ReadOnly)) {
+            m_gtkSettingsDark = PLXSettings::gtkSettingsAreDark(ini.read(64 * 1024));
+            if (m_gtkSettingsDark)
+                break;
+        }
+    }
     m_lastDark = isDarkMode();
     if (m_bus.isConnected()) {
         // A portal that starts (or starts again) later is read afresh.
@@ -131,9 +147,19 @@ bool PLAppearance::isDarkMode() const
         return true;
     if (m_colorScheme == 2u)
         return false;
+    if (const std::optional<bool> theme = desktopThemeIsDark())
+        return *theme;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+std::optional<bool> PLAppearance::desktopThemeIsDark() const
+{
+    if (m_xsettings)
+        if (const std::optional<bool> dark = m_xsettings->prefersDark())
+            return dark;
+    return m_gtkSettingsDark;
 }
 
 #include "moc_PLAppearance.cpp"

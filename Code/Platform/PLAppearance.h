@@ -7,11 +7,14 @@
 #include <optional>
 
 class PLPortalSettings;
+class PLXSettings;
 class QDBusServiceWatcher;
 
 // Whether the desktop is dark: the freedesktop "color-scheme" setting from
-// the settings portal (1 = prefer dark, 2 = prefer light), and without a
-// preference the lightness of the palette's window colour.
+// the settings portal (1 = prefer dark, 2 = prefer light); without a
+// preference, the desktop's GTK theme as its settings daemon publishes it
+// (XSETTINGS) or GTK's own settings file names it; and without either, the
+// lightness of the palette's window colour.
 class PLAppearance : public QObject
 {
     Q_OBJECT
@@ -44,10 +47,13 @@ private:
     void readColorScheme(bool useReadOne);
     void listenTo(const QString &portalOwner);
     void setColorScheme(std::optional<uint> scheme);
+    std::optional<bool> desktopThemeIsDark() const;
 
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_portalWatcher;
     std::unique_ptr<PLPortalSettings> m_settings;
+    std::unique_ptr<PLXSettings> m_xsettings;
+    std::optional<bool> m_gtkSettingsDark;
     std::optional<uint> m_colorScheme;
     bool m_lastDark = false;
 };

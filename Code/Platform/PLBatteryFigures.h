@@ -28,6 +28,14 @@ struct PLBatteryFigures
     bool hasChargeLeft = false;
     double dischargeRate = 0;
     bool hasDischargeRate = false;
+    // The same for the time to full while charging: the charge still
+    // missing and the rate it comes in at; the driver's own figure, seconds,
+    // where it gives one.
+    double chargeToFull = 0;
+    bool hasChargeToFull = false;
+    double chargeRate = 0;
+    bool hasChargeRate = false;
+    std::optional<qint64> timeToFullNow;
 
     bool isCharging() const { return status == QLatin1String("Charging"); }
     bool isFull() const { return status == QLatin1String("Full"); }

@@ -75,7 +75,8 @@ bool PLPowerSourceMapper::isPowerSource(const PLPowerSupplyDevice &device)
     return device.kind == Kind::Battery || device.kind == Kind::UPS;
 }
 
-PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std::optional<bool> adapterOnline)
+PLBatteryFigures PLPowerSourceMapper::figures(
+    const PLPowerSupplyDevice &d, std::optional<bool> adapterOnline, PLConversionVoltages *voltages)
 {
     PLBatteryFigures f;
     f.names = QStringList {d.name};
@@ -83,9 +84,10 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std:
     f.health = isKnownHealth(d.health) ? d.health : QString();
 
     const bool energyBased = !d.chargeNow && !d.chargeFull && (d.energyNow || d.energyFull);
-    // Energy figures become charge at the design voltage, so that design,
-    // full and present charge stay comparable as the voltage sags.
-    const std::optional<qint64> conversionVolts = usableVolts(d.voltageMinDesign, d.voltageNow);
+    // Energy figures become charge at one voltage per battery, so that
+    // design, full and present charge stay comparable as the voltage sags.
+    PLConversionVoltages withoutMemory;
+    const std::optional<qint64> conversionVolts = (voltages ? voltages : &withoutMemory)->voltageFor(d);
     if (energyBased) {
         f.designCapacity = chargeFromEnergy(d.energyFullDesign, conversionVolts);
         f.maxCapacity = chargeFromEnergy(d.energyFull, conversionVolts);
@@ -151,6 +153,20 @@ PLBatteryFigures PLPowerSourceMapper::figures(const PLPowerSupplyDevice &d, std:
         f.chargeLeft = double(*f.currentCapacity);
         f.hasChargeLeft = true;
     }
+    if (!onBattery && f.isCharging()) {
+        f.timeToFullNow = d.timeToFullNow;
+        if (f.currentCapacity && f.maxCapacity) {
+            f.chargeToFull = double(std::max<qint64>(0, *f.maxCapacity - *f.currentCapacity));
+            f.hasChargeToFull = true;
+        }
+        if (energyBased && d.powerNow && conversionVolts && *conversionVolts > 0) {
+            f.chargeRate = double(std::llabs(*d.powerNow)) / double(*conversionVolts) * 1000.0;
+            f.hasChargeRate = true;
+        } else if (magnitude) {
+            f.chargeRate = double(*magnitude);
+            f.hasChargeRate = true;
+        }
+    }
     const bool idle
         = !onBattery && (f.isCharging() || f.isFull() || f.status == QLatin1String("Not charging"));
     if (!idle) {
@@ -173,6 +189,8 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
     PLBatteryFigures pack;
     bool anyCharging = false, allFull = !batteries.isEmpty(), anyDischarging = false;
     bool everyHasCharge = !batteries.isEmpty();
+    bool everyChargingHasTime = true;
+    bool everyChargingHasMissing = true;
     bool everyHasDesign = !batteries.isEmpty();
     pack.hasChargeLeft = !batteries.isEmpty();
     qint64 percentSum = 0, percentCount = 0;
@@ -220,8 +238,24 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
             pack.dischargeRate += b.dischargeRate;
             pack.hasDischargeRate = true;
         }
+        // Charged side by side: full when the slowest is.
+        if (b.isCharging()) {
+            everyChargingHasTime = everyChargingHasTime && b.timeToFullNow;
+            pick(pack.timeToFullNow, b.timeToFullNow, [](qint64 a, qint64 c) { return a > c; });
+        }
+        pack.chargeToFull += b.chargeToFull;
+        everyChargingHasMissing = everyChargingHasMissing && (b.hasChargeToFull || !b.isCharging());
+        pack.hasChargeToFull = pack.hasChargeToFull || b.hasChargeToFull;
+        if (b.hasChargeRate) {
+            pack.chargeRate += b.chargeRate;
+            pack.hasChargeRate = true;
+        }
     }
 
+    if (!everyChargingHasTime)
+        pack.timeToFullNow.reset();
+    // Without every charging battery's missing charge the time would be short.
+    pack.hasChargeToFull = pack.hasChargeToFull && everyChargingHasMissing;
     if (anyCharging)
         pack.status = QStringLiteral("Charging");
     else if (anyDischarging)
@@ -294,7 +328,8 @@ QVariantMap PLPowerSourceMapper::batteryProperties(const PLBatteryFigures &b)
     return p;
 }
 
-PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDevice> &devices)
+PLPowerSourceMapper::Result PLPowerSourceMapper::map(
+    const QList<PLPowerSupplyDevice> &devices, PLConversionVoltages *voltages)
 {
     QList<PLBatteryFigures> batteries;
     QList<PLBatteryFigures> upses;
@@ -309,12 +344,13 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDe
     for (const PLPowerSupplyDevice &device : devices) {
         if (!isPowerSource(device))
             continue;
-        (device.kind == Kind::Battery ? batteries : upses).append(figures(device, adapters));
+        (device.kind == Kind::Battery ? batteries : upses).append(figures(device, adapters, voltages));
     }
 
     Result result;
     result.hasSystemBattery = !batteries.isEmpty();
     const QList<PLBatteryFigures> &feeding = batteries.isEmpty() ? upses : batteries;
+    result.externalPowerKnown = adapterKnown || !feeding.isEmpty();
     if (adapterKnown)
         result.externalPower = adapterOnline;
     else
@@ -336,17 +372,25 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(const QList<PLPowerSupplyDe
         result.hasChargeLeft = source.hasChargeLeft;
         result.dischargeRate = source.dischargeRate;
         result.hasDischargeRate = source.hasDischargeRate;
+        result.charging = source.isCharging();
+        result.chargeToFull = source.chargeToFull;
+        result.hasChargeToFull = source.hasChargeToFull;
+        result.chargeRate = source.chargeRate;
+        result.hasChargeRate = source.hasChargeRate;
+        result.timeToFullNow = source.timeToFullNow;
     }
     return result;
 }
 
-PLPowerSourceReading PLPowerSourceMapper::reading(
-    const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator *estimator)
+PLPowerSourceReading PLPowerSourceMapper::reading(const QList<PLPowerSupplyDevice> &devices,
+    PLTimeRemainingEstimator *estimator, PLConversionVoltages *voltages)
 {
-    const Result mapped = map(devices);
+    const Result mapped = map(devices, voltages);
     PLPowerSourceReading reading;
     reading.powerSources = mapped.powerSources;
     reading.batteryProperties = mapped.batteryProperties;
+    if (mapped.externalPowerKnown)
+        reading.externalPower = mapped.externalPower;
     if (estimator && !mapped.powerSources.isEmpty()) {
         PLTimeRemainingEstimator::Sample sample;
         sample.externalPower = mapped.externalPower;
@@ -354,7 +398,14 @@ PLPowerSourceReading PLPowerSourceMapper::reading(
         sample.hasChargeLeft = mapped.hasChargeLeft;
         sample.dischargeRate = mapped.dischargeRate;
         sample.hasDischargeRate = mapped.hasDischargeRate;
+        sample.charging = mapped.charging;
+        sample.chargeToFull = mapped.chargeToFull;
+        sample.hasChargeToFull = mapped.hasChargeToFull;
+        sample.chargeRate = mapped.chargeRate;
+        sample.hasChargeRate = mapped.hasChargeRate;
+        sample.timeToFullNow = mapped.timeToFullNow;
         reading.timeRemainingEstimate = estimator->estimate(sample);
+        reading.timeToFullEstimate = estimator->timeToFull(sample);
     }
     return reading;
 }

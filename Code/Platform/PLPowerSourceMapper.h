@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLBatteryFigures.h"
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyDevice.h"
 
@@ -22,23 +23,33 @@ public:
         std::optional<QVariantMap> batteryProperties;
         bool hasSystemBattery = false;
         bool externalPower = false;
+        // An adapter or a battery told; without either, externalPower says nothing.
+        bool externalPowerKnown = false;
         // Of the system batteries together (or the UPSes without them).
         double chargeLeft = 0;
         bool hasChargeLeft = false;
         double dischargeRate = 0;
         bool hasDischargeRate = false;
+        bool charging = false;
+        double chargeToFull = 0;
+        bool hasChargeToFull = false;
+        double chargeRate = 0;
+        bool hasChargeRate = false;
+        std::optional<qint64> timeToFullNow;
     };
 
-    static Result map(const QList<PLPowerSupplyDevice> &devices);
+    static Result map(const QList<PLPowerSupplyDevice> &devices, PLConversionVoltages *voltages = nullptr);
     // The reading of these supplies, with the estimator's view of the time
     // left; without an estimator (or a power source) the time left is unknown.
-    static PLPowerSourceReading reading(
-        const QList<PLPowerSupplyDevice> &devices, PLTimeRemainingEstimator *estimator);
+    // `voltages` turns energy figures into charge and learns from the
+    // supplies; without it, the design voltage or else the nominal one.
+    static PLPowerSourceReading reading(const QList<PLPowerSupplyDevice> &devices,
+        PLTimeRemainingEstimator *estimator, PLConversionVoltages *voltages = nullptr);
 
     // One supply in the model's units. `adapterOnline` is what the
     // adapters say, when any says anything.
-    static PLBatteryFigures figures(
-        const PLPowerSupplyDevice &device, std::optional<bool> adapterOnline = std::nullopt);
+    static PLBatteryFigures figures(const PLPowerSupplyDevice &device,
+        std::optional<bool> adapterOnline = std::nullopt, PLConversionVoltages *voltages = nullptr);
     // Several batteries as one pack: capacities, charge and current add up;
     // the cycle count and temperature are the highest, the date the oldest,
     // the voltage the one that carries the current.

@@ -50,6 +50,13 @@ struct PLPowerSourceReading
     std::optional<QVariantMap> batteryProperties;
     // Seconds left on battery, or one of the two values above.
     double timeRemainingEstimate = PLTimeRemainingUnknown;
+    // Seconds until the battery is full while it charges; PLTimeRemainingUnknown
+    // when it does not charge or no figure is trustworthy yet.
+    double timeToFullEstimate = PLTimeRemainingUnknown;
+    // Whether the computer runs on external power, as the adapters (or,
+    // without them, the batteries) tell; none when nothing tells, as on a
+    // computer without adapter or battery.
+    std::optional<bool> externalPower;
 
     bool operator==(const PLPowerSourceReading &) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 
 // One look at a power_supply folder, kept: every read() answers the same
@@ -9,7 +10,9 @@ class PLPowerSourcesOnce : public PLPowerSources
 {
     Q_OBJECT
 public:
-    explicit PLPowerSourcesOnce(const QString &root, QObject *parent = nullptr);
+    // `voltages` turns the energy figures into charge (see PLConversionVoltages).
+    explicit PLPowerSourcesOnce(
+        const QString &root, PLConversionVoltages voltages = {}, QObject *parent = nullptr);
 
     PLPowerSourceReading read() override { return m_reading; }
     // How many supplies (adapters included) the folder held.

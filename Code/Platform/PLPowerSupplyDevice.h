@@ -17,6 +17,7 @@ struct PLPowerSupplyDevice
     std::optional<qint64> online; // adapters
     QString status; // "Charging", "Discharging", "Full", "Not charging", "Unknown"
     QString health; // "Good", "Overheat", …
+    QString technology; // "Li-ion", "Li-poly", "LiFe", "NiMH", …
     std::optional<qint64> capacity; // percent
     std::optional<qint64> chargeNow, chargeFull, chargeFullDesign;
     std::optional<qint64> energyNow, energyFull, energyFullDesign;
@@ -25,6 +26,7 @@ struct PLPowerSupplyDevice
     std::optional<qint64> cycleCount;
     std::optional<qint64> temp;
     std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
+    std::optional<qint64> timeToFullNow; // seconds, the driver's own figure
 
     bool operator==(const PLPowerSupplyDevice &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "PLDBusMenuExporter.h"
 #include "PLLogCategories.h"
+#include "PLScreenPixels.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
 
@@ -136,13 +137,14 @@ QRect PLStatusNotifierItem::geometry() const
 
 void PLStatusNotifierItem::activate(int x, int y)
 {
-    notePoint(QPoint(x, y));
+    // The host speaks in the screen's device pixels.
+    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
     Q_EMIT activated(m_lastPoint);
 }
 
 void PLStatusNotifierItem::contextMenu(int x, int y)
 {
-    notePoint(QPoint(x, y));
+    notePoint(PLScreenPixels::toLogical(QPoint(x, y)));
     Q_EMIT contextMenuRequested(m_lastPoint);
 }
 

@@ -10,9 +10,11 @@ namespace {
 const QString kSysfsRoot = QStringLiteral("/sys/class/power_supply");
 }
 
-PLSysfsPowerSources::PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent)
+PLSysfsPowerSources::PLSysfsPowerSources(
+    const QString &root, PLSleepWake *sleepWake, PLConversionVoltages voltages, QObject *parent)
     : PLPowerSources(parent)
     , m_scanner(root)
+    , m_voltages(std::move(voltages))
     , m_monitor(new PLPowerSupplyMonitor(root == kSysfsRoot, this))
 {
     m_lastReading = readFrom(m_scanner.scan());
@@ -41,12 +43,12 @@ PLPowerSourceReading PLSysfsPowerSources::read()
 PLPowerSourceReading PLSysfsPowerSources::readRealtime()
 {
     // No charge re-read, so no estimate either.
-    return PLPowerSourceMapper::reading(m_scanner.refreshCurrent(), nullptr);
+    return PLPowerSourceMapper::reading(m_scanner.refreshCurrent(), nullptr, &m_voltages);
 }
 
 PLPowerSourceReading PLSysfsPowerSources::readFrom(const QList<PLPowerSupplyDevice> &devices)
 {
-    return PLPowerSourceMapper::reading(devices, &m_estimator);
+    return PLPowerSourceMapper::reading(devices, &m_estimator, &m_voltages);
 }
 
 PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading reading)
@@ -55,6 +57,8 @@ PLPowerSourceReading PLSysfsPowerSources::comparable(PLPowerSourceReading readin
     // what anyone sees.
     if (reading.timeRemainingEstimate >= 0)
         reading.timeRemainingEstimate = std::floor(reading.timeRemainingEstimate / 60.0);
+    if (reading.timeToFullEstimate >= 0)
+        reading.timeToFullEstimate = std::floor(reading.timeToFullEstimate / 60.0);
     return reading;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
 #include "PLTimeRemainingEstimator.h"
@@ -17,7 +18,9 @@ class PLSysfsPowerSources : public PLPowerSources
 public:
     // `sleepWake` may be null (no pausing); kernel events are listened to
     // only for the real sysfs folder.
-    PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, QObject *parent = nullptr);
+    // `voltages` turns the energy figures into charge (see PLConversionVoltages).
+    PLSysfsPowerSources(const QString &root, PLSleepWake *sleepWake, PLConversionVoltages voltages = {},
+        QObject *parent = nullptr);
     ~PLSysfsPowerSources() override;
 
     // The moving values of the supplies found by the last re-read.
@@ -47,6 +50,7 @@ private:
     void report(const QList<PLPowerSupplyDevice> &devices);
 
     PLPowerSupplyScanner m_scanner;
+    PLConversionVoltages m_voltages;
     PLTimeRemainingEstimator m_estimator;
     PLPowerSupplyMonitor *m_monitor = nullptr;
     PLPowerSourceReading m_lastReported;

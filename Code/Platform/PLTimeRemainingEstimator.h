@@ -5,7 +5,9 @@
 #include <optional>
 
 // Seconds of battery time left, from the charge left and a discharge rate
-// smoothed over about a minute. Reads the time from PLClock.
+// smoothed over about a minute; and while charging the time to full, from
+// the driver's own figure or else the charge missing and the charge rate,
+// smoothed the same way. Reads the time from PLClock.
 //
 // PLTimeRemainingUnlimited on external power. PLTimeRemainingUnknown while there is no trustworthy figure: no
 // rate or no charge figure, the first half minute after the power was plugged in or out or the
@@ -25,10 +27,19 @@ public:
         bool hasChargeLeft = true;
         double dischargeRate = 0; // mA, positive
         bool hasDischargeRate = false;
+        bool charging = false;
+        double chargeToFull = 0; // mAh
+        bool hasChargeToFull = false;
+        double chargeRate = 0; // mA, positive
+        bool hasChargeRate = false;
+        std::optional<qint64> timeToFullNow; // seconds, the driver's
     };
 
     // Takes a reading and answers the estimate at this moment.
     double estimate(const Sample &sample);
+    // Takes the same reading, after estimate(), and answers the seconds to
+    // full: PLTimeRemainingUnknown unless charging with a trustworthy figure.
+    double timeToFull(const Sample &sample);
 
     // The computer woke: readings of the next half minute are not trusted.
     void restart();
@@ -41,4 +52,6 @@ private:
     bool m_settling = false;
     std::optional<double> m_smoothedRate;
     double m_lastSampleAt = 0;
+    std::optional<double> m_smoothedChargeRate;
+    double m_lastChargeSampleAt = 0;
 };

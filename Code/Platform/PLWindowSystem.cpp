@@ -1,5 +1,8 @@
 #include "PLWindowSystem.h"
 
+#include "PLLogCategories.h"
+#include "PLScreenPixels.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -102,4 +105,55 @@ void PLWindowSystem::setOnAllDesktops(QWindow *window, bool onAll)
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
+}
+
+QList<QRect> PLWindowSystem::panelGeometries()
+{
+    QList<QRect> panels;
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return panels;
+    const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
+    const xcb_atom_t windowType = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    if (clientList == XCB_ATOM_NONE || windowType == XCB_ATOM_NONE || dock == XCB_ATOM_NONE)
+        return panels;
+    const xcb_window_t root = rootWindow(connection);
+    xcb_get_property_reply_t *clients = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (!clients || clients->format != 32) {
+        free(clients);
+        return panels;
+    }
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(clients));
+    const int count = xcb_get_property_value_length(clients) / 4;
+    const QList<PLScreenPixels::Screen> screens = PLScreenPixels::screens();
+    for (int i = 0; i < count; ++i) {
+        xcb_get_property_reply_t *types = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, windows[i], windowType, XCB_ATOM_ATOM, 0, 32), nullptr);
+        bool isDock = false;
+        if (types && types->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(types));
+            for (int t = 0; t < xcb_get_property_value_length(types) / 4; ++t)
+                isDock = isDock || atoms[t] == dock;
+        }
+        free(types);
+        if (!isDock)
+            continue;
+        xcb_get_geometry_reply_t *geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, windows[i]), nullptr);
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, windows[i], root, 0, 0), nullptr);
+        if (geometry && origin && geometry->width > 0 && geometry->height > 0) {
+            // Device pixels, as the X server has them.
+            const QPoint topLeft = PLScreenPixels::toLogical(QPoint(origin->dst_x, origin->dst_y), screens);
+            const QPoint bottomRight = PLScreenPixels::toLogical(
+                QPoint(origin->dst_x + geometry->width, origin->dst_y + geometry->height), screens);
+            panels << QRect(topLeft, bottomRight - QPoint(1, 1));
+        }
+        free(geometry);
+        free(origin);
+    }
+    free(clients);
+    return panels;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
 class QWindow;
 
 // What the window system offers Ampora's windows beyond Qt: whether a
@@ -24,4 +27,7 @@ public:
     // Whether another program's window holds this top-level window (an
     // XEmbed tray that took it in). False where that cannot be asked.
     static bool isEmbedded(const QWindow *window);
+    // Where the desktop's panels (dock windows) are, in Qt's logical
+    // pixels; empty where that cannot be asked.
+    static QList<QRect> panelGeometries();
 };

@@ -1,5 +1,8 @@
 #include "MWPopover.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -38,6 +41,7 @@ void MWPopover::showRelativeToRect(const QRectF &rect, QWidget *anchor)
         return;
     const QRect local = rect.toAlignedRect();
     m_positioningRect = QRect(anchor->mapToGlobal(local.topLeft()), local.size());
+    watchWindow(anchor->window());
     adjustSize();
     const QScreen *screen = anchor->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
@@ -75,6 +79,59 @@ void MWPopover::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void MWPopover::watchWindow(QWidget *window)
+{
+    if (window == m_watchedWindow || window == this)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void MWPopover::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Keys and clicks go to whichever widget of the window has them.
+    qApp->installEventFilter(this);
+}
+
+void MWPopover::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool MWPopover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isVisible() || !m_watchedWindow)
+        return QWidget::eventFilter(watched, event);
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inWindow = widget && widget->window() == m_watchedWindow;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (inWindow && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            hide();
+            return true; // Esc only closes the box, not its window too
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (inWindow)
+            hide();
+        break;
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::Close:
+        if (watched == m_watchedWindow)
+            hide();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 #include "moc_MWPopover.cpp"

@@ -5,7 +5,9 @@
 
 // A small borderless window beside a rectangle of another widget, as a
 // hover popover: it never takes the focus or the pointer from the window
-// under it.
+// under it, so it holds no grab. It goes away with the pointer (its owner
+// closes it), and also on Esc, on a click, and when the window it belongs to
+// loses the focus or hides, so it is never left behind on the desktop.
 class MWPopover : public QWidget
 {
     Q_OBJECT
@@ -33,8 +35,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void watchWindow(QWidget *window);
+
+    QPointer<QWidget> m_watchedWindow;
     QPointer<QWidget> m_contentView;
     QRect m_positioningRect;
 };

@@ -184,7 +184,13 @@ void MWStackedBarGraph::calculateScale()
         m_valueCache.insert(i, values);
         totals << MWStackedBarGeometry::barTotal(values);
     }
-    m_maxValue = MWStackedBarGeometry::scaleTop(totals, m_maxValuePadding);
+    m_maxValue = std::max(MWStackedBarGeometry::scaleTop(totals, m_maxValuePadding), m_minimumScaleTop);
+}
+
+void MWStackedBarGraph::setScaleMarks(const QList<ScaleMark> &marks)
+{
+    m_scaleMarks = marks;
+    update();
 }
 
 void MWStackedBarGraph::positionBars()
@@ -341,6 +347,7 @@ void MWStackedBarGraph::paintEvent(QPaintEvent *)
         }
         painter.restore();
     }
+    drawScaleMarks(painter);
     if (m_labels.isEmpty())
         return;
     painter.setFont(labelFont());
@@ -350,6 +357,39 @@ void MWStackedBarGraph::paintEvent(QPaintEvent *)
         option.setWrapMode(QTextOption::NoWrap);
         painter.drawText(label.frame, label.text, option);
     }
+}
+
+void MWStackedBarGraph::drawScaleMarks(QPainter &painter) const
+{
+    if (m_scaleMarks.isEmpty() || m_bars.isEmpty() || m_maxValue <= 0)
+        return;
+    const QRectF first = m_bars.constFirst().frame();
+    const QRectF last = m_bars.constLast().frame();
+    if (first.isEmpty())
+        return;
+    // Light: a hairline of the text colour, faint enough that the bars
+    // stay what the eye reads, and its text in the smallest legible size.
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.22f);
+    QFont font = labelFont();
+    font.setBold(false);
+    font.setPixelSize(std::max(9, font.pixelSize() > 0 ? font.pixelSize() - 2 : 10));
+    painter.save();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const ScaleMark &mark : m_scaleMarks) {
+        if (mark.value <= 0 || mark.value > m_maxValue)
+            continue;
+        const double y = std::round(first.bottom() - mark.value / m_maxValue * first.height()) + 0.5;
+        painter.setPen(QPen(line, 1, Qt::DashLine));
+        painter.drawLine(QPointF(first.left(), y), QPointF(last.right(), y));
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const double textTop = std::max(0.0, y - metrics.height() - 1);
+        painter.drawText(
+            QRectF(first.left() + 2, textTop, metrics.horizontalAdvance(mark.text) + 2, metrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, mark.text);
+    }
+    painter.restore();
 }
 
 void MWStackedBarGraph::resizeEvent(QResizeEvent *event)

@@ -11,6 +11,7 @@
 
 class MWStackedBarGraphDataSource;
 class MWStackedBarGraphDelegate;
+class QPainter;
 class QVariantAnimation;
 
 // A row of vertical bars side by side, each a stack of coloured segments
@@ -45,6 +46,22 @@ public:
     // Head room above the tallest bar, as a share of its total.
     double maxValuePadding() const { return m_maxValuePadding; }
     void setMaxValuePadding(double padding) { m_maxValuePadding = padding; }
+    // The scale top is at least this, so that bars of a fixed span (an
+    // hour, a day) are measured against that span and not against the
+    // tallest of them. 0: the tallest bar alone sets the scale.
+    double minimumScaleTop() const { return m_minimumScaleTop; }
+    void setMinimumScaleTop(double value) { m_minimumScaleTop = value; }
+    // Faint lines across the bars at these values, each with its text; the
+    // next reload shows them.
+    struct ScaleMark
+    {
+        double value = 0;
+        QString text;
+    };
+    void setScaleMarks(const QList<ScaleMark> &marks);
+    QList<ScaleMark> scaleMarks() const { return m_scaleMarks; }
+    // The value at the top of every bar since the last reload.
+    double scaleTop() const { return m_maxValue; }
     bool showsLabels() const { return m_showsLabels; }
     void setShowsLabels(bool showsLabels);
     // Given to every bar; an empty list or an invalid colour leaves the
@@ -91,6 +108,7 @@ private:
     void layOutLabels();
     void positionLabels();
     void drawBars(bool animated);
+    void drawScaleMarks(QPainter &painter) const;
     void layOutIfVisible();
     void startGrowthIfVisible();
     double growthElapsed() const;
@@ -104,6 +122,8 @@ private:
     double m_animationDuration = 0.3;
     double m_barMargin = 2;
     double m_maxValuePadding = 0.1;
+    double m_minimumScaleTop = 0;
+    QList<ScaleMark> m_scaleMarks;
     bool m_showsLabels = true;
     QList<QColor> m_barForegroundColors;
     QColor m_barBackgroundColor;

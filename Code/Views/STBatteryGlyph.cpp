@@ -116,6 +116,14 @@ void STBatteryGlyph::draw(QPainter &painter, const QRect &box) const
         if (width > 0)
             painter.fillRect(QRect(l.inner.left(), l.inner.top(), width, l.inner.height()), ink);
     }
+    if (struck) {
+        // Across the body from its lower left to its upper right corner.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF b(l.body);
+        painter.setPen(QPen(ink, l.stroke, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(b.left() + l.stroke, b.bottom() + 1 - l.stroke),
+            QPointF(b.right() + 1 - l.stroke, b.top() + l.stroke));
+    }
     if (charging) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         const QPainterPath bolt = boltPath(l.body);

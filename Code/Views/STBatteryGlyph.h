@@ -14,6 +14,8 @@ struct STBatteryGlyph
     // Fraction 0…1; none draws the empty outline.
     std::optional<double> level;
     bool charging = false;
+    // No battery at all: the empty outline with a stroke across it.
+    bool struck = false;
     QColor ink = Qt::black;
     // Drawn faintly around the glyph so that it still shows on a panel of
     // about the ink's own lightness.

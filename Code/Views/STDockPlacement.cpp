@@ -15,11 +15,30 @@ int clampInto(int start, int length, int areaStart, int areaLength)
 } // namespace
 
 STDockPlacement STDockPlacement::place(const STDockAnchor &anchor, const QSize &size, const QRect &screen,
-    const QRect &available, const Shape &shape)
+    const QRect &available, const Shape &shape, const QRect &panel)
 {
     STDockPlacement placement;
     const int w = size.width();
     const int h = size.height();
+
+    if (!anchor.isKnown() && panel.isValid() && screen.intersects(panel)) {
+        // The tray sits at the panel's trailing end: the right of a
+        // horizontal panel, the bottom of an upright one.
+        if (panel.width() >= panel.height()) {
+            const bool top = panel.center().y() - screen.top() < screen.bottom() - panel.center().y();
+            const int y = top ? std::max(available.top(), panel.bottom() + 1)
+                              : std::min(available.bottom() + 1, panel.top()) - h;
+            const int x = clampInto(panel.right() + 1 - w, w, available.left(), available.width());
+            placement.frame = QRect(x, clampInto(y, h, available.top(), available.height()), w, h);
+        } else {
+            const bool left = panel.center().x() - screen.left() < screen.right() - panel.center().x();
+            const int x = left ? std::max(available.left(), panel.right() + 1)
+                               : std::min(available.right() + 1, panel.left()) - w;
+            const int y = clampInto(panel.bottom() + 1 - h, h, available.top(), available.height());
+            placement.frame = QRect(clampInto(x, w, available.left(), available.width()), y, w, h);
+        }
+        return placement;
+    }
 
     if (!anchor.isKnown()) {
         // The tray is most likely at the right end of the panel; a panel

@@ -42,8 +42,11 @@ struct STDockPlacement
 
     // `screen` and `available` are the full and the available geometry of
     // the screen under the anchor (of the primary screen when it is unknown).
+    // `panel`, where known, is the panel the icon sits on: while the icon
+    // itself is unknown the window goes to that panel's end where trays
+    // sit, without an arrow.
     static STDockPlacement place(const STDockAnchor &anchor, const QSize &windowSize, const QRect &screen,
-        const QRect &available, const Shape &shape);
+        const QRect &available, const Shape &shape, const QRect &panel = QRect());
     static STDockPlacement place(
         const STDockAnchor &anchor, const QSize &windowSize, const QRect &screen, const QRect &available)
     {

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -154,8 +155,9 @@ void STStatusItem::setImage(const STImage &image)
 
 void STStatusItem::setBatteryState(std::optional<double> chargeLevel, bool charging, bool low)
 {
-    if (chargeLevel == m_chargeLevel && charging == m_charging && low == m_low)
+    if (m_hasBatteryState && chargeLevel == m_chargeLevel && charging == m_charging && low == m_low)
         return;
+    m_hasBatteryState = true;
     m_chargeLevel = chargeLevel;
     m_charging = charging;
     m_low = low;
@@ -347,15 +349,21 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
 
     const bool dark = isDarkMode();
     const bool drawBadge = withBadge && !m_badge.isEmpty();
-    const PanelBadge badge = drawBadge ? panelBadge(m_badge, m_badgeFont, size) : PanelBadge();
+    const PanelBadge badge = drawBadge
+        ? panelBadge(iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size), m_badgeFont, size)
+        : PanelBadge();
     const QFontMetricsF metrics(badge.font);
     const double textHeight = drawBadge ? std::ceil(metrics.ascent() + metrics.descent()) : 0;
     const QRectF textRect(0, size - textHeight, size, textHeight);
     const QRectF room = panelGlyphRoom(size, textHeight);
 
-    if (m_showIcon && m_chargeLevel) {
+    // No battery: an empty battery, struck through, never the full one of
+    // the app's icon.
+    const bool noBattery = m_hasBatteryState && !m_chargeLevel;
+    if (m_showIcon && (m_chargeLevel || noBattery)) {
         STBatteryGlyph glyph;
         glyph.level = m_chargeLevel;
+        glyph.struck = noBattery;
         glyph.charging = m_charging;
         glyph.ink = m_low
             ? STContrast::legibleOn(lowColor, dark ? darkPanelGuard : lightPanelGuard, panelContrast)
@@ -441,6 +449,22 @@ STStatusItem::PanelBadge STStatusItem::panelBadge(const QString &badge, const QF
     return fit;
 }
 
+QString STStatusItem::iconBadgeText(
+    const QString &badge, std::optional<double> chargeLevel, const QFont &badgeFont, int size)
+{
+    const bool figure = std::any_of(badge.begin(), badge.end(), [](QChar c) { return c.isDigit(); });
+    if (figure || badge.size() <= 1)
+        return badge;
+    // Legible: whole, and at least a third of the square high.
+    const PanelBadge fit = panelBadge(badge, badgeFont, size);
+    const int legiblePixels = std::max(8, int(std::lround(size / 3.0)));
+    if (fit.text == badge && fit.font.pixelSize() >= legiblePixels)
+        return badge;
+    if (chargeLevel)
+        return QString::asprintf("%0.0f%%", *chargeLevel * 100.0);
+    return QString(QChar(0x2026));
+}
+
 void STStatusItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -492,15 +516,21 @@ QRect STStatusItem::panelGlyphBox(int size, bool drawBadge, const PanelBadge &ba
 QString STStatusItem::panelImageKey(int size, bool withBadge) const
 {
     const bool drawBadge = withBadge && !m_badge.isEmpty();
-    QStringList parts {QString::number(size), drawBadge ? m_badge : QString(), colorKey(panelInk()),
-        QString::number(int(isDarkMode()))};
+    // The text as drawn: a badge too long for the square is drawn as the
+    // whole percent.
+    const QString drawnBadge
+        = drawBadge ? iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size) : QString();
+    QStringList parts {
+        QString::number(size), drawnBadge, colorKey(panelInk()), QString::number(int(isDarkMode()))};
     if (drawBadge)
         parts << colorKey(panelBadgeColor()) << m_badgeFont.key();
     if (m_showIcon && m_chargeLevel) {
-        const PanelBadge badge = drawBadge ? panelBadge(m_badge, m_badgeFont, size) : PanelBadge();
+        const PanelBadge badge = drawBadge ? panelBadge(drawnBadge, m_badgeFont, size) : PanelBadge();
         parts << QString::number(
             STBatteryGlyph::fillPixels(*m_chargeLevel, panelGlyphBox(size, drawBadge, badge)))
               << QString::number(int(m_charging)) << QString::number(int(m_low));
+    } else if (m_showIcon && m_hasBatteryState) {
+        parts << QStringLiteral("no battery");
     } else {
         parts << QString::number(int(m_showIcon)) << QString::number(int(m_active))
               << QString::number(int(m_noConnection));

@@ -124,6 +124,12 @@ public:
         double squeeze = 1;
     };
     static PanelBadge panelBadge(const QString &badge, const QFont &badgeFont, int size);
+    // The badge as it goes into the icon: a word that cannot be drawn there
+    // legibly ("Calculating..." in a panel square) gives way to a short
+    // form, the charge in percent when it is known, else "…". Figures stay
+    // as they are: a shorter figure would read as a different one.
+    static QString iconBadgeText(
+        const QString &badge, std::optional<double> chargeLevel, const QFont &badgeFont, int size);
     void draw(QPainter &painter) const;
 
     void mouseDown(Qt::KeyboardModifiers modifiers);
@@ -186,6 +192,8 @@ private:
     bool m_hasClickPoint = false;
     bool m_contentQueued = false;
     std::optional<double> m_chargeLevel;
+    // Told at least once; then no charge level means no battery.
+    bool m_hasBatteryState = false;
     bool m_charging = false;
     bool m_low = false;
     std::optional<Published> m_published;

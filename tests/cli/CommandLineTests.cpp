@@ -6,6 +6,7 @@
 #include "FakePowerSupply.h"
 #include "HistoryStoreFixtures.h"
 #include "TestEnvironment.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,7 +310,7 @@ TEST(CommandLine, StatusSaysUnknownWhereTheBatteryDoesNotTell)
 
         const Outcome json = runAmpora({QStringLiteral("--status"), QStringLiteral("--json")});
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        EXPECT_EQ(object.size(), 21) << "no key is ever dropped";
+        EXPECT_EQ(object.size(), 22) << "no key is ever dropped";
         for (const QString &key : c.nullKeys) {
             EXPECT_TRUE(object.contains(key)) << qPrintable(key);
             EXPECT_TRUE(object.value(key).isNull()) << qPrintable(key);
@@ -448,3 +449,43 @@ TEST(CommandLineParse, DisplayOptionsStartTheApp)
 }
 
 } // namespace
+
+// Under a faked clock, as on the day itself: month pages step back by
+// calendar months (February is reached from 31 March) and year pages by
+// calendar years (31 December of a leap year does not show its year twice).
+TEST(CommandLine, HistoryPagesStepByCalendarMonthsAndYears)
+{
+    AMPORA_SKIP_WITHOUT_TOOL(TestTools::installed(QStringLiteral("faketime")), "faketime");
+    FakePowerSupply fake;
+    fake.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("no-store"));
+    // faketime preloads its library ahead of everything; a sanitized build
+    // is told that this is fine.
+    QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    asanOptions += (asanOptions.isEmpty() ? QString() : QStringLiteral(":"))
+        + QStringLiteral("verify_asan_link_order=0");
+    struct Case
+    {
+        const char *now;
+        const char *kind;
+        QStringList labels; // pages 0, 1, …
+    } cases[] = {
+        {"2026-03-31 12:00:00", "month",
+            {QStringLiteral("Mar 2026"), QStringLiteral("Feb 2026"), QStringLiteral("Jan 2026")}},
+        {"2026-03-31 23:59:00", "month", {QStringLiteral("Mar 2026"), QStringLiteral("Feb 2026")}},
+        {"2028-12-31 12:00:00", "year", {QStringLiteral("2028"), QStringLiteral("2027")}},
+    };
+    for (const Case &c : cases) {
+        for (int page = 0; page < int(c.labels.size()); ++page) {
+            SCOPED_TRACE(std::string(c.now) + " " + c.kind + " page " + std::to_string(page));
+            const Outcome run = runAmpora(
+                {QLatin1String(c.now), appPath(), QStringLiteral("--history"), QLatin1String(c.kind),
+                    QStringLiteral("--page"), QString::number(page), QStringLiteral("--json")},
+                {{QStringLiteral("XDG_DATA_HOME"), dataHome}, {QStringLiteral("ASAN_OPTIONS"), asanOptions}},
+                QStringLiteral("faketime"));
+            ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+            const QJsonObject page0 = QJsonDocument::fromJson(run.out.toUtf8()).object();
+            EXPECT_EQ(page0.value(QStringLiteral("label")).toString(), c.labels[page]);
+        }
+    }
+}

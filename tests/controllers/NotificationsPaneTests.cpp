@@ -94,6 +94,21 @@ TEST_F(NotificationsPane, ControlsShowTheStoredEntries)
     EXPECT_EQ(pane->ui.chargingLevelButton->text(), QStringLiteral("When charge level reaches 90%"));
     EXPECT_TRUE(pane->ui.fullChargeButton->isChecked()) << "from the defaults resource";
     EXPECT_FALSE(pane->writer()->hasPendingChanges()) << "filling the controls writes nothing";
+
+    // Each slider shows the value it stands for beside it.
+    pane->ui.onBatteryReminderSlider->setValue(37);
+    EXPECT_EQ(pane->valueLabel(pane->ui.onBatteryReminderSlider)->text(), QStringLiteral("40%"));
+    EXPECT_TRUE(pane->valueLabel(pane->ui.onBatteryReminderSlider)->isVisibleTo(pane->view()));
+    EXPECT_EQ(pane->valueLabel(pane->ui.onBatteryLevelSlider)->text(), QStringLiteral("30%"));
+    EXPECT_EQ(pane->valueLabel(pane->ui.chargingLevelSlider)->text(), QStringLiteral("90%"));
+
+    // A slider is live only while its alert is on, and follows its box.
+    EXPECT_TRUE(pane->ui.chargingLevelSlider->isEnabled());
+    EXPECT_EQ(pane->ui.onBatteryLevelSlider->isEnabled(), pane->ui.onBatteryLevelButton->isChecked());
+    pane->ui.chargingLevelButton->setChecked(false);
+    EXPECT_FALSE(pane->ui.chargingLevelSlider->isEnabled());
+    pane->ui.chargingLevelButton->setChecked(true);
+    EXPECT_TRUE(pane->ui.chargingLevelSlider->isEnabled());
 }
 
 TEST_F(NotificationsPane, ChangesWithinTheDelayBecomeOneWriteHoldingThemAll)
@@ -168,10 +183,12 @@ TEST_F(NotificationsPane, TheSoundMenuSelectsTheStoredSoundAndOnlyAPickPlaysAndS
         int index;
     } cases[] = {
         // Listed twice: the last one is chosen.
-        {"Glass", "Glass", 1},
-        {"Ping", "Ping", 2},
+        {"Glass", "Glass", 3},
+        {"Ping", "Ping", 4},
         // Not there: the default sound, which the bundle carries.
-        {"Gone", "Submarine", 3},
+        {"Gone", "Submarine", 5},
+        // Chosen silence.
+        {"", "None", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -180,9 +197,15 @@ TEST_F(NotificationsPane, TheSoundMenuSelectsTheStoredSoundAndOnlyAPickPlaysAndS
             .setValue(QStringLiteral("NotificationSoundName"), QLatin1String(c.stored));
         open();
         QComboBox *popUp = pane->ui.soundPopUpButton;
-        ASSERT_EQ(popUp->count(), 5);
-        EXPECT_EQ(popUp->itemText(0), QStringLiteral("Glass"));
-        EXPECT_EQ(popUp->itemText(4), QStringLiteral("bell")) << "sorted by code point";
+        ASSERT_EQ(popUp->count(), 6);
+        // None first, then the sounds by the names they read as.
+        QStringList shown;
+        for (int i = 0; i < popUp->count(); ++i)
+            shown << popUp->itemText(i);
+        EXPECT_EQ(shown,
+            (QStringList {QStringLiteral("None"), QStringLiteral("Bell"), QStringLiteral("Glass"),
+                QStringLiteral("Glass"), QStringLiteral("Ping"), QStringLiteral("Submarine")}));
+        EXPECT_EQ(popUp->itemData(1).toString(), QStringLiteral("bell"));
         EXPECT_EQ(popUp->currentIndex(), c.index);
         EXPECT_EQ(popUp->currentText(), QLatin1String(c.selected));
         EXPECT_EQ(pane->demoSound(), nullptr) << "loading plays nothing";
@@ -191,13 +214,32 @@ TEST_F(NotificationsPane, TheSoundMenuSelectsTheStoredSoundAndOnlyAPickPlaysAndS
     }
 
     open();
-    pane->ui.soundPopUpButton->setCurrentIndex(4);
-    Q_EMIT pane->ui.soundPopUpButton->activated(4);
+    pane->ui.soundPopUpButton->setCurrentIndex(1);
+    Q_EMIT pane->ui.soundPopUpButton->activated(1);
     ASSERT_NE(pane->demoSound(), nullptr);
     EXPECT_EQ(pane->demoSound()->name(), QStringLiteral("bell"));
     EXPECT_EQ(preferences->soundName(), QStringLiteral("bell"));
     EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("NotificationSoundName")).toString(),
         QStringLiteral("bell"));
+
+    // None stops the preview and stores silence.
+    pane->ui.soundPopUpButton->setCurrentIndex(0);
+    Q_EMIT pane->ui.soundPopUpButton->activated(0);
+    EXPECT_EQ(pane->demoSound(), nullptr);
+    EXPECT_TRUE(preferences->soundName().isEmpty());
+}
+
+TEST(NotificationsPaneSounds, IdsReadAsWords)
+{
+    EXPECT_EQ(APNotificationsPreferencesViewController::readableSoundName(
+                  QStringLiteral("audio-channel-rear-left")),
+        QStringLiteral("Audio channel rear left"));
+    EXPECT_EQ(APNotificationsPreferencesViewController::readableSoundName(QStringLiteral("trash-empty")),
+        QStringLiteral("Trash empty"));
+    EXPECT_EQ(APNotificationsPreferencesViewController::readableSoundName(QStringLiteral("dialog_warning")),
+        QStringLiteral("Dialog warning"));
+    EXPECT_EQ(APNotificationsPreferencesViewController::readableSoundName(QStringLiteral("Submarine")),
+        QStringLiteral("Submarine"));
 }
 
 TEST_F(NotificationsPane, ASoundThatVanishedIsNotStored)

@@ -3,14 +3,21 @@
 #include "DMGeneralPreferencesViewController.h"
 #include "LogCapture.h"
 #include "MWAboutViewController.h"
+#include "MWAppearancePalette.h"
+#include "MWControlStyle.h"
 #include "MWPreferences.h"
 #include "MWPreferencesWindowController.h"
 #include "PollUntil.h"
+#include "STContrast.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QMainWindow>
 #include <QSettings>
+#include <QSlider>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -126,6 +133,16 @@ TEST_F(PreferencesWindow, APaneThatChangesItsSizeTakesTheWindowWithIt)
     EXPECT_LT(contentSize().height(), before.height());
 }
 
+TEST_F(PreferencesWindow, EscClosesTheWindowAsADialogWould)
+{
+    controller->showWindow();
+    ASSERT_EVENTUALLY_TRUE(window()->isVisible(), 2000);
+    window()->activateWindow();
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 2000);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+}
+
 TEST_F(PreferencesWindow, AMinimisedWindowCountsAsNotVisible)
 {
     EXPECT_FALSE(controller->isWindowVisible());
@@ -237,4 +254,44 @@ TEST(PreferencesCommandsTest, AboutFromAHiddenWindowOpensThereWithoutAnimationAn
     EXPECT_TRUE(controller->isWindowVisible());
     EXPECT_EQ(commands.preferencesWindowController(), controller);
     EXPECT_EQ(created, QList<MWPreferencesWindowController *> {controller});
+}
+
+// The notifications pane in the app's style, light and dark: an unchecked
+// box keeps its edge and a slider whose alert is off rests greyed.
+// AMPORA_DOCS_DIR=docs renews its screenshots kept in the repository.
+TEST_F(PreferencesWindow, TheNotificationsPaneReadsInBothSchemes)
+{
+    QApplication::setStyle(new MWControlStyle);
+    controller->showWindow();
+    // From its toolbar item, which comes a moment after the window.
+    ASSERT_EVENTUALLY_TRUE(controller->notificationsItem(), 2000);
+    controller->notificationsItem()->trigger();
+    APNotificationsPreferencesViewController *pane = controller->notificationsViewController();
+    ASSERT_NE(pane, nullptr);
+    // Faded in.
+    ASSERT_EVENTUALLY_TRUE(
+        controller->currentView() == pane->view() && !pane->view()->graphicsEffect(), 5000);
+    pane->ui.chargingLevelButton->setChecked(false);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        window()->setPalette(mw_appearancePalette(dark));
+        const QColor background = mw_appearancePalette(dark).color(QPalette::Window);
+        const QImage shot = window()->grab().toImage();
+        QCheckBox *box = pane->ui.chargingLevelButton;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()
+                                    ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                    .translated(box->mapTo(window(), QPoint(0, 0)));
+        double strongest = 1;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                strongest = std::max(strongest, STContrast::ratio(QColor(shot.pixel(x, y)), background));
+        EXPECT_GE(strongest, 3.0) << "the unchecked box's edge";
+        EXPECT_FALSE(pane->ui.chargingLevelSlider->isEnabled());
+        const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR");
+        if (!docs.isEmpty())
+            shot.save(QDir(docs).filePath(QStringLiteral("preferences-notifications-%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
 }

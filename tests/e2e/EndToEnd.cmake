@@ -16,6 +16,13 @@ ampora_add_test(AmporaQuitTests
   LABELS e2e)
 add_dependencies(AmporaQuitTests ampora-app)
 
+# A battery that the kernel shows only after the start is recorded.
+ampora_add_test(AmporaLateBatteryTests
+  SOURCES e2e/AmporaLateBatteryTests.cpp
+  LIBS AmporaModelCore
+  LABELS e2e)
+add_dependencies(AmporaLateBatteryTests ampora-app)
+
 # The real program on the panels Debian ships (trayer, xfce4-panel and
 # lxqt-panel, light and dark) and on notification daemons that work or
 # fail. One ctest entry per case, so that they run side by side.
@@ -66,6 +73,39 @@ foreach(case
   string(REPLACE "/" "." short "${short}")
   add_test(NAME MainWindowEndToEndTests.${short} COMMAND MainWindowEndToEndTests --gtest_filter=${case})
   set_tests_properties(MainWindowEndToEndTests.${short} PROPERTIES
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUILD_BINDIR}/ampora"
+    TIMEOUT 300
+    LABELS e2e)
+endforeach()
+
+# The real program's transient and floating windows: help boxes that give
+# the pointer and the keyboard back, a floating window that survives a
+# drag, a window that fits a small screen. One ctest entry per case.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(TransientWindowsEndToEndTests e2e/TransientWindowsEndToEndTests.cpp
+  e2e/DesktopSession.cpp e2e/DesktopSession.h e2e/PanelSession.cpp e2e/PanelSession.h
+  e2e/AtspiBus.cpp e2e/AtspiBus.h e2e/XGrabProbe.cpp e2e/XGrabProbe.h)
+target_link_libraries(TransientWindowsEndToEndTests PRIVATE AmporaTestSupport Qt6::DBus PkgConfig::XCB)
+target_compile_definitions(TransientWindowsEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(TransientWindowsEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+add_dependencies(TransientWindowsEndToEndTests ampora-app AmporaResources)
+foreach(case
+    HelpBoxesGiveThePointerAndKeyboardBackHoweverTheyClose
+    AFloatingWindowDraggedByItsToolbarStaysWhereItWasDropped
+    OnASmallScreenTheWindowFitsAndItsHistoryButtonWorks
+    AtLaunchOnAnSniHostTheWindowWaitsAtThePanelsTrayEnd
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720light
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/720dark
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/150light
+    Screens/TransientWindowsOnScreens.TheDockedWindowFitsAndPointsAtTheIcon/150dark)
+  string(REGEX REPLACE "^.*[.]" "" short "${case}")
+  string(REPLACE "/" "." short "${short}")
+  if(NOT case MATCHES "/")
+    set(case "TransientWindowsEndToEnd.${case}")
+  endif()
+  add_test(NAME TransientWindowsEndToEndTests.${short}
+    COMMAND TransientWindowsEndToEndTests --gtest_filter=${case})
+  set_tests_properties(TransientWindowsEndToEndTests.${short} PROPERTIES
     ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=offscreen;AMPORA_APP=${AMPORA_BUILD_BINDIR}/ampora"
     TIMEOUT 300
     LABELS e2e)

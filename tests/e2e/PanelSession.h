@@ -34,6 +34,9 @@ public:
     QSize screenSize() const { return m_screen; }
     PanelEdge edge() const { return m_edge; }
     QStringList environment() const { return m_environment; }
+    // The session's private bus.
+    QString busAddress() const { return m_bus ? m_bus->address() : QString(); }
+    const PrivateBus &bus() const { return *m_bus; }
     // XDG_CONFIG_HOME of the session's programs.
     QString configHome() const { return m_config; }
     QImage grab() const { return QImage::fromData(m_display.screenshot(), "PNG"); }

@@ -439,3 +439,28 @@ TEST(SharedPreferences, AreTheOwnersStoreWhilePublishedAndNoneOtherwise)
     }
     EXPECT_EQ(MWPreferences::sharedPreferences(), nullptr);
 }
+
+// The full voltages learnt per battery survive a restart; a read-only store
+// (the command line) reads them and writes none; what is not a voltage is
+// left out.
+TEST_F(Preferences, BatteryFullVoltagesAreKeptPerBattery)
+{
+    {
+        auto prefs = open();
+        EXPECT_TRUE(prefs->batteryFullVoltages().isEmpty());
+        prefs->setBatteryFullVoltage(QStringLiteral("BAT0"), 12600000);
+        prefs->setBatteryFullVoltage(QStringLiteral("BAT1"), 8400000);
+        prefs->setBatteryFullVoltage(QStringLiteral("BAT0"), 12610000);
+    }
+    EXPECT_EQ(saved(QStringLiteral("BatteryFullVoltages/BAT0")).toLongLong(), 12610000);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("BatteryFullVoltages/BAT2"), QStringLiteral("high"));
+    }
+    MWPreferences readOnly(path, MWPreferences::Access::ReadOnly);
+    const QHash<QString, qint64> expected {
+        {QStringLiteral("BAT0"), 12610000}, {QStringLiteral("BAT1"), 8400000}};
+    EXPECT_EQ(readOnly.batteryFullVoltages(), expected);
+    readOnly.setBatteryFullVoltage(QStringLiteral("BAT0"), 13000000);
+    EXPECT_EQ(open()->batteryFullVoltages(), expected);
+}

@@ -1,5 +1,6 @@
 #include "APModule.h"
 #include "APSectionHeaderView.h"
+#include "MWHelpPopup.h"
 #include "MWWidgetHelpers.h"
 
 #include <QFontMetricsF>
@@ -88,7 +89,7 @@ TEST(APModuleTest, HelpOpensAndClosesFromTheSameControl)
     window.show();
     module.showHelp(button); // no popover: nothing happens
 
-    auto *help = new QLabel(QStringLiteral("Help text"));
+    auto *help = new MWHelpPopup(QStringLiteral("Help text"));
     module.setPopover(help);
     module.showHelp(button);
     EXPECT_TRUE(help->isVisible());

@@ -17,10 +17,22 @@ public:
     void presentNotification(const MWUserNotification &notification) override
     {
         presented.append(notification);
+        onShow.append(notification);
+    }
+    // Takes the picked ones off the list of those on show.
+    void withdrawNotifications(const std::function<bool(const MWUserNotification &)> &matches) override
+    {
+        for (const MWUserNotification &n : std::as_const(onShow))
+            if (matches(n))
+                withdrawn.append(n);
+        onShow.removeIf(matches);
     }
 
     MWUserNotificationCenter *center = nullptr;
     QList<MWUserNotification> presented;
+    // Presented and not withdrawn since.
+    QList<MWUserNotification> onShow;
+    QList<MWUserNotification> withdrawn;
 };
 
 class RecordingDelegate : public MWUserNotificationCenterDelegate

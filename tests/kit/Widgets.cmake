@@ -3,6 +3,7 @@ ampora_add_test(KitWidgetsTests
   SOURCES
     kit/MWControllerBasesTests.cpp
     kit/MWWidgetHelpersTests.cpp
+    kit/MWHelpPopupTests.cpp
     kit/MWTestPage.ui
     kit/MWTestWindow.ui
   LIBS AmporaKit)

@@ -193,6 +193,40 @@ TEST_F(DockableWindowTest, LosingTheFocusHidesTheWindowUnlessSomethingKeepsIt)
     center.postNotificationName(MWNotificationEnableWindowClosing);
 }
 
+// A window manager that activates the window late, or moves it, takes the
+// focus for an instant and gives it back: the window stays. A floating
+// window stays when the focus goes for good too; only the docked one is a
+// transient panel.
+TEST_F(DockableWindowTest, OnlyALastingFocusLossHidesAndOnlyTheDockedWindow)
+{
+    controller->actuallyShowWindow(false);
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 5000);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window(), &deactivate); // and it is active again
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window()->isVisible());
+
+    controller->toggleDocked();
+    ASSERT_FALSE(controller->isDocked());
+    controller->actuallyShowWindow(false);
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 5000);
+    focusElsewhere();
+    ASSERT_EVENTUALLY_TRUE(!window()->isActiveWindow(), 5000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window()->isVisible());
+    other.hide();
+
+    controller->toggleDocked();
+    ASSERT_TRUE(controller->isDocked());
+    controller->actuallyShowWindow(false);
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow(), 5000);
+    focusElsewhere();
+    EXPECT_TRUE(pollUntil([&] { return !window()->isVisible(); }, 5000));
+    other.hide();
+}
+
 // The click on the icon arrives after the panel took the focus and the
 // window hid itself for it: that click meant "hide", the next one "show".
 TEST_F(DockableWindowTest, TheIconTogglesTheWindowThroughTheAutoHide)

@@ -1,7 +1,9 @@
 #include "APAppDelegate.h"
 #include "APBattery.h"
 #include "APChartModule.h"
+#include "APChartWindowController.h"
 #include "APDetailsModule.h"
+#include "APHistoryModule.h"
 #include "APMainWindowController.h"
 #include "APModuleListViewController.h"
 #include "APPowerUsageSampler.h"
@@ -21,6 +23,7 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -157,9 +160,10 @@ protected:
 
 TEST_F(MainWindowCommandsTest, SettingsMenuOffersEachCommandInItsGroup)
 {
-    QStringList expected = {QStringLiteral("Show Ampora"), QStringLiteral("Undock Window"),
-        QStringLiteral("Reset Window"), QStringLiteral("|"), QStringLiteral("Preferences…"),
-        QStringLiteral("|"), QStringLiteral("Tips"), QStringLiteral("Ampora Help")};
+    QStringList expected
+        = {QStringLiteral("Show Ampora"), QStringLiteral("Undock Window"), QStringLiteral("Reset Window"),
+            QStringLiteral("Power History…"), QStringLiteral("|"), QStringLiteral("Preferences…"),
+            QStringLiteral("|"), QStringLiteral("Tips"), QStringLiteral("Ampora Help")};
     if (!PLWorkspace::supportPage().isEmpty())
         expected << QStringLiteral("Support…");
     // Rating leads to the project's web site; a build without one offers no rating.
@@ -173,6 +177,57 @@ TEST_F(MainWindowCommandsTest, SettingsMenuOffersEachCommandInItsGroup)
             shown << (action->isSeparator() ? QStringLiteral("|") : action->text());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(delegate->core()->config()->ratingPage(), QUrl(PLWorkspace::webSite()));
+}
+
+TEST_F(MainWindowCommandsTest, PowerHistoryFromTheMenuOpensTheHistoryWindow)
+{
+    choose(QStringLiteral("Power History…"));
+    APHistoryModule *history = controller()->moduleListViewController()->module<APHistoryModule>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EVENTUALLY_TRUE(
+        history->chartWindowController() && history->chartWindowController()->window()->isVisible(), 5000);
+    history->chartWindowController()->window()->close();
+    ASSERT_EVENTUALLY_TRUE(!history->chartWindowController(), 5000);
+}
+
+// However tall the modules, the window fits the screen's available height
+// and the history row stays on it.
+TEST_F(MainWindowCommandsTest, TheWindowFitsTheScreenWithTheHistoryRowInReach)
+{
+    showWindow();
+    const QRect available = controller()->availableArea();
+    QWidget *window = controller()->window();
+    EXPECT_LE(window->height(), available.height());
+    EXPECT_TRUE(available.contains(window->geometry()));
+    QWidget *history = controller()->moduleListViewController()->module<APHistoryModule>()->view();
+    const QRect row(history->mapTo(window, QPoint(0, 0)), history->size());
+    EXPECT_TRUE(window->rect().contains(row));
+}
+
+// With no program to open the guide, the user learns where it is instead
+// of nothing happening.
+TEST_F(MainWindowCommandsTest, HelpThatCannotOpenSaysWhereTheGuideIs)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", TestEnvironment::makeFolder(QStringLiteral("no-programs")).toLocal8Bit());
+    choose(QStringLiteral("Ampora Help"));
+    qputenv("PATH", path);
+    QMessageBox *message = nullptr;
+    ASSERT_EVENTUALLY_TRUE(
+        [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                    message = box;
+            return message != nullptr;
+        }(),
+        5000);
+    EXPECT_EQ(message->windowTitle(), QStringLiteral("Ampora Help"));
+    EXPECT_FALSE(message->text().isEmpty());
+    // Found but not opened: the path to open by hand.
+    if (!message->informativeText().isEmpty()) {
+        EXPECT_TRUE(message->informativeText().contains(QStringLiteral("UserGuide.html")));
+    }
+    message->close();
 }
 
 TEST_F(MainWindowCommandsTest, TipsFromTheMenuShowTheWindowOnATipsPageOfTheSameHeight)

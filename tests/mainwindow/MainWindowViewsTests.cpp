@@ -1,10 +1,13 @@
 #include "APProgressView.h"
 #include "MWAppearancePalette.h"
+#include "PLScreenPixels.h"
 #include "STDockPlacement.h"
 #include "STWindowBackgroundView.h"
 
 #include <QImage>
 #include <QPainter>
+#include <cctype>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +80,104 @@ INSTANTIATE_TEST_SUITE_P(Table, DockPlacementTest,
             QRect(1140, 22, 300, 400), Arrow::None, 0},
         PlacementCase {"a panel without a strut, icon near the top",
             STDockAnchor::rect(QRect(1000, 0, 30, 22)), kScreen, QRect(865, 22, 300, 400), Arrow::Up, 150}));
+
+// Before the panel tells where the icon is, the window goes to the end of
+// the panel where the tray sits, without an arrow.
+TEST(DockPlacementTest, AnUnknownIconDocksAtItsPanelsTrayEnd)
+{
+    const STDockAnchor unknown = STDockAnchor::unknown();
+    // A top panel across the middle half of the screen.
+    STDockPlacement placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBelowTopPanel, STDockPlacement::Shape(), QRect(360, 0, 720, 22));
+    EXPECT_EQ(placed.frame, QRect(780, 22, 300, 400));
+    EXPECT_EQ(placed.arrow, Arrow::None);
+    // A bottom panel that ends at x 1000.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kAboveBottomPanel, STDockPlacement::Shape(), QRect(0, 878, 1000, 22));
+    EXPECT_EQ(placed.frame, QRect(700, 478, 300, 400));
+    // An upright panel on the left: beside it, at its bottom.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBesideLeftPanel, STDockPlacement::Shape(), QRect(0, 0, 40, 900));
+    EXPECT_EQ(placed.frame, QRect(40, 500, 300, 400));
+    // A panel too short for the window: clamped into the screen.
+    placed = STDockPlacement::place(
+        unknown, kWindow, kScreen, kBelowTopPanel, STDockPlacement::Shape(), QRect(0, 0, 100, 22));
+    EXPECT_EQ(placed.frame, QRect(0, 22, 300, 400));
+    // Once the icon is known, the panel no longer matters.
+    placed = STDockPlacement::place(STDockAnchor::rect(QRect(1000, 0, 30, 22)), kWindow, kScreen,
+        kBelowTopPanel, STDockPlacement::Shape(), QRect(360, 0, 720, 22));
+    EXPECT_EQ(placed.frame, QRect(865, 22, 300, 400));
+    EXPECT_EQ(placed.arrow, Arrow::Up);
+}
+
+namespace {
+// A panel host reports the click in device pixels; Qt places windows in
+// logical ones. One 2560 × 1440 screen (or two, as QT_SCREEN_SCALE_FACTORS
+// gives them) with a top panel 26 logical pixels high, and a 340 × 600
+// window.
+struct ScaledCase
+{
+    const char *name;
+    QList<PLScreenPixels::Screen> screens;
+    QRect available; // of the anchor's screen, logical
+    QPoint deviceAnchor;
+    QRect frame; // logical
+    double arrowX;
+};
+
+class ScaledPlacementTest : public ::testing::TestWithParam<ScaledCase>
+{
+};
+} // namespace
+
+TEST_P(ScaledPlacementTest, TheArrowPointsAtTheIconAtEveryScale)
+{
+    const ScaledCase &c = GetParam();
+    const QPoint logical = PLScreenPixels::toLogical(c.deviceAnchor, c.screens);
+    const QRect screen = c.screens.constLast().logical;
+    const STDockPlacement placement
+        = STDockPlacement::place(STDockAnchor::point(logical), QSize(340, 600), screen, c.available);
+    EXPECT_EQ(placement.frame, c.frame) << c.name;
+    EXPECT_EQ(placement.arrow, Arrow::Up) << c.name;
+    EXPECT_DOUBLE_EQ(placement.arrowX, c.arrowX) << c.name;
+    // Back in device pixels, the tip is where the host was clicked.
+    const double ratio = c.screens.constLast().ratio;
+    const QPoint tip
+        = PLScreenPixels::toDevice(placement.frame.topLeft() + QPoint(int(placement.arrowX), 0), c.screens);
+    EXPECT_LE(std::abs(tip.x() - c.deviceAnchor.x()), ratio) << c.name;
+    const QRect device = PLScreenPixels::toDevice(placement.frame, c.screens);
+    EXPECT_TRUE(c.screens.constLast().device().contains(device)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScaledPlacementTest,
+    ::testing::Values(ScaledCase {"1x", {{QRect(0, 0, 2560, 1440), 1.0}}, QRect(0, 26, 2560, 1414),
+                          QPoint(2397, 13), QRect(2220, 26, 340, 600), 177},
+        ScaledCase {"1.25x", {{QRect(0, 0, 2048, 1152), 1.25}}, QRect(0, 26, 2048, 1126), QPoint(2397, 16),
+            QRect(1708, 26, 340, 600), 210},
+        ScaledCase {"1.5x", {{QRect(0, 0, 1707, 960), 1.5}}, QRect(0, 26, 1707, 934), QPoint(2397, 20),
+            QRect(1367, 26, 340, 600), 231},
+        ScaledCase {"2x", {{QRect(0, 0, 1280, 720), 2.0}}, QRect(0, 26, 1280, 694), QPoint(2397, 26),
+            QRect(940, 26, 340, 600), 259},
+        // QT_SCREEN_SCALE_FACTORS="1;2": a 1920 × 1080 screen at 1×, then
+        // a 2560 × 1440 one at 2× to its right, whose corner stays at
+        // device x 1920.
+        ScaledCase {"second screen at 2x", {{QRect(0, 0, 1920, 1080), 1.0}, {QRect(1920, 0, 1280, 720), 2.0}},
+            QRect(1920, 26, 1280, 694), QPoint(4400, 13), QRect(2860, 26, 340, 600), 300}),
+    [](const ::testing::TestParamInfo<ScaledCase> &param) {
+        std::string name = param.param.name;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(ScreenPixelsTest, PointsOffEveryScreenConvertByTheNearest)
+{
+    const QList<PLScreenPixels::Screen> screens = {{QRect(0, 0, 1280, 720), 2.0}};
+    EXPECT_EQ(PLScreenPixels::toLogical(QPoint(2560, 100), screens), QPoint(1280, 50));
+    EXPECT_EQ(PLScreenPixels::toLogical(QPoint(-10, -10), screens), QPoint(-5, -5));
+    EXPECT_EQ(PLScreenPixels::toLogical(QPoint(7, 9), {}), QPoint(7, 9));
+}
 
 TEST(WindowBackgroundViewTest, BodyLiesArrowHeightInsideTheInsetBounds)
 {

@@ -1,6 +1,7 @@
 #include "APBattery.h"
 #include "APCurrentChargeModule.h"
 #include "APHealthModule.h"
+#include "APHistoryModule.h"
 #include "APModuleListViewController.h"
 #include "APTimeRemainingModule.h"
 #include "FakePowerSupply.h"
@@ -9,6 +10,8 @@
 #include "PLSysfsPowerSources.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -62,6 +65,44 @@ TEST_F(ModuleListTest, StacksTheModulesAsWideAsTheListAndAsTallAsAllOfThem)
 
     list->updateModules(); // made once
     EXPECT_EQ(list->numberOfRows(), 6);
+}
+
+// On a screen too short for every module: the list takes the room it is
+// given, the modules scroll, and the history row stays at the bottom in
+// full view; with room enough there is no scroll bar.
+TEST_F(ModuleListTest, AListTallerThanItsRoomScrollsWithTheHistoryRowPinned)
+{
+    auto battery = makeBattery();
+    auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
+    list->view()->resize(320, 10);
+    list->updateModules();
+    list->view()->show(); // the scroll bar follows resizes of shown widgets
+    const int natural = list->view()->height();
+    QWidget *history = list->module<APHistoryModule>()->view();
+    QScrollArea *scroller = list->scrollView();
+    ASSERT_EQ(list->pinnedModule(), list->module<APHistoryModule>());
+
+    list->setMaximumHeight(300);
+    EXPECT_EQ(list->view()->height(), 300);
+    EXPECT_EQ(history->parentWidget(), list->view());
+    EXPECT_EQ(history->geometry(), QRect(0, 300 - history->height(), 320, history->height()));
+    EXPECT_EQ(scroller->geometry(), QRect(0, 0, 320, 300 - history->height()));
+    EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), natural - 300);
+    // The modules make room for the bar instead of hiding under it.
+    const int inner = 320 - scroller->verticalScrollBar()->sizeHint().width();
+    for (const auto &module : list->modulesArray()) {
+        if (module->view() != history) {
+            EXPECT_EQ(module->view()->width(), inner);
+        }
+    }
+
+    list->setMaximumHeight(natural + 100);
+    EXPECT_EQ(list->view()->height(), natural);
+    EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+    for (const auto &module : list->modulesArray())
+        EXPECT_EQ(module->view()->width(), 320);
 }
 
 TEST_F(ModuleListTest, EveryRefreshUpdatesTheModulesThenPostsOnce)
@@ -232,13 +273,20 @@ TEST(TimeRemainingModuleTest, RowsForACharge)
 {
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, 7200)),
         (QStringList {QStringLiteral("2h 0m"), QStringLiteral("5h 20m"), QStringLiteral("4h 47m"),
-            QStringLiteral("2h 18m"), QStringLiteral("29d 12h 37m")}));
+            QStringLiteral("2h 18m"), QStringLiteral("29d 12h 37m"), QStringLiteral("---")}));
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -1)).first(), QStringLiteral("Calculating..."));
-    const QStringList dashes(5, QStringLiteral("---"));
-    EXPECT_EQ(values(APTimeRemainingModule::rows(5000, true, 7200)), dashes); // charging
+    const QStringList dashes(6, QStringLiteral("---"));
     EXPECT_EQ(values(APTimeRemainingModule::rows(5000, false, -2)), dashes); // on the adapter
     EXPECT_EQ(values(APTimeRemainingModule::rows(0, false, 7200)), dashes);
     EXPECT_EQ(APTimeRemainingModule::rows(0, false, 0).at(4).first, QStringLiteral("Standby"));
+
+    // Charging: the discharge rows rest, the time to full is shown.
+    const QStringList charging = values(APTimeRemainingModule::rows(5000, true, -2, 5400));
+    EXPECT_EQ(charging.mid(0, 5), QStringList(5, QStringLiteral("---")));
+    EXPECT_EQ(charging.last(), QStringLiteral("1h 30m"));
+    EXPECT_EQ(APTimeRemainingModule::rows(5000, true, -2, 5400).last().first, QStringLiteral("Time to Full"));
+    EXPECT_EQ(
+        values(APTimeRemainingModule::rows(5000, true, -2, -1)).last(), QStringLiteral("Calculating..."));
 }
 
 TEST(ValuesTableModelTest, MissingTextsAndOtherColumnsShowDashes)

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimeZone>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace HistoryFixtures;
@@ -26,11 +28,13 @@ struct Result
     QByteArray err;
 };
 
-Result runHistory(const QString &dataHome, const QStringList &arguments)
+Result runHistory(const QString &dataHome, const QStringList &arguments, const QString &zone = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    if (!zone.isEmpty())
+        environment.insert(QStringLiteral("TZ"), zone);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
@@ -93,6 +97,66 @@ TEST(HistoryCommand, PrintsTheDayPageFromTheStore)
     EXPECT_EQ(bars[10].toObject()[QStringLiteral("values")].toArray()[0].toDouble(), 1800.0);
     EXPECT_EQ(json[QStringLiteral("totals")].toArray(),
         (QJsonArray {QStringLiteral("30m"), QStringLiteral("10m"), QStringLiteral("0s")}));
+}
+
+// In zones half or three quarters of an hour off UTC, a day page's bars
+// are the local hours from 00:00, by their titles, their dates and the rows
+// of the text, even where the records began at whole UTC hours.
+TEST(HistoryCommand, DayPageHoursStartAtLocalMidnightInEveryZone)
+{
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-zones"));
+    {
+        APSnapshotStore store(
+            dataHome + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(store.isOpen());
+        // Every minute of the last three days, from a whole UTC hour on.
+        const double start
+            = std::floor(double(QDateTime::currentSecsSinceEpoch()) / 3600.0) * 3600.0 - 3 * 86400.0;
+        for (int i = 0; i < 3 * 24 * 60; ++i)
+            store.save(snapshot(start + i * 60.0, i % 600 < 300 ? State::OnBattery : State::Charging));
+    }
+    for (const char *zone : {"Asia/Kolkata", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zone);
+        const QTimeZone timeZone(zone);
+        const QDate yesterday = QDateTime::currentDateTimeUtc().toTimeZone(timeZone).date().addDays(-1);
+        const Result json = runHistory(dataHome,
+            {QStringLiteral("day"), QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--json")},
+            QLatin1String(zone));
+        ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+        const QJsonArray bars = json.json[QStringLiteral("bars")].toArray();
+        ASSERT_EQ(bars.size(), 24);
+        for (int hour = 0; hour < 24; ++hour) {
+            SCOPED_TRACE(hour);
+            const QJsonObject bar = bars[hour].toObject();
+            const QDateTime expected(yesterday, QTime(hour, 0), timeZone);
+            EXPECT_EQ(QDateTime::fromString(bar[QStringLiteral("date")].toString(), Qt::ISODate), expected)
+                << qPrintable(bar[QStringLiteral("date")].toString());
+            EXPECT_TRUE(bar[QStringLiteral("date")].toString().contains(
+                QStringLiteral("T%1:00:00+").arg(hour, 2, 10, QLatin1Char('0'))));
+            EXPECT_EQ(bar[QStringLiteral("title")].toString(),
+                QStringLiteral("%1%2")
+                    .arg(hour % 12 == 0 ? 12 : hour % 12)
+                    .arg(QLatin1String(hour < 12 ? "AM" : "PM")));
+            EXPECT_GT(bar[QStringLiteral("total")].toDouble(), 3000.0) << "an hour of records";
+        }
+
+        const Result csv = runHistory(dataHome,
+            {QStringLiteral("day"), QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--csv")},
+            QLatin1String(zone));
+        const QList<QByteArray> lines = csv.out.split('\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(
+            lines[1].startsWith(QByteArray(yesterday.toString(Qt::ISODate).toLatin1() + "T00:00:00+")))
+            << lines[1].constData();
+
+        const Result text = runHistory(dataHome,
+            {QStringLiteral("day"), QStringLiteral("--page"), QStringLiteral("1")}, QLatin1String(zone));
+        EXPECT_TRUE(text.out.contains("\n12:00\u202fAM ") || text.out.contains("\n12:00 AM "))
+            << text.out.constData();
+        EXPECT_TRUE(text.out.contains("\n1:00\u202fPM ") || text.out.contains("\n1:00 PM "))
+            << text.out.constData();
+        EXPECT_FALSE(text.out.contains(":30") || text.out.contains(":45")) << text.out.constData();
+    }
 }
 
 // No store, or one that cannot be opened: the empty page, exit 0, a log

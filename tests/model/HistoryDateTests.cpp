@@ -44,12 +44,12 @@ TEST_F(HistoryDates, PageRangesOnOrdinaryDays)
             local(2024, 6, 4, 23, 59, 59)},
         {"month 1 on 15 March", local(2024, 3, 15, 12), APDateRange::dateRangeForMonthWithOffset, 1,
             local(2024, 2, 1), local(2024, 2, 29, 23, 59, 59)},
-        {"month 1 on 31 March is March", local(2024, 3, 31, 12), APDateRange::dateRangeForMonthWithOffset, 1,
-            local(2024, 3, 1), local(2024, 3, 31, 23, 59, 59)},
+        {"month 1 on 31 March is February", local(2024, 3, 31, 12), APDateRange::dateRangeForMonthWithOffset,
+            1, local(2024, 2, 1), local(2024, 2, 29, 23, 59, 59)},
         {"year 0", local(2023, 7, 1, 12), APDateRange::dateRangeForYearWithOffset, 0, local(2023, 1, 1),
             local(2023, 12, 31, 23, 59, 59)},
         {"year 1 on 31 Dec of a leap year", local(2024, 12, 31, 12), APDateRange::dateRangeForYearWithOffset,
-            1, local(2024, 1, 1), local(2024, 12, 31, 23, 59, 59)},
+            1, local(2023, 1, 1), local(2023, 12, 31, 23, 59, 59)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +57,47 @@ TEST_F(HistoryDates, PageRangesOnOrdinaryDays)
         const APDateRange range = c.make(c.offset);
         EXPECT_EQ(range.startDate(), c.start) << qPrintable(range.startDate().toString(Qt::ISODate));
         EXPECT_EQ(range.endDate(), c.end) << qPrintable(range.endDate().toString(Qt::ISODate));
+    }
+}
+
+// Month and year pages step back by calendar months and years, from any
+// day: every month is reached once, none is shown twice, and consecutive
+// pages meet without a gap. Week pages are eight days that meet the same way.
+TEST_F(HistoryDates, ConsecutivePagesMeetWithoutGapOrRepeat)
+{
+    struct Case
+    {
+        const char *name;
+        QDateTime now;
+        APDateRange (*make)(int);
+        QList<QDate> starts; // pages 0, 1, 2, …
+    } cases[] = {
+        {"months from 31 March", local(2024, 3, 31, 12), APDateRange::dateRangeForMonthWithOffset,
+            {QDate(2024, 3, 1), QDate(2024, 2, 1), QDate(2024, 1, 1), QDate(2023, 12, 1), QDate(2023, 11, 1),
+                QDate(2023, 10, 1), QDate(2023, 9, 1)}},
+        {"months from 31 May", local(2025, 5, 31, 23, 30), APDateRange::dateRangeForMonthWithOffset,
+            {QDate(2025, 5, 1), QDate(2025, 4, 1), QDate(2025, 3, 1), QDate(2025, 2, 1)}},
+        {"months from 1 March", local(2025, 3, 1, 0, 15), APDateRange::dateRangeForMonthWithOffset,
+            {QDate(2025, 3, 1), QDate(2025, 2, 1), QDate(2025, 1, 1)}},
+        {"years from 31 December of a leap year", local(2028, 12, 31, 18),
+            APDateRange::dateRangeForYearWithOffset,
+            {QDate(2028, 1, 1), QDate(2027, 1, 1), QDate(2026, 1, 1)}},
+        {"years from 29 February", local(2028, 2, 29, 9), APDateRange::dateRangeForYearWithOffset,
+            {QDate(2028, 1, 1), QDate(2027, 1, 1), QDate(2026, 1, 1), QDate(2025, 1, 1), QDate(2024, 1, 1)}},
+        {"weeks of eight days", local(2024, 3, 31, 12), APDateRange::dateRangeForWeekWithOffset,
+            {QDate(2024, 3, 24), QDate(2024, 3, 16), QDate(2024, 3, 8), QDate(2024, 2, 29)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setNow(c.now);
+        for (int page = 0; page < int(c.starts.size()); ++page) {
+            SCOPED_TRACE(page);
+            const APDateRange range = c.make(page);
+            EXPECT_EQ(range.startDate(), QDateTime(c.starts[page], QTime(0, 0)));
+            if (page > 0) {
+                EXPECT_EQ(range.endDate().addSecs(1), c.make(page - 1).startDate());
+            }
+        }
     }
 }
 
@@ -129,6 +170,9 @@ TEST_F(HistoryDates, DateHelpers)
     EXPECT_EQ(mw_endOfMonth(local(2024, 2, 10)), local(2024, 2, 29));
     EXPECT_EQ(mw_endOfMonth(local(2023, 12, 31, 23)), local(2023, 12, 31));
     EXPECT_EQ(mw_beginningOfYear(fallBack), local(2024, 1, 1));
+    EXPECT_EQ(mw_dateByAddingMonths(local(2024, 3, 31, 12), -1), local(2024, 2, 29));
+    EXPECT_EQ(mw_dateByAddingMonths(local(2024, 1, 31, 12), 13), local(2025, 2, 28));
+    EXPECT_EQ(mw_dateByAddingYears(local(2028, 2, 29, 12), -1), local(2027, 2, 28));
     EXPECT_EQ(mw_endOfYear(fallBack), local(2024, 12, 31));
     EXPECT_FALSE(mw_endOfDay(QDateTime()).isValid());
 }

@@ -198,4 +198,61 @@ TEST_F(HistoryRecorder, NoBatteryMeansNoRecords)
     EXPECT_TRUE(recordedDates().empty());
 }
 
+// A computer whose battery the kernel shows only a while after the start
+// (a slow driver, a battery pack slid in): recording begins with it, and
+// ends when it goes, to begin again when it is back.
+TEST_F(HistoryRecorder, FollowsTheBatteryThatComesAndGoes)
+{
+    power.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+    makeRecorder();
+    recorder->start();
+    EXPECT_EQ(recorder->timer(), nullptr);
+    tick();
+    tick();
+    EXPECT_TRUE(recordedDates().empty());
+
+    // A minute after the start the battery shows up; the kernel's report
+    // re-reads the folder.
+    power.removeSupply(QStringLiteral("AC"));
+    power.addLaptop(true);
+    PLClock::advance(30);
+    static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+    ASSERT_TRUE(battery->hasBatteryInstalled());
+    ASSERT_NE(recorder->timer(), nullptr);
+    EXPECT_TRUE(recorder->holdsProcessActivity());
+    fireTimer();
+    fireTimer();
+    EXPECT_EQ(recordedDates(), (std::vector<double> {kLaunch + 60, kLaunch + 120, kLaunch + 180}));
+
+    power.removeSupply(QStringLiteral("BAT0"));
+    static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+    tick();
+    EXPECT_EQ(recorder->timer(), nullptr);
+    EXPECT_FALSE(recorder->holdsProcessActivity());
+    for (int i = 0; i < 8; ++i)
+        tick();
+    EXPECT_EQ(recordedDates().size(), 3u);
+
+    power.addLaptop(true);
+    static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+    EXPECT_NE(recorder->timer(), nullptr);
+    EXPECT_EQ(recordedDates().size(), 4u);
+}
+
+// Asleep, a battery that comes does not start the recording: the wake does.
+TEST_F(HistoryRecorder, ABatteryThatComesDuringSleepWaitsForTheWake)
+{
+    power.addSupply(QStringLiteral("AC"), FakePowerSupply::adapter(true));
+    makeRecorder();
+    recorder->start();
+    sleepWake->simulateSleep();
+    power.addLaptop(true);
+    static_cast<PLSysfsPowerSources *>(battery->powerSources())->recheck();
+    EXPECT_EQ(recorder->timer(), nullptr);
+    EXPECT_TRUE(recordedDates().empty());
+    sleepWake->simulateWake();
+    EXPECT_NE(recorder->timer(), nullptr);
+    EXPECT_EQ(recordedDates().size(), 1u);
+}
+
 } // namespace

@@ -8,7 +8,8 @@
 #include "PLDesktopNotifications.h"
 #include "PLSysfsPowerSources.h"
 
-#include <QDBusInterface>
+#include <QElapsedTimer>
+
 #include <QDBusMessage>
 #include <gtest/gtest.h>
 
@@ -52,10 +53,58 @@ TEST(NotificationRulesOnTheDesktop, LowBatteryWarningReachesDunstAtStart)
     // travel on the same connection ahead of this call, so once the daemon
     // has answered, it has seen everything the check asked for.
     rules.check();
-    QDBusInterface service(QStringLiteral("org.freedesktop.Notifications"),
+    // A plain call: an interface object would introspect the service, and
+    // Qt keeps what it learns with the bus connection, beyond this test.
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
-        QDBusConnection::sessionBus());
-    ASSERT_TRUE(service.call(QStringLiteral("GetServerInformation")).type() == QDBusMessage::ReplyMessage);
+        QStringLiteral("GetServerInformation"));
+    ASSERT_TRUE(QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage);
     EXPECT_EQ(daemon.displayedCount(), 0);
+    rules.cancel();
+}
+
+// The charger comes while the critical warning is on the desktop (dunst as
+// shipped keeps critical notifications until they are closed): the kernel's
+// report of the adapter is enough to take it off, well within 30 s and
+// without waiting for the next poll of the rules.
+TEST(NotificationRulesOnTheDesktop, ChargerTakesTheCriticalWarningOff)
+{
+    NotificationDaemon daemon(NotificationDaemon::Service::DunstWithTimeouts);
+    ASSERT_TRUE(daemon.error().isEmpty()) << qPrintable(daemon.error());
+
+    FakePowerSupply supply;
+    supply.addLaptop(false);
+    supply.setCapacity(4);
+    MWPreferences preferences(MWPreferences::defaultSettingsPath());
+    preferences.setSoundName(QString());
+    preferences.setNotifications({
+        {QStringLiteral("Battery"), QVariantMap {{QStringLiteral("low-battery-enabled"), 1}}},
+        {QStringLiteral("Charging"), QVariantMap {{QStringLiteral("fully-charged-enabled"), 1}}},
+    });
+    auto owned = std::make_unique<PLSysfsPowerSources>(supply.root(), nullptr);
+    PLSysfsPowerSources *sources = owned.get();
+    APBattery battery(std::move(owned));
+    MWUserNotificationCenter center(PLDesktopNotifications::createIfAvailable(daemon.connection()));
+    ASSERT_TRUE(center.supportsNotificationCenter());
+    APBatteryNotifications rules(&battery, &preferences, &center, nullptr);
+    rules.start();
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 1; }));
+
+    supply.setStatus(QStringLiteral("Charging"));
+    supply.setAdapterOnline(true);
+    QElapsedTimer sinceOnline;
+    sinceOnline.start();
+    sources->recheck();
+    ASSERT_TRUE(battery.isConnectedToPowerSource());
+    ASSERT_TRUE(pollUntil([&] { return daemon.displayedCount() == 0; }, 30000));
+    EXPECT_LT(sinceOnline.elapsed(), 30000);
+
+    // Closed, not dismissed by the user: it is in dunst's history, and what
+    // the rules gave is all there was.
+    const QList<QJsonObject> history = daemon.closeAllAndReadHistory();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].value(QStringLiteral("body")).toString(),
+        QStringLiteral("Your computer will sleep soon unless plugged into a power outlet."));
+    EXPECT_TRUE(center.notificationDict().isEmpty());
     rules.cancel();
 }

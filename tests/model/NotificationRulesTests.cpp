@@ -14,6 +14,7 @@
 #include "PLSysfsPowerSources.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -198,8 +199,9 @@ TEST_P(NotificationRulesStory, ShowsWhatTheLadderAndFilterAllow)
 }
 
 const Story kStories[] = {
+    // A start below the chosen level of 20 % alerts at once.
     {"LowAtExactlyFiveShownOnce", {.low = 1, .level = 1, .reminder = 1},
-        {{6, Power::Battery, std::nullopt}, {5, Power::Battery, kLow}, {5, Power::Battery, std::nullopt},
+        {{6, Power::Battery, level(6, 5)}, {5, Power::Battery, kLow}, {5, Power::Battery, std::nullopt},
             {4, Power::Battery, std::nullopt}}},
     {"LowAtThreeStaysQuietUntilCharging", {.low = 1},
         {{3, Power::Battery, kLow}, {3, Power::Battery, std::nullopt}, {3, Power::Battery, std::nullopt},
@@ -213,12 +215,40 @@ const Story kStories[] = {
         {{21, Power::Battery, std::nullopt}, {20, Power::Battery, level(20)},
             {10, Power::Battery, std::nullopt}, {5, Power::Battery, std::nullopt},
             {1, Power::Battery, std::nullopt}}},
-    {"DropFrom22To18WaitsFor10", {.level = 1, .levelAmount = 20},
-        {{22, Power::Battery, std::nullopt}, {18, Power::Battery, std::nullopt},
-            {15, Power::Battery, std::nullopt}, {10, Power::Battery, level(10)},
+    // A step jumped over between two checks still gets its alert, once.
+    {"DropFrom22To18AlertsAtOnce", {.level = 1, .levelAmount = 20},
+        {{22, Power::Battery, std::nullopt}, {18, Power::Battery, level(18)},
+            {15, Power::Battery, std::nullopt}, {10, Power::Battery, std::nullopt},
             {9, Power::Battery, std::nullopt}}},
-    {"SnappedLevel99FirstAlertsAt90", {.level = 1, .levelAmount = 97, .reminder = 1},
-        {{95, Power::Battery, std::nullopt}, {90, Power::Battery, level(90, 80)}}},
+    {"JumpFrom57To19GivesOneAlert", {.level = 1, .levelAmount = 20, .reminder = 1},
+        {{57, Power::Battery, std::nullopt}, {19, Power::Battery, level(19, 10)},
+            {19, Power::Battery, std::nullopt}, {15, Power::Battery, std::nullopt},
+            {10, Power::Battery, level(10, 5)}}},
+    {"JumpFrom57To4GivesOneCriticalWarning", {.low = 1, .level = 1, .levelAmount = 20, .reminder = 1},
+        {{57, Power::Battery, std::nullopt}, {4, Power::Battery, kLow}, {4, Power::Battery, std::nullopt},
+            {1, Power::Battery, std::nullopt}}},
+    {"CrossingTwiceGivesTwoAlerts", {.level = 1, .levelAmount = 20},
+        {{25, Power::Battery, std::nullopt}, {19, Power::Battery, level(19)},
+            {25, Power::Battery, std::nullopt}, {19, Power::Battery, level(19)},
+            {19, Power::Battery, std::nullopt}}},
+    {"StartBelowTheLevelAlertsOnce", {.level = 1, .levelAmount = 20},
+        {{15, Power::Battery, level(15)}, {15, Power::Battery, std::nullopt},
+            {14, Power::Battery, std::nullopt}}},
+    {"JumpPastSeveralStepsRemindsAtTheStepBelowTheCharge", {.level = 1, .levelAmount = 20, .reminder = 1},
+        {{57, Power::Battery, std::nullopt}, {8, Power::Battery, level(8, 5)},
+            {6, Power::Battery, std::nullopt}, {5, Power::Battery, level(5, 1)},
+            {0, Power::Battery, level(0)}, {0, Power::Battery, std::nullopt}}},
+    // A rise that stays below the chosen level re-arms only the reminders
+    // below the charge; the chosen level's alert stands.
+    {"RiseBelowTheLevelRearmsTheRemindersBelowIt", {.level = 1, .levelAmount = 20, .reminder = 1},
+        {{20, Power::Battery, level(20, 10)}, {10, Power::Battery, level(10, 5)},
+            {15, Power::Battery, std::nullopt}, {10, Power::Battery, level(10, 5)},
+            {19, Power::Battery, std::nullopt}}},
+    {"LowWarningAgainAfterRisingAboveFive", {.low = 1},
+        {{4, Power::Battery, kLow}, {6, Power::Battery, std::nullopt}, {5, Power::Battery, kLow}}},
+    {"SnappedLevel99AlertsBelowIt", {.level = 1, .levelAmount = 97, .reminder = 1},
+        {{100, Power::Battery, std::nullopt}, {95, Power::Battery, level(95, 90)},
+            {90, Power::Battery, level(90, 80)}}},
     {"LowWarningTakesOverAtFive", {.low = 1, .level = 1, .levelAmount = 20, .reminder = 1},
         {{20, Power::Battery, level(20, 10)}, {10, Power::Battery, level(10, 5)}, {5, Power::Battery, kLow},
             {1, Power::Battery, std::nullopt}}},
@@ -234,10 +264,20 @@ const Story kStories[] = {
             {10, Power::NotCharging, std::nullopt}, {4, Power::NotCharging, std::nullopt},
             // The ladder starts again from the chosen level.
             {10, Power::Battery, level(10, 5)}}},
-    // Only charging clears the on-battery kinds: the adapter alone does not.
-    {"AdapterWithoutChargingKeepsTheLowWarningGiven", {.low = 1},
-        {{3, Power::Battery, kLow}, {3, Power::NotCharging, std::nullopt}, {3, Power::Battery, std::nullopt},
+    // The adapter takes the warning back; unplugged again, it is given again.
+    {"AdapterTakesTheLowWarningBackAndTheNextDischargeGivesItAgain", {.low = 1},
+        {{3, Power::Battery, kLow}, {3, Power::NotCharging, std::nullopt}, {3, Power::Battery, kLow},
             {3, Power::Charging, std::nullopt}, {3, Power::Battery, kLow}}},
+    {"OnTheAdapterNothingAtAll",
+        {.low = 1,
+            .level = 1,
+            .levelAmount = 20,
+            .reminder = 1,
+            .chargingLevel = 1,
+            .chargingAmount = 80,
+            .full = 1},
+        {{57, Power::NotCharging, std::nullopt}, {19, Power::NotCharging, std::nullopt},
+            {4, Power::NotCharging, std::nullopt}, {100, Power::Full, std::nullopt}}},
     {"ChargingStartsAboveTheChargeLevel", {.chargingLevel = 1, .chargingAmount = 80},
         {{85, Power::Charging, level(85)}, {86, Power::Charging, std::nullopt},
             {87, Power::Battery, std::nullopt}}},
@@ -246,8 +286,12 @@ const Story kStories[] = {
     {"FullyChargedAt100WhileCharging", {.full = 1},
         {{99, Power::Charging, std::nullopt}, {100, Power::Charging, kFull},
             {100, Power::Charging, std::nullopt},
-            // Unplugging does not clear it: the next full charge stays quiet.
-            {99, Power::Battery, std::nullopt}, {100, Power::Charging, std::nullopt}}},
+            // Unplugged, then charged full again: news again.
+            {99, Power::Battery, std::nullopt}, {95, Power::Charging, std::nullopt},
+            {100, Power::Charging, kFull}}},
+    {"FullAgainWhenTheNextChargeEndsAsFull", {.chargingLevel = 1, .chargingAmount = 90, .full = 1},
+        {{95, Power::Charging, level(95)}, {97, Power::Full, kFull}, {97, Power::Battery, std::nullopt},
+            {96, Power::Charging, level(96)}, {100, Power::Full, kFull}}},
     {"ChargeThatEndsAsFullIsAnnounced", {.full = 1},
         {{95, Power::Charging, std::nullopt}, {97, Power::Full, kFull}, {97, Power::Full, std::nullopt},
             {100, Power::Full, std::nullopt}}},
@@ -464,6 +508,57 @@ TEST_F(NotificationRulesTest, PlaysTheChosenSoundItselfAndSkipsAnUnknownOne)
     EXPECT_EQ(log.count(QStringLiteral("Could not play sound Submarine")), 1);
 }
 
+// The charger takes the warnings back: at once when the battery reports
+// it, without waiting for the next check; the charge notifications stay.
+TEST_F(NotificationRulesTest, ExternalPowerTakesTheWarningsBack)
+{
+    useSettings(
+        {.low = 1, .level = 1, .levelAmount = 20, .reminder = 1, .chargingLevel = 1, .chargingAmount = 3});
+    makeRules(10, Power::Battery);
+    rules->start();
+    EXPECT_EQ(takeShown(), QList<Shown> {level(10, 5)});
+    setPower(4, Power::Battery);
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {kLow});
+    ASSERT_EQ(presenter->onShow.size(), 2);
+
+    setPower(4, Power::Charging);
+    EXPECT_TRUE(presenter->onShow.isEmpty());
+    ASSERT_EQ(presenter->withdrawn.size(), 2);
+    EXPECT_EQ(presenter->withdrawn[1].informativeText(), kLowBatteryText);
+
+    rules->check();
+    EXPECT_EQ(takeShown(), QList<Shown> {level(4)});
+    setPower(5, Power::NotCharging);
+    rules->check();
+    EXPECT_EQ(presenter->onShow.size(), 1) << "the charge notification is not a warning";
+    rules->cancel();
+}
+
+// A warning waiting for its date (own windows) is never shown once taken
+// back; others waiting beside it still are.
+TEST_F(NotificationRulesTest, WithdrawnBeforeItsDateIsNeverShown)
+{
+    auto at = [](int kind, int msecs) {
+        MWUserNotification n;
+        n.setTitle(QStringLiteral("Ampora"));
+        n.setUserInfo({{QStringLiteral("kind"), kind}});
+        n.setDeliveryDate(QDateTime::currentDateTime().addMSecs(msecs));
+        return n;
+    };
+    center->deliverNotification(at(APNotificationKindLowBattery, 50));
+    center->deliverNotification(at(APNotificationKindFullyCharged, 150));
+    ASSERT_EQ(center->scheduledNotificationCount(), 2);
+    center->removeDeliveredNotifications([](const MWUserNotification &n) {
+        return n.userInfo().value(QStringLiteral("kind")) == APNotificationKindLowBattery;
+    });
+    EXPECT_EQ(center->scheduledNotificationCount(), 1);
+    ASSERT_TRUE(pollUntil([&] { return !presenter->presented.isEmpty(); }));
+    ASSERT_EQ(presenter->presented.size(), 1);
+    EXPECT_EQ(
+        presenter->presented[0].userInfo().value(QStringLiteral("kind")), APNotificationKindFullyCharged);
+}
+
 // With no notification service the low-battery warning of a start at 4 %
 // comes up as an own window in the top slot.
 TEST_F(NotificationRulesTest, OwnWindowAtSlotZeroWhenNoServiceRuns)
@@ -483,6 +578,12 @@ TEST_F(NotificationRulesTest, OwnWindowAtSlotZeroWhenNoServiceRuns)
     QWidget *window = controller->window();
     EXPECT_EQ(window->geometry(), MWNWindowStack::screenFrameWithWindowFrame(window->geometry(), 0));
     ASSERT_TRUE(pollUntil([&] { return window->isVisible() && window->windowOpacity() == 1.0; }));
+
+    // The charger comes: the window closes by itself.
+    QPointer<QWidget> closing(window);
+    setPower(4, Power::Charging);
+    EXPECT_TRUE(stack->windowControllers().empty());
+    EXPECT_TRUE(pollUntil([&] { return !closing || !closing->isVisible(); }));
     rules->cancel();
 }
 } // namespace

@@ -44,6 +44,44 @@ QJsonObject statusJson()
     return document.object();
 }
 
+// Every key of the output, which callers rely on, sorted.
+QStringList allKeys()
+{
+    QStringList keys {
+        QStringLiteral("hasBatteryInstalled"),
+        QStringLiteral("chargeLevel"),
+        QStringLiteral("health"),
+        QStringLiteral("powerUsageRealtime"),
+        QStringLiteral("isCharging"),
+        QStringLiteral("isFullyCharged"),
+        QStringLiteral("isConnectedToPowerSource"),
+        QStringLiteral("timeRemainingEstimate"),
+        QStringLiteral("timeToFull"),
+        QStringLiteral("cycles"),
+        QStringLiteral("maxCapacity"),
+        QStringLiteral("maxCharge"),
+        QStringLiteral("currentCharge"),
+        QStringLiteral("temperatureCelsius"),
+        QStringLiteral("temperatureFahrenheit"),
+        QStringLiteral("manufactureDate"),
+        QStringLiteral("ageTimeString"),
+        QStringLiteral("powerUsageWatts"),
+        QStringLiteral("voltage"),
+        QStringLiteral("osxHealth"),
+        QStringLiteral("title"),
+        QStringLiteral("titleIsRed"),
+    };
+    keys.sort();
+    return keys;
+}
+
+QStringList sortedKeys(const QJsonObject &o)
+{
+    QStringList keys = o.keys();
+    keys.sort();
+    return keys;
+}
+
 void setTitleSettings(bool usePercentages)
 {
     MWPreferences preferences(MWPreferences::defaultSettingsPath());
@@ -61,33 +99,7 @@ TEST(StatusCommand, JsonOfALaptop)
     setTitleSettings(false);
 
     const QJsonObject o = statusJson();
-    QStringList keys = o.keys();
-    keys.sort();
-    QStringList expected {
-        QStringLiteral("hasBatteryInstalled"),
-        QStringLiteral("chargeLevel"),
-        QStringLiteral("health"),
-        QStringLiteral("powerUsageRealtime"),
-        QStringLiteral("isCharging"),
-        QStringLiteral("isFullyCharged"),
-        QStringLiteral("isConnectedToPowerSource"),
-        QStringLiteral("timeRemainingEstimate"),
-        QStringLiteral("cycles"),
-        QStringLiteral("maxCapacity"),
-        QStringLiteral("maxCharge"),
-        QStringLiteral("currentCharge"),
-        QStringLiteral("temperatureCelsius"),
-        QStringLiteral("temperatureFahrenheit"),
-        QStringLiteral("manufactureDate"),
-        QStringLiteral("ageTimeString"),
-        QStringLiteral("powerUsageWatts"),
-        QStringLiteral("voltage"),
-        QStringLiteral("osxHealth"),
-        QStringLiteral("title"),
-        QStringLiteral("titleIsRed"),
-    };
-    expected.sort();
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(sortedKeys(o), allKeys());
 
     EXPECT_TRUE(o.value(QStringLiteral("hasBatteryInstalled")).toBool());
     EXPECT_DOUBLE_EQ(o.value(QStringLiteral("chargeLevel")).toDouble(), 0.57);
@@ -95,6 +107,7 @@ TEST(StatusCommand, JsonOfALaptop)
     EXPECT_EQ(o.value(QStringLiteral("powerUsageRealtime")).toDouble(), -1200);
     EXPECT_FALSE(o.value(QStringLiteral("isConnectedToPowerSource")).toBool());
     EXPECT_NEAR(o.value(QStringLiteral("timeRemainingEstimate")).toDouble(), 7695, 1e-6);
+    EXPECT_TRUE(o.value(QStringLiteral("timeToFull")).isNull()) << "not charging";
     EXPECT_EQ(o.value(QStringLiteral("cycles")).toInt(), 312);
     EXPECT_EQ(o.value(QStringLiteral("maxCapacity")).toInt(), 5000);
     EXPECT_EQ(o.value(QStringLiteral("maxCharge")).toInt(), 4500);
@@ -106,6 +119,21 @@ TEST(StatusCommand, JsonOfALaptop)
     EXPECT_EQ(o.value(QStringLiteral("osxHealth")).toString(), QStringLiteral("Good"));
     EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("02:08")) << "time mode, 7,695 s";
     EXPECT_FALSE(o.value(QStringLiteral("titleIsRed")).toBool());
+}
+
+// Charging: the seconds to full, from the driver's figure or the charge
+// rate; null while the driver gives neither.
+TEST(StatusCommand, TimeToFullWhileCharging)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(true); // 2,565 of 4,500 mAh at 1,200 mA
+    EXPECT_NEAR(statusJson().value(QStringLiteral("timeToFull")).toDouble(), 1935.0 / 1200.0 * 3600.0, 1e-6);
+    fake.setAttribute(QStringLiteral("BAT0"), QStringLiteral("time_to_full_now"), QStringLiteral("3000"));
+    EXPECT_EQ(statusJson().value(QStringLiteral("timeToFull")), QJsonValue(3000.0));
+    fake.removeAttribute(QStringLiteral("BAT0"), QStringLiteral("time_to_full_now"));
+    fake.removeAttribute(QStringLiteral("BAT0"), QStringLiteral("current_now"));
+    EXPECT_TRUE(statusJson().value(QStringLiteral("timeToFull")).isNull());
+    EXPECT_TRUE(statusJson().value(QStringLiteral("timeRemainingEstimate")).isDouble());
 }
 
 TEST(StatusCommand, LowBatteryTitleIsRed)
@@ -132,10 +160,25 @@ TEST(StatusCommand, WithoutABatteryItSaysSo)
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out, QByteArray("No battery installed.\n"));
 
-    const QJsonObject o = statusJson();
-    EXPECT_FALSE(o.value(QStringLiteral("hasBatteryInstalled")).toBool());
-    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QString());
-    EXPECT_EQ(o.value(QStringLiteral("chargeLevel")).toDouble(), 0);
+    // Every key stays; every battery value is unknown, not 0; the adapter
+    // says what it says.
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "adapter online" : "adapter offline");
+        fake.setAdapterOnline(online);
+        const QJsonObject o = statusJson();
+        ASSERT_EQ(sortedKeys(o), allKeys());
+        EXPECT_EQ(o.value(QStringLiteral("hasBatteryInstalled")), QJsonValue(false));
+        EXPECT_EQ(o.value(QStringLiteral("isConnectedToPowerSource")), QJsonValue(online));
+        EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QString());
+        EXPECT_EQ(o.value(QStringLiteral("titleIsRed")), QJsonValue(false));
+        for (const QString &key : allKeys()) {
+            if (key == QLatin1String("hasBatteryInstalled")
+                || key == QLatin1String("isConnectedToPowerSource") || key == QLatin1String("title")
+                || key == QLatin1String("titleIsRed"))
+                continue;
+            EXPECT_TRUE(o.value(key).isNull()) << qPrintable(key);
+        }
+    }
 }
 
 TEST(StatusCommand, TextIsAnAlignedList)

@@ -24,6 +24,9 @@ TEST(StatusToolTip, TitleCarriesChargeAndTimeAndTheTextTheState)
         {{false, 0, -1, false, false, false}, "No battery", ""},
         {{true, 0, -1, false, false, false, false}, "Charge unknown \u2014 Calculating\u2026", "Discharging"},
         {{true, 0, -2, true, true, false, false}, "Charge unknown \u2014 on power adapter", "Charging"},
+        {{true, 0.8, -2, true, true, false, true, 2100}, "80% \u2014 35 min to full",
+            "Charging\nTime to Full: 35 min"},
+        {{true, 0.8, -2, true, true, false, true, -1}, "80% \u2014 on power adapter", "Charging"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);

@@ -1,6 +1,7 @@
 #include "FakePowerSupply.h"
 #include "LogCapture.h"
 #include "PLClock.h"
+#include "PLConversionVoltages.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyMonitor.h"
 #include "PLPowerSupplyUnits.h"
@@ -179,9 +180,73 @@ TEST(PowerSupplyMapping, EnergyBasedBatteryIsConvertedAtItsDesignVoltage)
     // 3,600 mAh at 750 mA (8.55 W at the 11.4 V the charge figures use).
     EXPECT_NEAR(reading.timeRemainingEstimate, 4.8 * 3600.0, 1e-6);
 
-    // Without a design voltage the present one converts.
+    // Without a design voltage, not the present one (11.7 V) but the
+    // nominal voltage of three Li-ion cells.
     fake.removeAttribute(BAT0, QStringLiteral("voltage_min_design"));
-    EXPECT_EQ(registry(readOnce(fake)).value(Keys::registryDesignCapacity).toLongLong(), 4872); // 57 / 11.7
+    EXPECT_EQ(registry(readOnce(fake)).value(Keys::registryDesignCapacity).toLongLong(), 5135); // 57 / 11.1
+}
+
+// One voltage per battery turns its energy into charge: "Original Max"
+// stays put as the voltage sags from 12.6 V to 10.8 V.
+TEST(PowerSupplyMapping, EnergyFiguresStayPutAsTheVoltageSags)
+{
+    FakePowerSupply fake;
+    fake.addSupply(BAT0, FakePowerSupply::energyBattery());
+    fake.removeAttribute(BAT0, QStringLiteral("voltage_min_design"));
+    QList<std::pair<QString, qint64>> kept;
+    PLSysfsPowerSources sources(
+        fake.root(), nullptr, PLConversionVoltages({}, [&kept](const QString &battery, qint64 microVolts) {
+            kept.append({battery, microVolts});
+        }));
+    auto designAt = [&](PLSysfsPowerSources &from, const char *status, const char *microVolts) {
+        fake.setAttribute(BAT0, QStringLiteral("status"), QLatin1String(status));
+        fake.setAttribute(BAT0, QStringLiteral("voltage_now"), QLatin1String(microVolts));
+        return registry(from.read()).value(Keys::registryDesignCapacity).toLongLong();
+    };
+    // Never seen full: the nominal 11.1 V of its three cells, however the
+    // voltage moves.
+    EXPECT_EQ(designAt(sources, "Discharging", "12600000"), 5135);
+    EXPECT_EQ(designAt(sources, "Discharging", "10800000"), 5135);
+    EXPECT_TRUE(kept.isEmpty());
+    // Full at 12.6 V: that voltage from then on, kept for the next run.
+    EXPECT_EQ(designAt(sources, "Full", "12600000"), 4524);
+    EXPECT_EQ(designAt(sources, "Discharging", "10800000"), 4524);
+    EXPECT_EQ(designAt(sources, "Full", "12550000"), 4524) << "a lower full voltage changes nothing";
+    EXPECT_EQ(kept, (QList<std::pair<QString, qint64>> {{BAT0, 12600000}}));
+
+    // The next run starts from what was kept.
+    PLSysfsPowerSources next(fake.root(), nullptr, PLConversionVoltages({{BAT0, 12600000}}, {}));
+    EXPECT_EQ(designAt(next, "Discharging", "11000000"), 4524);
+    // The driver's design voltage wins over anything learnt.
+    fake.setAttribute(BAT0, QStringLiteral("voltage_min_design"), QStringLiteral("11400000"));
+    next.recheck();
+    EXPECT_EQ(designAt(next, "Discharging", "11000000"), 5000);
+}
+
+TEST(PowerSupplyMapping, NominalVoltageOfTheCells)
+{
+    struct Case
+    {
+        const char *technology;
+        std::optional<qint64> voltageNow;
+        std::optional<qint64> nominal;
+    } cases[] = {
+        {"Li-ion", 11'700'000, 11'100'000}, // three cells
+        {"Li-poly", 8'000'000, 7'400'000}, // two
+        {"Li-ion", 16'000'000, 14'800'000}, // four
+        {"", 12'300'000, 11'100'000}, // unsaid: Li-ion
+        {"LiFe", 13'000'000, 12'800'000}, // four of 3.2 V
+        {"NiMH", 7'000'000, 6'000'000}, // five of 1.2 V
+        {"Li-ion", std::nullopt, std::nullopt},
+        {"Li-ion", 0, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        PLPowerSupplyDevice device;
+        device.technology = QLatin1String(c.technology);
+        device.voltageNow = c.voltageNow;
+        EXPECT_EQ(PLConversionVoltages::nominalVoltage(device), c.nominal)
+            << c.technology << ' ' << c.voltageNow.value_or(-1);
+    }
 }
 
 TEST(PowerSupplyMapping, AZeroVoltageLeavesTheConversionToTheOtherOne)
@@ -196,7 +261,7 @@ TEST(PowerSupplyMapping, AZeroVoltageLeavesTheConversionToTheOtherOne)
     };
     const Case cases[] = {
         {"11400000", "11700000", 5000, 3600, -731},
-        {"0", "11700000", 4872, 3508, -731}, // converted at the present voltage
+        {"0", "11700000", 5135, 3697, -731}, // converted at the cells' nominal voltage
         {"11400000", "0", 5000, 3600, -750}, // the current at the design voltage
     };
     for (const Case &c : cases) {
@@ -498,6 +563,45 @@ TEST(TimeRemainingEstimator, UnpluggingThroughTheFolder)
     fake.setStatus(QStringLiteral("Charging"));
     sources.recheck();
     EXPECT_EQ(sources.read().timeRemainingEstimate, -2.0);
+}
+
+// While charging: the driver's own time to full where it gives one, else
+// the missing charge at the charge rate, smoothed as the discharge rate is;
+// nothing while not charging, nor in the half minute after a plug-in.
+TEST(TimeRemainingEstimator, TimeToFullWhileCharging)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(true); // 2,565 of 4,500 mAh, 1,200 mA in
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, 1935.0 / 1200.0 * 3600.0);
+
+    // A one-off jump of the current hardly moves it.
+    PLClock::advance(1);
+    fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("4800000"));
+    const double afterSpike = sources.read().timeToFullEstimate;
+    EXPECT_GT(afterSpike, 0.9 * 1935.0 / 1200.0 * 3600.0);
+    EXPECT_LT(afterSpike, 1935.0 / 1200.0 * 3600.0);
+
+    fake.setAttribute(BAT0, QStringLiteral("time_to_full_now"), QStringLiteral("4000"));
+    sources.recheck();
+    EXPECT_EQ(sources.read().timeToFullEstimate, 4000.0) << "the driver knows best";
+
+    fake.setStatus(QStringLiteral("Full"));
+    EXPECT_EQ(sources.read().timeToFullEstimate, -1.0);
+    fake.setAdapterOnline(false);
+    fake.setStatus(QStringLiteral("Discharging"));
+    EXPECT_EQ(sources.read().timeToFullEstimate, -1.0);
+
+    // Plugged in again: half a minute of settling, then the figure.
+    fake.removeAttribute(BAT0, QStringLiteral("time_to_full_now"));
+    sources.recheck();
+    fake.setAdapterOnline(true);
+    fake.setStatus(QStringLiteral("Charging"));
+    fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("1200000"));
+    EXPECT_EQ(sources.read().timeToFullEstimate, -1.0);
+    PLClock::advance(PLTimeRemainingEstimator::kSettleSeconds);
+    EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, 1935.0 / 1200.0 * 3600.0);
 }
 
 // --- Change reports --------------------------------------------------------

@@ -83,6 +83,38 @@ TEST(StackedBarGraph, TwentyFourBarsInAWideGraph)
     EXPECT_EQ(graph.view->barAtIndex(23)->segmentTops().last(), 200);
 }
 
+// Bars of a fixed span are measured against the span, and a light scale
+// marks it: a bar of 4 minutes in an hour stays short.
+TEST(StackedBarGraph, AMinimumScaleTopWithMarks)
+{
+    Graph graph(24);
+    graph.source.bars.fill({240, 0});
+    graph.view->setMinimumScaleTop(3600);
+    graph.view->setScaleMarks({{1800, QStringLiteral("30m")}, {3600, QStringLiteral("1h")}});
+    graph.view->show();
+    graph.view->reloadAnimated(false);
+    EXPECT_EQ(graph.view->scaleTop(), 3600);
+    EXPECT_EQ(graph.view->barAtIndex(0)->segmentTops().first(), std::round(240.0 / 3600 * 200));
+
+    // A mark's hairline shows across the bars at its height, and nowhere
+    // else in the bars' empty part.
+    const QImage image = graph.view->grab().toImage();
+    const QRectF bar = graph.view->rectForBarAtIndex(5);
+    const int x = int(bar.center().x());
+    const QRgb empty = image.pixel(x, int(bar.bottom() - 150));
+    const int half = int(std::round(bar.bottom() - 0.5 * bar.height()));
+    bool marked = false;
+    for (int y = half - 1; y <= half + 1; ++y)
+        for (int dx = 0; dx < 4; ++dx)
+            marked = marked || image.pixel(x + dx, y) != empty;
+    EXPECT_TRUE(marked) << "the 30m line";
+
+    // Bars taller than the minimum still set the top themselves.
+    graph.source.bars.fill({7200, 0});
+    graph.view->reloadAnimated(false);
+    EXPECT_EQ(graph.view->scaleTop(), 7200);
+}
+
 TEST(StackedBarGraph, ResizingRepositionsWithoutAskingAgain)
 {
     Graph graph(12);

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,7 +134,8 @@ TEST(HistoryWindow, ShowsWhatTheCommandLinePrints)
     Window window(year.store.get());
     window.controller->window()->show();
     for (int segment = 0; segment < 4; ++segment) {
-        for (int page : {0, 3}) {
+        // The store reaches back into last year, and paging no further.
+        for (int page : {0, segment == APHistoryPage::Year ? 1 : 3}) {
             const QString kind = QString::fromLatin1(kKinds[segment]);
             SCOPED_TRACE(QString(kind + QStringLiteral(" page ") + QString::number(page)).toStdString());
             window.results.clear();
@@ -160,7 +162,8 @@ TEST(HistoryWindow, ShowsWhatTheCommandLinePrints)
             for (int i = 0; i < bars.size(); ++i) {
                 const QJsonObject bar = bars[i].toObject();
                 EXPECT_EQ(source->titleForBarAtIndex(graph, i), bar[QStringLiteral("title")].toString()) << i;
-                EXPECT_EQ(APIcu::isoDateWithOffset(window.controller->results().at(i).date()),
+                EXPECT_EQ(APIcu::isoDateWithOffset(APHistoryPage::barDate(
+                              APHistoryPage::Segment(segment), window.controller->results().at(i).date())),
                     bar[QStringLiteral("date")].toString())
                     << i;
                 const QList<double> values = source->valuesForBarAtIndex(graph, i);
@@ -208,7 +211,7 @@ TEST(HistoryWindow, HoldingPrevShowsTheLastPageAsked)
 
 TEST(HistoryWindow, PagingAndSegments)
 {
-    Window window(nullptr);
+    Window window(yearStore().store.get());
     window.controller->window()->show();
     ASSERT_TRUE(window.settle());
     EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Month);
@@ -230,9 +233,77 @@ TEST(HistoryWindow, PagingAndSegments)
     EXPECT_EQ(window.controller->ui.totalBatteryLabel->text(), QStringLiteral("0s"));
 }
 
+// Paging back ends at the page that holds the oldest record, forward at
+// the present; the buttons are disabled there, and a history younger than
+// its page says since when it records.
+TEST(HistoryWindow, PagingStopsWhereTheHistoryEnds)
+{
+    {
+        const QString empty = TestEnvironment::makeFolder(QStringLiteral("xdg-empty"));
+        APSnapshotStore store(
+            empty + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
+        Window window(&store);
+        window.controller->window()->show();
+        ASSERT_TRUE(window.settle());
+        ASSERT_TRUE(pollUntil([&] { return !window.controller->ui.prevButton->isEnabled(); }, kTimeoutMs));
+        EXPECT_TRUE(window.controller->ui.prevButton->isVisible()) << "disabled, not hidden";
+        EXPECT_FALSE(window.controller->ui.nextButton->isEnabled());
+        window.controller->goBack();
+        EXPECT_EQ(window.controller->page(), 0) << "nothing recorded: no page before this one";
+    }
+
+    YearStore &year = yearStore();
+    const std::optional<double> first = year.store->firstDate();
+    ASSERT_TRUE(first.has_value());
+    Window window(year.store.get());
+    window.controller->window()->show();
+    window.controller->selectSegment(APHistoryPage::Year);
+    ASSERT_TRUE(window.settle());
+    ASSERT_TRUE(pollUntil([&] { return window.controller->firstRecordDate().has_value(); }, kTimeoutMs));
+    int pages = 0;
+    while (window.controller->ui.prevButton->isEnabled() && pages < 10) {
+        window.results.clear();
+        window.controller->ui.prevButton->click();
+        ++pages;
+        ASSERT_TRUE(window.settle());
+    }
+    const APDateRange last = APHistoryPage::dateRange(APHistoryPage::Year, window.controller->page());
+    const QDateTime oldest = QDateTime::fromMSecsSinceEpoch(qint64(*first * 1000.0));
+    EXPECT_LE(last.startDate(), oldest);
+    EXPECT_GE(last.endDate(), oldest) << "the last page holds the oldest record";
+    window.controller->goBack();
+    EXPECT_EQ(window.controller->page(), pages) << "and goes no further";
+    EXPECT_TRUE(window.controller->ui.nextButton->isEnabled());
+    EXPECT_TRUE(window.controller->recordingSinceLabel()->isVisible());
+    EXPECT_TRUE(
+        window.controller->recordingSinceLabel()->text().startsWith(QStringLiteral("Recording since ")));
+
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Day);
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(window.controller->ui.nextButton->isEnabled()) << "the present is the last page";
+    // An hour's bar is measured against the hour, under a light scale.
+    EXPECT_EQ(window.graph()->scaleTop(), 3600);
+    EXPECT_EQ(window.graph()->scaleMarks().size(), 2);
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Week);
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.graph()->scaleTop(), 86400);
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Month);
+    ASSERT_TRUE(window.settle());
+    EXPECT_TRUE(window.graph()->scaleMarks().isEmpty());
+    EXPECT_LT(window.graph()->scaleTop(), 86400) << "the tallest day sets the month's top";
+    window.results.clear();
+    window.controller->selectSegment(APHistoryPage::Day);
+    ASSERT_TRUE(window.settle());
+    EXPECT_TRUE(window.controller->ui.prevButton->isEnabled());
+    EXPECT_FALSE(window.controller->recordingSinceLabel()->isVisible()) << "today is older than the history";
+}
+
 TEST(HistoryWindow, KeyboardPagesPicksAndCloses)
 {
-    Window window(nullptr);
+    Window window(yearStore().store.get());
     QWidget *w = window.controller->window();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -408,6 +479,55 @@ TEST(HistoryWindow, ReloadsInTheNewZoneWhenTheZoneChanges)
 
     qputenv("TZ", savedZone);
     PLTimeZoneWatcher::resetDefaultTimeZone();
+    PLClock::setFixedNow(std::nullopt);
+}
+
+// Month pages step back by calendar months, year pages by calendar years,
+// as on the command line; the label as assistive technology reads it.
+TEST(HistoryWindow, MonthAndYearPagesStepByTheCalendar)
+{
+    struct Case
+    {
+        QDateTime now;
+        APHistoryPage::Segment segment;
+        QStringList labels; // pages 0, 1, …
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 31), QTime(12, 0)), APHistoryPage::Month,
+            {QStringLiteral("Mar 2026"), QStringLiteral("Feb 2026"), QStringLiteral("Jan 2026")}},
+        {QDateTime(QDate(2028, 12, 31), QTime(12, 0)), APHistoryPage::Year,
+            {QStringLiteral("2028"), QStringLiteral("2027")}},
+    };
+    // One old record, so that paging back is not stopped by the history's
+    // beginning.
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("xdg-calendar"));
+    APSnapshotStore store(
+        folder + QStringLiteral("/Ampora/Ampora.sqlite"), APSnapshotStore::OpenMode::CreateIfMissing);
+    store.save(snapshot(double(QDateTime(QDate(2020, 1, 1), QTime(12, 0)).toMSecsSinceEpoch()) / 1000.0,
+        false, false, false));
+    store.waitForPendingSaves();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.labels.first().toStdString());
+        PLClock::setFixedNow(double(c.now.toMSecsSinceEpoch()) / 1000.0);
+        Window window(&store);
+        window.controller->window()->show();
+        ASSERT_TRUE(pollUntil([&] { return window.controller->firstRecordDate().has_value(); }, kTimeoutMs));
+        ASSERT_TRUE(window.settle());
+        window.results.clear();
+        window.controller->selectSegment(c.segment);
+        for (int page = 0; page < int(c.labels.size()); ++page) {
+            if (page > 0) {
+                window.results.clear();
+                window.controller->goBack();
+            }
+            ASSERT_TRUE(window.settle());
+            QLabel *label = window.controller->ui.dateRangeLabel;
+            EXPECT_EQ(label->text(), c.labels[page]) << page;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Date range"));
+            EXPECT_EQ(accessible->text(QAccessible::Description), c.labels[page]);
+        }
+    }
     PLClock::setFixedNow(std::nullopt);
 }
 

@@ -1,13 +1,16 @@
 #include "DesktopSession.h"
 #include "FakeSettingsPortal.h"
 #include "PLAppearance.h"
+#include "PLXSettings.h"
 #include "TestTools.h"
 
+#include <QColor>
 #include <QDBusAbstractAdaptor>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "PollUntil.h"
@@ -74,3 +77,125 @@ TEST(PLAppearanceTest, WithoutAPortalThePaletteDecides)
 }
 
 #include "PLAppearanceTests.moc"
+
+namespace {
+// The _XSETTINGS_SETTINGS property as a settings daemon writes it, in
+// either byte order.
+class XSettingsBlob
+{
+public:
+    explicit XSettingsBlob(bool bigEndian)
+        : m_big(bigEndian)
+    { }
+    XSettingsBlob &string(const QByteArray &name, const QByteArray &value)
+    {
+        header(1, name);
+        card32(quint32(value.size()));
+        padded(value);
+        ++m_count;
+        return *this;
+    }
+    XSettingsBlob &integer(const QByteArray &name, qint32 value)
+    {
+        header(0, name);
+        card32(quint32(value));
+        ++m_count;
+        return *this;
+    }
+    XSettingsBlob &colour(const QByteArray &name, quint16 r, quint16 g, quint16 b, quint16 a)
+    {
+        header(2, name);
+        for (quint16 c : {r, g, b, a})
+            card16(c);
+        ++m_count;
+        return *this;
+    }
+    QByteArray bytes() const
+    {
+        QByteArray head(4, '\0');
+        head[0] = m_big ? 1 : 0;
+        XSettingsBlob numbers(m_big);
+        numbers.card32(7); // serial
+        numbers.card32(m_count);
+        return head + numbers.m_body + m_body;
+    }
+
+private:
+    void header(char type, const QByteArray &name)
+    {
+        m_body.append(type);
+        m_body.append('\0');
+        card16(quint16(name.size()));
+        padded(name);
+        card32(3); // last change
+    }
+    void padded(const QByteArray &text)
+    {
+        m_body += text;
+        m_body += QByteArray((4 - text.size() % 4) % 4, '\0');
+    }
+    void card32(quint32 v)
+    {
+        const quint32 out = m_big ? qToBigEndian(v) : qToLittleEndian(v);
+        m_body.append(reinterpret_cast<const char *>(&out), 4);
+    }
+    void card16(quint16 v)
+    {
+        const quint16 out = m_big ? qToBigEndian(v) : qToLittleEndian(v);
+        m_body.append(reinterpret_cast<const char *>(&out), 2);
+    }
+
+    bool m_big;
+    quint32 m_count = 0;
+    QByteArray m_body;
+};
+} // namespace
+
+TEST(PLXSettingsTest, ReadsEverySettingInEitherByteOrder)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big endian" : "little endian");
+        const QByteArray blob = XSettingsBlob(big)
+                                    .string("Net/ThemeName", "Greybird-dark")
+                                    .integer("Xft/DPI", 98304)
+                                    .colour("Gtk/Accent", 0xffff, 0, 0x8000, 0xffff)
+                                    .string("Gtk/FontName", "Sans 10")
+                                    .bytes();
+        const std::optional<QVariantMap> settings = PLXSettings::parse(blob);
+        ASSERT_TRUE(settings.has_value());
+        EXPECT_EQ(
+            settings->value(QStringLiteral("Net/ThemeName")).toString(), QStringLiteral("Greybird-dark"));
+        EXPECT_EQ(settings->value(QStringLiteral("Xft/DPI")).toInt(), 98304);
+        EXPECT_EQ(settings->value(QStringLiteral("Gtk/Accent")).value<QColor>(),
+            QColor::fromRgba64(0xffff, 0, 0x8000));
+        EXPECT_EQ(settings->value(QStringLiteral("Gtk/FontName")).toString(), QStringLiteral("Sans 10"));
+
+        // Cut anywhere, or with an unknown type: refused, never read past the end.
+        for (qsizetype cut = 0; cut < blob.size(); cut += 3)
+            EXPECT_FALSE(PLXSettings::parse(blob.left(cut)).has_value()) << cut;
+        QByteArray unknown = blob;
+        unknown[12] = 9;
+        EXPECT_FALSE(PLXSettings::parse(unknown).has_value());
+    }
+}
+
+TEST(PLXSettingsTest, TheThemeNameOrGtksPreferenceSaysWhetherTheDesktopIsDark)
+{
+    const auto theme = [](const char *name) {
+        return PLXSettings::themeIsDark({{QStringLiteral("Net/ThemeName"), QString::fromLatin1(name)}});
+    };
+    EXPECT_EQ(theme("Adwaita-dark"), true);
+    EXPECT_EQ(theme("Greybird-Dark"), true);
+    EXPECT_EQ(theme("Greybird"), false);
+    EXPECT_EQ(PLXSettings::themeIsDark({}), std::nullopt);
+    EXPECT_EQ(PLXSettings::themeIsDark({{QStringLiteral("Net/ThemeName"), QStringLiteral("Adwaita")},
+                  {QStringLiteral("Gtk/ApplicationPreferDarkTheme"), 1}}),
+        true);
+
+    EXPECT_EQ(PLXSettings::gtkSettingsAreDark("[Settings]\ngtk-theme-name=Arc-Dark\n"), true);
+    EXPECT_EQ(PLXSettings::gtkSettingsAreDark("[Settings]\ngtk-theme-name = Adwaita\n"
+                                              "gtk-application-prefer-dark-theme = true\n"),
+        true);
+    EXPECT_EQ(PLXSettings::gtkSettingsAreDark("[Settings]\ngtk-theme-name=Adwaita\n"), false);
+    EXPECT_EQ(PLXSettings::gtkSettingsAreDark("[Settings]\n# gtk-theme-name=Adwaita-dark\n"), std::nullopt);
+}

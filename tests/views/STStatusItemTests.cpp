@@ -311,6 +311,47 @@ TEST(STStatusItemTest, GlyphFillFollowsTheChargeAtEveryPanelSize)
     }
 }
 
+// A word that would be a few pixels high in the panel square gives way to
+// the charge, or to an ellipsis when no charge is known; figures never do.
+TEST(STStatusItemTest, AWordTooSmallToReadInTheIconGivesWayToAShortForm)
+{
+    QFont font;
+    font.setPointSizeF(12);
+    const QString calculating = QStringLiteral("Calculating...");
+    for (int size : {16, 22, 24, 26, 32, 48}) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        EXPECT_EQ(STStatusItem::iconBadgeText(calculating, 0.57, font, size), QStringLiteral("57%"));
+        EXPECT_EQ(STStatusItem::iconBadgeText(calculating, std::nullopt, font, size), QString(QChar(0x2026)));
+        for (const char *figure : {"57%", "02:05", "100:00", "\u221E"}) {
+            const QString text = QString::fromUtf8(figure);
+            EXPECT_EQ(STStatusItem::iconBadgeText(text, 0.57, font, size), text);
+        }
+    }
+    // Where a square is large enough, the word stays.
+    EXPECT_EQ(STStatusItem::iconBadgeText(QStringLiteral("Full"), 1.0, font, 48), QStringLiteral("Full"));
+}
+
+// Without a battery the icon is an empty battery struck through: neither
+// the full battery of the app's icon nor an empty one that reads as 0 %.
+TEST(STStatusItemTest, WithoutABatteryTheGlyphIsEmptyAndStruck)
+{
+    auto item = makeItem();
+    auto ink = [](QRgb p) { return qAlpha(p) > 200 && qGray(p) < 80; };
+    for (int size : {16, 24, 48}) {
+        SCOPED_TRACE(std::to_string(size) + " px");
+        const QRect all(0, 0, size, size);
+        item->setBatteryState(1.0, false, false);
+        const int full = countPixels(item->panelImage(size, false), ink, all);
+        item->setBatteryState(0.0, false, false);
+        const QImage empty = item->panelImage(size, false);
+        item->setBatteryState(std::nullopt, false, false);
+        const QImage none = item->panelImage(size, false);
+        EXPECT_NE(none, empty);
+        EXPECT_GT(countPixels(none, ink, all), countPixels(empty, ink, all)) << "the stroke";
+        EXPECT_LT(countPixels(none, ink, all), full) << "not a full battery";
+    }
+}
+
 TEST(STStatusItemTest, GlyphTurnsRedWhenLowAndCarriesABoltWhileCharging)
 {
     auto item = makeItem();

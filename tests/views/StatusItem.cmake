@@ -1,7 +1,8 @@
-# The status item's geometry, drawing and clicks, under the offscreen platform.
+# The status item's geometry, drawing and clicks, and the check boxes and
+# sliders of the app's style, under the offscreen platform.
 ampora_add_test(StatusItemTests
-  SOURCES views/STStatusItemTests.cpp
-  LIBS AmporaViews)
+  SOURCES views/STStatusItemTests.cpp views/ControlStyleTests.cpp
+  LIBS AmporaViews AmporaKit)
 target_include_directories(StatusItemTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 
 # The StatusNotifierItem and its menu on a private session bus, against a
@@ -18,3 +19,16 @@ ampora_add_test(AppDelegateTests
   SOURCES views/APAppDelegateTests.cpp
   LIBS AmporaControllers)
 target_include_directories(AppDelegateTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+
+# The desktop's darkness from its settings daemon (XSETTINGS) on a real X
+# display, where no settings portal answers.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(AppearanceDesktopTests views/AppearanceDesktopTests.cpp)
+target_link_libraries(AppearanceDesktopTests PRIVATE AmporaTestSupport AmporaPlatform PkgConfig::XCB)
+add_dependencies(AppearanceDesktopTests AmporaResources)
+add_test(NAME AppearanceDesktopTests
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/WithPrivateDisplay.sh 640x480x24 $<TARGET_FILE:AppearanceDesktopTests>)
+set_tests_properties(AppearanceDesktopTests PROPERTIES
+  ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR};QT_QPA_PLATFORM=xcb"
+  TIMEOUT 120
+  LABELS e2e)

@@ -1,5 +1,6 @@
 #include "APMainWindowController.h"
 
+#include "APHistoryModule.h"
 #include "APModuleListViewController.h"
 #include "APTipsViewController.h"
 #include "MWAppearancePalette.h"
@@ -41,6 +42,35 @@ APMainWindowController::~APMainWindowController()
 int APMainWindowController::windowHeightForPage(int pageHeight)
 {
     return contentTop + pageHeight + contentBottomMargin;
+}
+
+int APMainWindowController::pageHeightForArea(int availableHeight)
+{
+    return std::max(minimumPageHeight, availableHeight - windowHeightForPage(0));
+}
+
+void APMainWindowController::availableAreaDidChange()
+{
+    // Two pixels short of the area: at a fractional scale the window's
+    // device pixels round up to one or two beyond it.
+    if (!m_moduleList || !m_moduleList->isViewLoaded())
+        return;
+    m_moduleList->setMaximumHeight(pageHeightForArea(availableArea().height() - 2));
+    // A hidden page hears of its new height only once it shows, and the
+    // window must map at its new size, not grow past the screen first.
+    if (m_currentView && window()->height() != windowHeightForPage(m_currentView->height()))
+        currentViewHeightDidChange();
+}
+
+void APMainWindowController::showPowerHistory()
+{
+    if (m_core && !m_core->canShowMainWindow())
+        return;
+    window();
+    if (APHistoryModule *history = m_moduleList ? m_moduleList->module<APHistoryModule>() : nullptr)
+        history->showMore();
+    else
+        actuallyShowWindow(true); // no battery: the window says so
 }
 
 void APMainWindowController::windowDidLoad()
@@ -102,6 +132,7 @@ void APMainWindowController::windowDidLoad()
     modules.snapshotStore = m_context.snapshotStore;
     modules.timeZoneWatcher = m_context.timeZoneWatcher;
     m_moduleList = MWViewController::controller<APModuleListViewController>(modules);
+    availableAreaDidChange();
     setCurrentViewController(m_moduleList.get());
 
     if (statusItem())

@@ -38,6 +38,8 @@ public:
     static constexpr int contentTop = 44;
     static constexpr int contentBottomMargin = 10;
     static constexpr int contentSideMargin = 10;
+    // However small the screen, the page keeps this much room (it scrolls).
+    static constexpr int minimumPageHeight = 160;
 
     explicit APMainWindowController(const APMainWindowContext &context, QObject *parent = nullptr);
     ~APMainWindowController() override;
@@ -87,9 +89,14 @@ public:
     void resetWindow();
     // The window's height for a page of the given height.
     static int windowHeightForPage(int pageHeight);
+    // The tallest page that lets the window fit the available height.
+    static int pageHeightForArea(int availableHeight);
+    // Opens the power history window, from the panel menu.
+    void showPowerHistory();
 
 protected:
     void windowDidLoad() override;
+    void availableAreaDidChange() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

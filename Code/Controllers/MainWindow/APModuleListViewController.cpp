@@ -13,6 +13,9 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace {
 template <class T> APModuleListViewController::ModuleFactory make()
@@ -57,6 +60,14 @@ APModuleListViewController::~APModuleListViewController()
 void APModuleListViewController::mw_viewDidLoad()
 {
     view()->installEventFilter(this);
+    m_scrollView = new QScrollArea(view());
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setWidgetResizable(false);
+    m_scrollView->setBackgroundRole(QPalette::Base);
+    m_scrollView->setAccessibleName(QStringLiteral("Modules"));
+    m_scrollView->setWidget(ui.tableView);
     // Always the battery's delegate and always refreshed, battery or not:
     // the panel text follows every refresh, and a battery that appears later
     // brings the modules. The refresh rides on the battery's reading tick,
@@ -78,7 +89,9 @@ void APModuleListViewController::showNoBatteryView(bool show)
 {
     m_showsNoBattery = show;
     ui.noBatteryView->setVisible(show);
-    ui.tableView->setVisible(!show);
+    m_scrollView->setVisible(!show);
+    if (APModule *pinned = pinnedModule())
+        pinned->view()->setVisible(!show);
     if (show) {
         QWidget *list = view();
         ui.noBatteryView->setGeometry(0, 0, list->width(), ui.noBatteryView->height());
@@ -99,7 +112,8 @@ void APModuleListViewController::updateModules()
             // between a module's widgets.
             module->view()->setAutoFillBackground(true);
             module->view()->setBackgroundRole(QPalette::Base);
-            module->view()->setParent(ui.tableView);
+            // The history row stays in reach below the scrolling modules.
+            module->view()->setParent(qobject_cast<APHistoryModule *>(module.get()) ? view() : ui.tableView);
             module->view()->show();
             m_modules.push_back(std::move(module));
         }
@@ -107,34 +121,56 @@ void APModuleListViewController::updateModules()
     recalculateHeight();
 }
 
-void APModuleListViewController::layoutModuleWidths()
+APModule *APModuleListViewController::pinnedModule() const
 {
-    const int width = view()->width();
-    ui.tableView->resize(width, ui.tableView->height());
-    ui.noBatteryView->resize(width, ui.noBatteryView->height());
-    for (const auto &module : m_modules) {
-        QWidget *moduleView = module->view();
-        moduleView->resize(width, moduleView->height());
-    }
+    return module<APHistoryModule>();
+}
+
+void APModuleListViewController::setMaximumHeight(int height)
+{
+    height = std::max(0, height);
+    if (height == m_maximumHeight)
+        return;
+    m_maximumHeight = height;
+    recalculateHeight();
 }
 
 void APModuleListViewController::recalculateHeight()
 {
-    if (m_showsNoBattery)
-        return;
     QWidget *list = view();
     const int width = list->width();
-    int total = 0;
+    ui.noBatteryView->resize(width, ui.noBatteryView->height());
+    if (m_showsNoBattery)
+        return;
+    APModule *pinned = pinnedModule();
+    int scrolled = 0;
     for (const auto &module : m_modules) {
         // The first look at a module's view loads it, and the module sets
         // its own height then.
-        QWidget *moduleView = module->view();
-        moduleView->setGeometry(0, total, width, moduleView->height());
-        total += moduleView->height();
+        if (module.get() != pinned)
+            scrolled += module->view()->height();
     }
-    ui.tableView->setGeometry(0, 0, width, total);
+    const int footer = pinned ? pinned->view()->height() : 0;
+    const int natural = scrolled + footer;
+    const int height = m_maximumHeight > 0 ? std::min(natural, m_maximumHeight) : natural;
+    const int visible = std::max(0, height - footer);
+    const bool scrolls = scrolled > visible;
+    m_scrollView->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int inner = width - (scrolls ? m_scrollView->verticalScrollBar()->sizeHint().width() : 0);
+    int y = 0;
+    for (const auto &module : m_modules) {
+        QWidget *moduleView = module->view();
+        if (module.get() == pinned)
+            continue;
+        moduleView->setGeometry(0, y, inner, moduleView->height());
+        y += moduleView->height();
+    }
+    ui.tableView->resize(inner, scrolled);
+    m_scrollView->setGeometry(0, 0, width, visible);
+    if (pinned)
+        pinned->view()->setGeometry(0, visible, width, footer);
     // Grows or shrinks at the bottom; the top edge stays.
-    list->resize(width, total);
+    list->resize(width, height);
 }
 
 void APModuleListViewController::batteryValuesDidChange(APBattery *)
@@ -166,7 +202,7 @@ bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
     if (watched == view() && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().width() != resize->oldSize().width())
-            layoutModuleWidths();
+            recalculateHeight();
     }
     return MWViewController::eventFilter(watched, event);
 }

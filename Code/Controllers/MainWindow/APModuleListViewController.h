@@ -14,9 +14,12 @@
 
 class APPowerUsageSampler;
 class APBatteryTickSchedule;
+class QScrollArea;
 
 // The main window's content: the modules stacked top to bottom, each as
-// wide as the list, the list as tall as all of them. It refreshes them
+// wide as the list, the list as tall as all of them, or as tall as the
+// window's screen allows: then the modules scroll and the history row stays
+// pinned at the bottom, always in reach. It refreshes them
 // whenever the battery model reads new values and every 30 seconds, and
 // announces each refresh. Without a battery it shows a notice instead, and
 // builds the modules once a battery appears.
@@ -41,8 +44,16 @@ public:
     void mw_viewDidLoad() override;
     // Builds the modules when there are none yet, then sizes and places them.
     void updateModules();
-    // Gives every module the list's width and the list the modules' height.
+    // Gives every module the list's width and the list the modules' height
+    // (at most maximumHeight()).
     void recalculateHeight();
+    // The tallest the list may be; 0 for no limit. Beyond it the modules
+    // scroll; while they fit there is no scroll bar.
+    int maximumHeight() const { return m_maximumHeight; }
+    void setMaximumHeight(int height);
+    // The scrolling part of the list, and the module pinned below it.
+    QScrollArea *scrollView() const { return m_scrollView; }
+    APModule *pinnedModule() const;
     // Refreshes every module, then posts APNotificationValuesDidChange.
     // `battery` is none when the timer asks.
     void batteryValuesDidChange(APBattery *battery) override;
@@ -65,7 +76,6 @@ protected:
 
 private:
     void showNoBatteryView(bool show);
-    void layoutModuleWidths();
     // The live reading rests while nobody could see it change: whenever the
     // list is hidden. The graph then keeps up from the periodic re-read.
     void updateSamplerRest(bool visible);
@@ -76,4 +86,6 @@ private:
     std::vector<std::unique_ptr<APModule>> m_modules;
     std::unique_ptr<APBatteryTickSchedule> m_updateTimer;
     bool m_showsNoBattery = false;
+    QScrollArea *m_scrollView = nullptr;
+    int m_maximumHeight = 0;
 };

@@ -1,8 +1,9 @@
 #include "APTableModule.h"
 
+#include "MWHelpPopup.h"
+
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QLabel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -99,20 +100,8 @@ void APTableModule::fitViewToTable()
 
 void APTableModule::setHelp(QAbstractButton *button, const QString &html)
 {
-    auto *label = new QLabel(html);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
-    label->setMargin(10);
-    label->setFixedWidth(260);
-    label->setAccessibleName(QStringLiteral("Help"));
-    setPopover(label);
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-        // A popup is a window of its own; it takes the scheme of the window
-        // it explains.
-        if (popover())
-            popover()->setPalette(button->palette());
-        showHelp(button);
-    });
+    setPopover(new MWHelpPopup(html));
+    connect(button, &QAbstractButton::clicked, this, [this, button] { showHelp(button); });
 }
 
 #include "moc_APTableModule.cpp"

@@ -18,9 +18,12 @@ const double kStandby = double(0.00196f) * 3600;
 
 QString helpText()
 {
-    return QStringLiteral("<p><b>Current Usage</b> is the system's estimate at the present drain.</p>"
-                          "<p>The other rows show how long the present charge would last at a typical drain "
-                          "for each activity.</p>");
+    return QStringLiteral(
+        "<p><b>Current Usage</b> is the system's estimate at the present drain.</p>"
+        "<p>The other rows show how long the present charge would last at a typical drain "
+        "for each activity.</p>"
+        "<p><b>Time to Full</b> is how long the battery takes to charge full at the present "
+        "charge rate.</p>");
 }
 } // namespace
 
@@ -45,17 +48,22 @@ QString APTimeRemainingModule::timeStringWithMinutes(double x)
 QStringList APTimeRemainingModule::rowLabels()
 {
     return {QStringLiteral("Current Usage"), QStringLiteral("Internet Browsing"), QStringLiteral("Music"),
-        QStringLiteral("Movies"), QStringLiteral("Standby")};
+        QStringLiteral("Movies"), QStringLiteral("Standby"), QStringLiteral("Time to Full")};
 }
 
 QList<APValuesTableModel::Row> APTimeRemainingModule::rows(
-    quint64 currentCharge, bool isCharging, double estimate)
+    quint64 currentCharge, bool isCharging, double estimate, double timeToFull)
 {
     const QStringList labels = rowLabels();
     QList<APValuesTableModel::Row> result;
     if (currentCharge == 0 || isCharging || estimate == kOnExternalPower) {
-        for (const QString &label : labels)
-            result.append({label, QStringLiteral("---")});
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+            result.append({labels[i], QStringLiteral("---")});
+        QString toFull = QStringLiteral("---");
+        if (isCharging)
+            toFull
+                = timeToFull < 0 ? QStringLiteral("Calculating...") : timeStringWithMinutes(timeToFull / 60);
+        result.append({labels.last(), toFull});
         return result;
     }
     const auto c = double(currentCharge);
@@ -66,6 +74,7 @@ QList<APValuesTableModel::Row> APTimeRemainingModule::rows(
     result.append({labels[2], timeStringWithMinutes(c / kMusic * 60)});
     result.append({labels[3], timeStringWithMinutes(c / kMovies * 60)});
     result.append({labels[4], timeStringWithMinutes(c / kStandby * 60)});
+    result.append({labels[5], QStringLiteral("---")});
     return result;
 }
 
@@ -83,7 +92,8 @@ void APTimeRemainingModule::update()
     if (!isViewLoaded() || !m_context.battery)
         return;
     const APBattery &battery = *m_context.battery;
-    setValuesArray(rows(battery.currentCharge(), battery.isCharging(), battery.timeRemainingEstimate()));
+    setValuesArray(rows(battery.currentCharge(), battery.isCharging(), battery.timeRemainingEstimate(),
+        battery.timeToFull()));
 }
 
 #include "moc_APTimeRemainingModule.cpp"

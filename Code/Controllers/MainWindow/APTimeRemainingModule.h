@@ -21,7 +21,9 @@ public:
     static QStringList rowLabels();
     // The rows for a charge (mAh), whether it is charging and the system's
     // estimate (seconds; -1 still estimating, -2 on the power adapter).
-    static QList<APValuesTableModel::Row> rows(quint64 currentCharge, bool isCharging, double estimate);
+    // `timeToFull` in seconds, negative when unknown; shown while charging.
+    static QList<APValuesTableModel::Row> rows(
+        quint64 currentCharge, bool isCharging, double estimate, double timeToFull = -1);
 
     void mw_viewDidLoad() override;
     void update() override;

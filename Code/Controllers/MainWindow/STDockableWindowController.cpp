@@ -114,18 +114,22 @@ void STDockableWindowController::windowDidLoad()
 void STDockableWindowController::followScreens()
 {
     const auto watch = [this](QScreen *screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this,
-            &STDockableWindowController::repositionDockedWindow);
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            availableAreaDidChange();
+            repositionDockedWindow();
+        });
     };
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
         watch(screen);
+        availableAreaDidChange();
         repositionDockedWindow();
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
         // Later: the screen is still listed while this runs.
         QTimer::singleShot(0, this, [this] {
+            availableAreaDidChange();
             if (m_docked)
                 repositionDockedWindow();
             else
@@ -183,14 +187,31 @@ STDockAnchor STDockableWindowController::anchor() const
     return STDockAnchor::unknown();
 }
 
+QScreen *STDockableWindowController::anchorScreen() const
+{
+    const STDockAnchor where = anchor();
+    QScreen *screen = nullptr;
+    if (where.isKnown())
+        screen = QGuiApplication::screenAt(QPoint(int(where.centreX()), int(where.centreY())));
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QRect STDockableWindowController::availableArea() const
+{
+    QScreen *screen = nullptr;
+    if (!m_docked && isWindowLoaded()) {
+        QWidget *window = const_cast<STDockableWindowController *>(this)->window();
+        screen = QGuiApplication::screenAt(window->geometry().center());
+    }
+    if (!screen)
+        screen = anchorScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 STDockPlacement STDockableWindowController::dockedWindowFrame() const
 {
     const STDockAnchor where = anchor();
-    const QScreen *screen = nullptr;
-    if (where.isKnown())
-        screen = QGuiApplication::screenAt(QPoint(int(where.centreX()), int(where.centreY())));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = anchorScreen();
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QRect available = screen ? screen->availableGeometry() : full;
     const QSize size
@@ -203,7 +224,19 @@ STDockPlacement STDockableWindowController::dockedWindowFrame() const
         shape.cornerRadius = self->backgroundView()->cornerRadius();
     }
     shape.inset = STWindowBackgroundView::inset;
-    return STDockPlacement::place(where, size, full, available, shape);
+    // Until the panel tells where the icon is (a StatusNotifierItem host
+    // tells only where it was clicked), the window goes to the end of the
+    // panel where the tray is.
+    QRect panel;
+    if (!where.isKnown()) {
+        for (const QRect &candidate : PLWindowSystem::panelGeometries()) {
+            if (!full.intersects(candidate) || candidate.width() < candidate.height())
+                continue;
+            if (!panel.isValid() || candidate.width() > panel.width())
+                panel = candidate;
+        }
+    }
+    return STDockPlacement::place(where, size, full, available, shape, panel);
 }
 
 void STDockableWindowController::applyPlacement(const STDockPlacement &placement)
@@ -221,6 +254,7 @@ void STDockableWindowController::applyPlacement(const STDockPlacement &placement
 
 void STDockableWindowController::statusItemDidMove()
 {
+    availableAreaDidChange();
     if (m_showPending && anchor().isKnown()) {
         cancelPendingShow();
         showWindowNow(m_pendingShowAnimated);
@@ -284,6 +318,7 @@ void STDockableWindowController::fade(double to, std::function<void()> done)
 void STDockableWindowController::dockWindow(bool animated)
 {
     m_docked = true;
+    availableAreaDidChange();
     STTransparentPanel *panel = this->panel();
     panel->setMovable(false);
     updateTaskbarPresence();
@@ -302,6 +337,7 @@ void STDockableWindowController::dockWindow(bool animated)
 void STDockableWindowController::undockWindow(bool animated)
 {
     m_docked = false;
+    availableAreaDidChange();
     STTransparentPanel *panel = this->panel();
     panel->setMovable(PLWindowSystem::canPlaceWindows());
     backgroundView()->setShowsArrow(false);
@@ -392,7 +428,11 @@ void STDockableWindowController::toggleDocked()
 
 void STDockableWindowController::windowDidMove()
 {
-    if (m_docked || !m_preferences || !isWindowLoaded() || !window()->isVisible())
+    if (m_docked || !isWindowLoaded() || !window()->isVisible())
+        return;
+    // Perhaps onto another screen.
+    availableAreaDidChange();
+    if (!m_preferences)
         return;
     m_preferences->setUndockedFrame(stringFromPosition(window()->pos()));
 }
@@ -472,6 +512,7 @@ void STDockableWindowController::actuallyShowWindow(bool animated)
 
 void STDockableWindowController::showWindowNow(bool animated)
 {
+    availableAreaDidChange();
     QWidget *window = this->window();
     const bool wasHidden = !window->isVisible() || m_hiding;
     if (m_docked) {
@@ -581,19 +622,38 @@ void STDockableWindowController::windowDidResignKey()
     if (m_statusItem)
         m_statusItem->setActive(false);
     m_lastResignKey.start();
+    // Decided on the next turn of the event loop: a window manager that
+    // finishes activating a window late, or moves it, takes the focus for
+    // an instant and gives it straight back, and that is no reason to hide.
+    QTimer::singleShot(0, this, [this] {
+        if (isWindowLoaded() && window()->isActiveWindow())
+            return;
+        if (shouldAutoHide()) {
+            m_lastAutoHide.start();
+            actuallyHideWindow(true);
+        }
+    });
+}
+
+bool STDockableWindowController::shouldAutoHide() const
+{
     if (!m_canHide || !isShown())
-        return;
+        return false;
+    // A floating window is where the user put it, to keep an eye on it:
+    // it stays until the user closes it, as any other window would. Only
+    // the docked one is a transient panel that goes with the focus.
+    if (!m_docked)
+        return false;
     if (m_core && m_core->happinessManager()->ratingWindowIsVisible())
-        return;
+        return false;
     if (m_preferences && m_preferences->isBackgroundApp())
-        return;
+        return false;
     if (preferencesWindowIsVisible())
-        return;
+        return false;
     // Our own popups (the settings menu, a help text) keep the window.
     if (QApplication::activePopupWidget())
-        return;
-    m_lastAutoHide.start();
-    actuallyHideWindow(true);
+        return false;
+    return true;
 }
 
 bool STDockableWindowController::eventFilter(QObject *watched, QEvent *event)

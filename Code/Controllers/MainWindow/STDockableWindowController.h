@@ -20,9 +20,10 @@ class QVariantAnimation;
 // Runs the main window as a panel that hangs under the status item
 // ("docked": under the icon with an arrow pointing at it, not movable) or
 // floats free ("undocked": dragged by its background, its position
-// remembered). It shows and hides the window, hides it when it loses the
-// focus, keeps it above other windows on request, and follows the icon,
-// the screens and the colour scheme.
+// remembered). It shows and hides the window, hides the docked window when
+// it loses the focus (a floating one stays where the user put it), keeps it
+// above other windows on request, and follows the icon, the screens and the
+// colour scheme.
 //
 // Docking and undocking only move the window; only showing shows it.
 // Hidden means unmapped. Fades run only where a compositor runs.
@@ -65,6 +66,9 @@ public:
     // Where the docked window belongs now, for its current size.
     STDockPlacement dockedWindowFrame() const;
     STDockAnchor anchor() const;
+    // The available area of the screen the window belongs on: the icon's
+    // screen while docked, the window's own while floating.
+    QRect availableArea() const;
     void repositionDockedWindow();
     // Shows the window; a docked window whose icon the panel is about to
     // place waits for it (at most anchorWaitMs), so it opens in its place.
@@ -100,7 +104,12 @@ protected:
     MWCore *m_core;
     MWNotificationCenter *m_center;
 
+    // The screens' available areas may have changed (a panel came or went,
+    // a screen was added or removed, the window moved to another screen).
+    virtual void availableAreaDidChange() { }
+
 private:
+    QScreen *anchorScreen() const;
     void applyPlacement(const STDockPlacement &placement);
     bool shouldWaitForAnchor() const;
     void statusItemDidMove();
@@ -109,6 +118,9 @@ private:
     void windowDidMove();
     void windowDidBecomeKey();
     void windowDidResignKey();
+    // Whether losing the focus now hides the window (docked, and nothing
+    // asks to keep it).
+    bool shouldAutoHide() const;
     bool preferencesWindowIsVisible() const;
     void bringPreferencesWindowForward();
     void fade(double to, std::function<void()> done);

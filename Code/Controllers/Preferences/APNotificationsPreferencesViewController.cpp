@@ -8,7 +8,10 @@
 #include "PLSystemSounds.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 const QString kBattery = QStringLiteral("Battery");
@@ -40,6 +43,16 @@ APNotificationsPreferencesViewController::~APNotificationsPreferencesViewControl
 
 void APNotificationsPreferencesViewController::mw_viewDidLoad()
 {
+    const std::pair<QSlider *, QHBoxLayout *> rows[] = {{ui.onBatteryLevelSlider, ui.onBatteryLevelSliderRow},
+        {ui.onBatteryReminderSlider, ui.onBatteryReminderSliderRow},
+        {ui.chargingLevelSlider, ui.chargingLevelSliderRow}};
+    for (const auto &[slider, row] : rows) {
+        auto *label = new QLabel(slider->parentWidget());
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(label);
+        m_valueLabels.insert(slider, label);
+    }
     connectCheckBox(ui.lowBatteryButton, kBattery, QStringLiteral("low-battery-enabled"));
     connectCheckBox(ui.onBatteryLevelButton, kBattery, QStringLiteral("level-enabled"));
     connectSlider(ui.onBatteryLevelSlider, kBattery, QStringLiteral("level-amount"));
@@ -48,6 +61,9 @@ void APNotificationsPreferencesViewController::mw_viewDidLoad()
     connectCheckBox(ui.chargingLevelButton, kCharging, QStringLiteral("level-enabled"));
     connectSlider(ui.chargingLevelSlider, kCharging, QStringLiteral("level-amount"));
     connectCheckBox(ui.fullChargeButton, kCharging, QStringLiteral("fully-charged-enabled"));
+    // A slider whose alert is off has nothing to set: it rests, greyed.
+    for (auto [box, slider] : sliderBoxes())
+        connect(box, &QAbstractButton::toggled, slider, &QWidget::setEnabled);
     // Only what the user picks plays and is stored, never what loading selects.
     connect(ui.soundPopUpButton, &QComboBox::activated, this,
         &APNotificationsPreferencesViewController::didChangeSound);
@@ -89,22 +105,43 @@ void APNotificationsPreferencesViewController::updateUI()
     updateNotificationButtonTitles();
 }
 
+QString APNotificationsPreferencesViewController::readableSoundName(const QString &name)
+{
+    // A sound theme's ids ("audio-channel-rear-left") read as words; a name
+    // that already is one ("Submarine") stays as it is.
+    QString readable = name;
+    readable.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    readable = readable.simplified();
+    if (!readable.isEmpty())
+        readable[0] = readable.at(0).toUpper();
+    return readable;
+}
+
 void APNotificationsPreferencesViewController::fillSoundMenu()
 {
     QComboBox *popUp = ui.soundPopUpButton;
     popUp->clear();
+    // Silence is a choice too, and the first one.
+    popUp->addItem(QStringLiteral("None"), QString());
+    QList<std::pair<QString, QString>> sounds; // readable name, name
+    for (const QString &name : mw_allSoundsArray())
+        sounds.append({readableSoundName(name), name});
+    std::stable_sort(sounds.begin(), sounds.end(),
+        [](const auto &a, const auto &b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     const QString stored = m_preferences ? m_preferences->soundName() : QString();
     const QString defaultName = m_preferences ? m_preferences->defaultSoundName() : QString();
     int selected = -1;
     int fallback = -1;
-    for (const QString &name : mw_allSoundsArray()) {
-        popUp->addItem(name);
+    for (const auto &[readable, name] : sounds) {
+        popUp->addItem(readable, name);
         // With a name listed twice, the last one is the one chosen.
         if (name == stored)
             selected = popUp->count() - 1;
         if (name == defaultName)
             fallback = popUp->count() - 1;
     }
+    if (m_preferences && !stored.isNull() && stored.isEmpty())
+        selected = 0;
     popUp->setCurrentIndex(selected >= 0 ? selected : fallback);
 }
 
@@ -130,6 +167,15 @@ void APNotificationsPreferencesViewController::updateNotificationsUI()
     ui.chargingLevelButton->setChecked(isOn(kCharging, "level-enabled"));
     ui.chargingLevelSlider->setValue(amount(kCharging, "level-amount"));
     ui.fullChargeButton->setChecked(isOn(kCharging, "fully-charged-enabled"));
+    for (auto [box, slider] : sliderBoxes())
+        slider->setEnabled(box->isChecked());
+}
+
+QList<std::pair<QAbstractButton *, QSlider *>> APNotificationsPreferencesViewController::sliderBoxes() const
+{
+    return {{ui.onBatteryLevelButton, ui.onBatteryLevelSlider},
+        {ui.onBatteryReminderButton, ui.onBatteryReminderSlider},
+        {ui.chargingLevelButton, ui.chargingLevelSlider}};
 }
 
 double APNotificationsPreferencesViewController::nearestBatteryValueForSlider(const QSlider *slider)
@@ -143,6 +189,12 @@ void APNotificationsPreferencesViewController::updateNotificationButtonTitles()
                                          .arg(qint64(nearestBatteryValueForSlider(ui.onBatteryLevelSlider))));
     ui.chargingLevelButton->setText(QStringLiteral("When charge level reaches %1%")
                                         .arg(qint64(nearestBatteryValueForSlider(ui.chargingLevelSlider))));
+    for (auto it = m_valueLabels.cbegin(); it != m_valueLabels.cend(); ++it) {
+        const QString value = QStringLiteral("%1%").arg(qint64(nearestBatteryValueForSlider(it.key())));
+        it.value()->setText(value);
+        // Read out with the slider, as the value it stands for.
+        it.key()->setAccessibleDescription(value);
+    }
 }
 
 void APNotificationsPreferencesViewController::flushPendingChanges()
@@ -154,10 +206,17 @@ void APNotificationsPreferencesViewController::didChangeSound(int index)
 {
     if (index < 0)
         return;
-    // The item's own name: the folders may have changed since the menu was made.
-    const QString name = ui.soundPopUpButton->itemText(index);
     if (m_demoSound)
         m_demoSound->stop();
+    if (index == 0) {
+        // None: no sound plays with the notifications.
+        m_demoSound.reset();
+        if (m_preferences)
+            m_preferences->setSoundName(QStringLiteral(""));
+        return;
+    }
+    // The item's own name: the folders may have changed since the menu was made.
+    const QString name = ui.soundPopUpButton->itemData(index).toString();
     m_demoSound = PLSound::soundNamed(name);
     if (!m_demoSound)
         return;

@@ -3,13 +3,16 @@
 #include "MWViewController.h"
 #include "ui_APNotificationsPreferencesViewController.h"
 
+#include <QHash>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 class APNotificationSettingsWriter;
 class MWPreferences;
 class PLSound;
 class QAbstractButton;
+class QLabel;
 class QSlider;
 
 // The "Notifications" pane: which battery notifications to give and at which
@@ -34,6 +37,10 @@ public:
 
     // The slider's value snapped to the alert steps (1, 5, 10, 20 … 90, 99).
     static double nearestBatteryValueForSlider(const QSlider *slider);
+    // How a sound's name reads in the menu: words, not a file's id.
+    static QString readableSoundName(const QString &name);
+    // The value each slider stands for, shown beside it.
+    QLabel *valueLabel(QSlider *slider) const { return m_valueLabels.value(slider); }
 
     // Writes what is still waiting for the 0.2 s delay, at once.
     void flushPendingChanges();
@@ -49,10 +56,13 @@ private:
     void openNotificationPreferences();
     void fillSoundMenu();
     void connectCheckBox(QAbstractButton *box, const QString &section, const QString &entry);
+    // Each slider with the check box that switches its alert on.
+    QList<std::pair<QAbstractButton *, QSlider *>> sliderBoxes() const;
     void connectSlider(QSlider *slider, const QString &section, const QString &entry);
 
     QPointer<MWPreferences> m_preferences;
     std::unique_ptr<APNotificationSettingsWriter> m_writer;
     std::shared_ptr<PLSound> m_demoSound;
+    QHash<QSlider *, QLabel *> m_valueLabels;
     bool m_desktopSettingsAvailable;
 };

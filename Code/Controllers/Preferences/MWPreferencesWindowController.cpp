@@ -68,6 +68,9 @@ void MWPreferencesWindowController::windowDidLoad()
     connect(ui.actionAbout, &QAction::triggered, this, [this] { openAbout(); });
     auto *close = new QShortcut(QKeySequence::Close, window);
     connect(close, &QShortcut::activated, window, &QWidget::close);
+    // As any dialog does; an open list or menu takes its Esc first.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(escape, &QShortcut::activated, window, &QWidget::close);
 
     if (m_appearance)
         connect(m_appearance.data(), &PLAppearance::darkModeChanged, this,
