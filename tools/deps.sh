@@ -20,6 +20,7 @@ test_packages=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion faketime
+  prometheus prometheus-node-exporter
   clang-format
 )
 package_packages=(

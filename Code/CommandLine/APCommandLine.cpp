@@ -2,6 +2,7 @@
 
 #include "APHistoryCommand.h"
 #include "APHistoryPage.h"
+#include "APMetricsCommand.h"
 #include "APStatusCommand.h"
 #include "APWearCommand.h"
 #include "PLSystemLog.h"
@@ -91,8 +92,8 @@ QString programNameFrom(const QStringList &arguments)
 
 QString APCommandLine::shortUsage(const QString &programName)
 {
-    return QStringLiteral("Usage: %1 [--status | --history day|week|month|year [--page N] | --wear] "
-                          "[--json | --csv] [--verbose]\n"
+    return QStringLiteral("Usage: %1 [--status [--waybar [--follow]] | --history day|week|month|year "
+                          "[--page N] | --wear | --metrics [--store FILE]] [--json | --csv] [--verbose]\n"
                           "Try \"%1 --help\" for more.\n")
         .arg(programName);
 }
@@ -101,7 +102,7 @@ const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
 {
     using enum Command;
     static const std::vector<OptionInfo> table {
-        {"--status", "", true, {}, "--status [--json]",
+        {"--status", "", true, {}, "--status [--json|--waybar]",
             "print the battery's values and the panel text, then exit"},
         {"--history", "day|week|month|year", true, {}, "--history day|week|month|year [--page N] [--json]",
             "print a page of the power history, then exit;\npage 0 is the current one, 1 the one before"},
@@ -109,13 +110,23 @@ const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
         {"--wear", "", true, {}, "--wear [--json]",
             "print the battery's health month by month and when\nit is expected to reach the replacement "
             "threshold"},
+        {"--waybar", "", false, {Status}, "--waybar",
+            "with --status: one line of JSON for waybar and other\nstatus bars (text, alt, tooltip, class, "
+            "percentage)"},
+        {"--follow", "", false, {Status}, "--follow",
+            "with --status: keep running and print a new --waybar\nline whenever the text or the class "
+            "changes"},
+        {"--metrics", "", true, {}, "--metrics [--store FILE]",
+            "print the battery and its history as Prometheus\nmetrics (text format), then exit"},
+        {"--store", "FILE", false, {Metrics}, "--store FILE",
+            "with --metrics: read the history from this store\ninstead of the user's own"},
         {"--json", "", false, {Status, History, Wear}, "--json",
             "with --status, --history or --wear: JSON instead of text"},
         {"--csv", "", false, {History, Wear}, "--csv",
             "with --history or --wear: comma-separated values\nfor spreadsheets instead of text"},
-        {"--verbose", "", false, {Status, History, Wear}, "--verbose",
-            "with --status, --history or --wear: also print the log\nlines (otherwise only in the system "
-            "log)"},
+        {"--verbose", "", false, {Status, History, Wear, Metrics}, "--verbose",
+            "with --status, --history, --wear or --metrics: also\nprint the log lines (otherwise only in the "
+            "system log)"},
         {"--version", "", true, {}, "--version", "show the version and exit"},
         {"--help", "", true, {}, "--help", "show this text and exit"},
     };
@@ -176,9 +187,11 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         return true;
     };
     auto conflict = [&options]() {
-        return options.command == Command::Wear
-            ? QStringLiteral("--wear cannot be used with --status or --history")
-            : QStringLiteral("--status and --history cannot be used together");
+        if (options.command == Command::Wear)
+            return QStringLiteral("--wear cannot be used with --status or --history");
+        if (options.command == Command::Metrics)
+            return QStringLiteral("--metrics cannot be used with --status, --history or --wear");
+        return QStringLiteral("--status and --history cannot be used together");
     };
     bool wantsHelp = false;
     bool wantsVersion = false;
@@ -221,7 +234,27 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             if (inlineValue)
                 return refuseValue();
             if (!setCommand(Command::Wear))
-                return fail(QStringLiteral("--wear cannot be used with --status or --history"));
+                return fail(options.command == Command::Metrics
+                        ? conflict()
+                        : QStringLiteral("--wear cannot be used with --status or --history"));
+        } else if (name == QLatin1String("--metrics")) {
+            if (inlineValue)
+                return refuseValue();
+            if (!setCommand(Command::Metrics))
+                return fail(QStringLiteral("--metrics cannot be used with --status, --history or --wear"));
+        } else if (name == QLatin1String("--waybar")) {
+            if (inlineValue)
+                return refuseValue();
+            options.waybar = true;
+        } else if (name == QLatin1String("--follow")) {
+            if (inlineValue)
+                return refuseValue();
+            options.follow = true;
+        } else if (name == QLatin1String("--store")) {
+            const std::optional<QString> value = takeValue();
+            if (!value || value->isEmpty())
+                return fail(QStringLiteral("--store needs the path of a history store"));
+            options.storePath = *value;
         } else if (name == QLatin1String("--verbose")) {
             if (inlineValue)
                 return refuseValue();
@@ -280,8 +313,21 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         options.command = Command::Version;
         return options;
     }
-    if (options.json && options.command == Command::StartApp)
+    if (options.json && (options.command == Command::StartApp || options.command == Command::Metrics))
         return fail(QStringLiteral("--json goes with --status, --history or --wear"));
+    if (options.waybar && options.command != Command::Status)
+        return fail(QStringLiteral("--waybar goes with --status"));
+    if (options.follow && options.command != Command::Status)
+        return fail(QStringLiteral("--follow goes with --status"));
+    if (options.follow && options.json)
+        return fail(QStringLiteral("--follow prints the --waybar line; it cannot be used with --json"));
+    if (options.waybar && options.json)
+        return fail(QStringLiteral("--waybar and --json cannot be used together"));
+    // Following is what status bars do: the one line is the only form that
+    // makes sense to repeat.
+    options.waybar = options.waybar || options.follow;
+    if (!options.storePath.isNull() && options.command != Command::Metrics)
+        return fail(QStringLiteral("--store goes with --metrics"));
     if (options.csv && options.json)
         return fail(QStringLiteral("--json and --csv cannot be used together"));
     if (options.csv && options.command != Command::History && options.command != Command::Wear)
@@ -314,6 +360,9 @@ std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, 
     case Command::Wear:
         showLog(options.verbose);
         return APWearCommand::run(options, out, err);
+    case Command::Metrics:
+        showLog(options.verbose);
+        return APMetricsCommand::run(options, out, err);
     }
     return exitFailure;
 }

@@ -8,7 +8,8 @@
 // The command line of Ampora. Print-and-exit forms:
 //   --help, --version, --status [--json] [--verbose],
 //   --history day|week|month|year [--page N] [--json|--csv] [--verbose],
-//   --wear [--json|--csv] [--verbose]
+//   --wear [--json|--csv] [--verbose],
+//   --status --waybar [--follow], --metrics [--store FILE]
 // No option (or only the display options Qt itself understands) starts the
 // app; anything else is an error that never gets as far as the app.
 class APCommandLine
@@ -16,11 +17,14 @@ class APCommandLine
 public:
     struct Options
     {
-        enum class Command { StartApp, Help, Version, Status, History, Wear, Invalid };
+        enum class Command { StartApp, Help, Version, Status, History, Wear, Metrics, Invalid };
         Command command = Command::StartApp;
         bool json = false;
         bool csv = false;
         bool verbose = false;
+        bool waybar = false; // --status as one line of JSON for a status bar
+        bool follow = false; // --waybar: keep printing a line on every change
+        QString storePath; // --metrics: the history store to read; none: the user's own
         QString historyKind; // "day", "week", "month" or "year"
         int page = 0;
         QString error;

@@ -3,11 +3,17 @@
 #include "APBattery.h"
 #include "APCommandLineFormat.h"
 #include "APMenuBarTitleText.h"
+#include "APStatusFollower.h"
+#include "APWaybarStatus.h"
 #include "MWPreferences.h"
+#include "PLOutputPipe.h"
 #include "PLPowerSources.h"
+#include "PLPowerSourcesFollower.h"
 #include "PLPowerSourcesOnce.h"
 #include "PLPowerSupplyScanner.h"
+#include "PLQuitSignals.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
@@ -239,6 +245,8 @@ QString APStatusCommand::statusText(
 
 int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
+    if (options.follow)
+        return follow(options, out, err);
     // One look at the battery: no kernel events, no sleep watcher, so a
     // short-lived command never holds up the computer's sleep.
     const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
@@ -254,10 +262,35 @@ int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out
     }
     const QVariantMap properties = sources->read().batteryProperties.value_or(QVariantMap());
     APBattery battery(std::move(sources));
-    if (options.json)
+    if (options.waybar)
+        out << APWaybarStatus::current(battery, preferences).line();
+    else if (options.json)
         out << QJsonDocument(statusObject(&battery, properties, &preferences))
                    .toJson(QJsonDocument::Indented);
     else
         out << statusText(&battery, properties, &preferences);
     return APCommandLine::exitSuccess;
+}
+
+int APStatusCommand::follow(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
+{
+    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
+    const QString root = PLPowerSupplyScanner::defaultRoot();
+    auto sources = std::make_unique<PLPowerSourcesFollower>(
+        root, PLConversionVoltages(preferences.batteryFullVoltages(), {}));
+    const QString problem = supplyFolderProblem(root, sources->supplyCount());
+    if (!problem.isEmpty()) {
+        err << options.programName << ": " << problem << '\n';
+        return APCommandLine::exitFailure;
+    }
+    out.flush();
+    QObject context;
+    PLQuitSignals::install(&context);
+    auto *output = new PLOutputPipe(1, &context);
+    APBattery battery(std::move(sources));
+    auto *follower = new APStatusFollower(&battery, &preferences, output, &context);
+    follower->start();
+    if (output->isReaderGone())
+        return APCommandLine::exitSuccess;
+    return QCoreApplication::exec();
 }

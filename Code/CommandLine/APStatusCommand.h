@@ -9,12 +9,14 @@
 class APBattery;
 class MWPreferences;
 
-// `ampora --status [--json]`: the battery's values and the panel text,
+// `ampora --status [--json | --waybar [--follow]]`: the battery's values and the panel text,
 // from one look at the power supply.
 class APStatusCommand
 {
 public:
     static int run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err);
+    // --waybar --follow: runs until a quit signal or until nobody reads.
+    static int follow(const APCommandLine::Options &options, QTextStream &out, QTextStream &err);
 
     // The values of one battery model under the given settings.
     // `properties` is the battery controller's table the model was read

@@ -18,6 +18,7 @@ struct PLPowerSupplyDevice
     QString status; // "Charging", "Discharging", "Full", "Not charging", "Unknown"
     QString health; // "Good", "Overheat", …
     QString technology; // "Li-ion", "Li-poly", "LiFe", "NiMH", …
+    QString modelName, manufacturer; // as the firmware names them; may be empty
     std::optional<qint64> capacity; // percent
     std::optional<qint64> chargeNow, chargeFull, chargeFullDesign;
     std::optional<qint64> energyNow, energyFull, energyFullDesign;
@@ -26,6 +27,8 @@ struct PLPowerSupplyDevice
     std::optional<qint64> cycleCount;
     std::optional<qint64> temp;
     std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
+    // The charge at which charging stops (percent), where the firmware has a limit.
+    std::optional<qint64> chargeControlEndThreshold;
     std::optional<qint64> timeToFullNow; // seconds, the driver's own figure
 
     bool operator==(const PLPowerSupplyDevice &) const = default;

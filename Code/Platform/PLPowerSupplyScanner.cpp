@@ -44,6 +44,7 @@ const PLPowerSupplyScanner::Attribute kBatteryAttributes[] = {
     {"manufacture_year", 1980, 2107, &D::manufactureYear, false},
     {"manufacture_month", 1, 12, &D::manufactureMonth, false},
     {"manufacture_day", 1, 31, &D::manufactureDay, false},
+    {"charge_control_end_threshold", 0, 100, &D::chargeControlEndThreshold, false},
     {"time_to_full_now", 1, 7 * 86400, &D::timeToFullNow, true},
 };
 const PLPowerSupplyScanner::Attribute kOnline = {"online", 0, 16, &D::online, true};
@@ -151,6 +152,8 @@ PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &na
     entry.hasStatus
         = !d.status.isNull() || m_reader.state(entry.folder, "status") != PLSysfsAttributeReader::State::Ok;
     d.health = m_reader.text(entry.folder, "health");
+    d.modelName = m_reader.text(entry.folder, "model_name");
+    d.manufacturer = m_reader.text(entry.folder, "manufacturer");
     d.technology = m_reader.text(entry.folder, "technology");
     for (const Attribute &a : kBatteryAttributes)
         keep(a);

@@ -1,6 +1,7 @@
 # The command line as people type it: runs the built `ampora`.
 ampora_add_test(CommandLineTests NO_GUI
-  SOURCES cli/CommandLineTests.cpp cli/OptionTableTests.cpp cli/WearCommandTests.cpp model/HistoryStoreFixtures.h
+  SOURCES cli/CommandLineTests.cpp cli/MetricsCommandTests.cpp cli/OptionTableTests.cpp
+    cli/StatusBarOutputTests.cpp cli/WearCommandTests.cpp model/HistoryStoreFixtures.h
   LIBS AmporaCommandLine AmporaModelCore
   ENVIRONMENT TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)
 target_include_directories(CommandLineTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/model)

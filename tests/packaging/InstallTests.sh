@@ -32,7 +32,9 @@ for file in \
     usr/share/metainfo/org.ampora.Ampora.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.ampora.Ampora.svg \
     usr/share/bash-completion/completions/ampora \
-    usr/share/man/man1/ampora.1; do
+    usr/share/man/man1/ampora.1 \
+    usr/lib/systemd/system/ampora-metrics.service \
+    usr/lib/systemd/system/ampora-metrics.timer; do
   check "installs $file" test -e "$root/$file"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -41,7 +43,9 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 check "ampora is the program itself, not a link" test ! -L "$root/usr/bin/ampora"
 check "nothing is named Contents or MacOS" test -z "$(find "$root" \( -name Contents -o -name MacOS \) -print)"
-check "nothing architecture-independent under lib" test ! -e "$root/usr/lib"
+# Only systemd's own folder for units lives under lib.
+check "nothing architecture-independent under lib" \
+  test -z "$(find "$root/usr/lib" -type f ! -path "$root/usr/lib/systemd/system/*" -print 2>/dev/null)"
 
 supply=$work/power_supply
 mkdir -p "$supply/BAT0" "$supply/AC"
@@ -73,7 +77,7 @@ complete() {
 }
 check "completes --hi" test "$(complete ampora --hi)" = "--history"
 check "completes the history kinds" test "$(complete ampora --history '')" = "day week month year"
-check "completes after --status" test "$(complete ampora --status --)" = "--json --verbose"
+check "completes after --status" test "$(complete ampora --status --)" = "--waybar --follow --json --verbose"
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
