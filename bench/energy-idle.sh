@@ -11,26 +11,31 @@
 #
 #   --live      current and voltage change every 2 s, as real hardware's do;
 #               the charge stays, so the badge text does not change
+#   --energy    a battery that reports energy and power (energy_now,
+#               power_now) instead of charge and current; with --live,
+#               power_now changes and energy_now steps down every 5 s
 #   --seconds   length of each measuring window (default 300); the wakeups
 #               are counted in one window (each time a thread went to sleep:
 #               its voluntary context switches), the event loops' wakeups
 #               and the file opens (strace) in the next, so that tracing
 #               does not count as wakeups
 #
-# Goals: static battery <= 40 opens and <= 6 wakeups a minute; live battery
-# <= 12 wakeups a minute. The main window's live graph samples the current
-# every second while the app runs on battery (shown or not); its share is
-# printed apart. Needs Xvfb, openbox, trayer, dbus-run-session and
-# strace.
+# Goals: static battery <= 30 opens and <= 6 wakeups a minute; live battery
+# <= 12 wakeups a minute. The main window's live graph and details table read
+# the current once a second only while the window shows; hidden, the graph
+# lives on the 15 s re-read, so the one-second share printed apart should be
+# 0 here. Needs Xvfb, openbox, trayer, dbus-run-session and strace.
 set -euo pipefail
 
 live=0
+energy=0
 seconds=300
 display=:94
 app=
 while [ $# -gt 0 ]; do
   case "$1" in
     --live) live=1 ;;
+    --energy) energy=1 ;;
     --seconds) seconds=$2; shift ;;
     --display) display=$2; shift ;;
     *) app=$(readlink -f "$1") ;;
@@ -46,15 +51,26 @@ trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wo
 supply=$work/power_supply
 mkdir -p "$supply/BAT0" "$supply/AC"
 write() { printf '%s\n' "$3" > "$supply/$1/$2.new" && mv "$supply/$1/$2.new" "$supply/$1/$2"; }
-for pair in type=Battery scope=System present=1 status=Discharging capacity=57 \
-  charge_full_design=5000000 charge_full=4500000 charge_now=2565000 current_now=1200000 \
+if [ "$energy" = 1 ]; then
+  figures="energy_full_design=57000000 energy_full=51300000 energy_now=29241000 power_now=13680000"
+else
+  figures="charge_full_design=5000000 charge_full=4500000 charge_now=2565000 current_now=1200000"
+fi
+for pair in type=Battery scope=System present=1 status=Discharging capacity=57 $figures \
   voltage_now=11400000 voltage_min_design=11100000 cycle_count=312 health=Good \
   manufacture_year=2022 manufacture_month=3 manufacture_day=14; do
   write BAT0 "${pair%%=*}" "${pair#*=}"
 done
 write AC type Mains
 write AC online 0
-if [ "$live" = 1 ]; then
+if [ "$live" = 1 ] && [ "$energy" = 1 ]; then
+  # Steps of a few mWh: the whole percent, and so the badge, stay.
+  ( i=0; while true; do
+      write BAT0 power_now $((13000000 + (i % 7) * 310000))
+      write BAT0 energy_now $((29241000 - (i % 40) * 4000))
+      i=$((i + 1)); sleep 5
+    done ) &
+elif [ "$live" = 1 ]; then
   ( i=0; while true; do
       write BAT0 current_now $((1100000 + (i % 7) * 37000))
       write BAT0 voltage_now $((11400000 - (i % 5) * 4000))
@@ -98,7 +114,7 @@ sleep "$seconds"
 switches > "$work/after"
 minutes=$(awk -v s="$seconds" 'BEGIN { print s / 60 }')
 
-echo "$( [ "$live" = 1 ] && echo live || echo static ) battery, ${seconds} s windows, $app"
+echo "$( [ "$live" = 1 ] && echo live || echo static ) $( [ "$energy" = 1 ] && echo energy || echo charge ) battery, ${seconds} s windows, $app"
 echo "wakeups (voluntary context switches) a minute, by thread:"
 awk -v m="$minutes" 'NR == FNR { before[$1] = $3; next }
   { d = $3 - before[$1]; total += d; if (d > 0) printf "  %-8s %-20s %7.1f\n", $1, $2, d / m }
@@ -121,7 +137,7 @@ awk -v m="$minutes" -v pid="$pid" '
     }
     printf "  all threads                   %7.1f\n", total / m
   }' "$work/trace"
-current=$(grep -c 'BAT0/current_now"' "$work/trace" || true)
+current=$(grep -c 'BAT0/\(current\|power\)_now"' "$work/trace" || true)
 status=$(grep -c 'BAT0/status"' "$work/trace" || true)
 awk -v m="$minutes" -v c="$current" -v s="$status" \
   'BEGIN { printf "  of which the live graph'"'"'s one-second sampling: %.1f\n", (c - s) / m }'

@@ -205,8 +205,18 @@ double APBattery::powerUsageRealtime()
     if (reading.powerSources.isEmpty())
         return 0;
     storeBatteryInfoDict(reading);
+    return instantAmperage(reading);
+}
+
+double APBattery::lastPowerUsageRealtime()
+{
+    return instantAmperage(m_powerSources->lastReading());
+}
+
+double APBattery::instantAmperage(const PLPowerSourceReading &reading)
+{
     const std::optional<QVariantMap> &data = reading.batteryProperties;
-    if (!data || !data->contains(Keys::registryInstantAmperage))
+    if (reading.powerSources.isEmpty() || !data || !data->contains(Keys::registryInstantAmperage))
         return 0;
     const qint64 a = integerValue(*data, Keys::registryInstantAmperage);
     return double(a <= kInstantAmperageWrap ? a : 65535 - a);

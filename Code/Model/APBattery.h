@@ -49,6 +49,9 @@ public:
     bool hasHealth() const;
     static constexpr double kHighestHealth = 1.5;
     double powerUsageRealtime(); // mA; reads the battery's current afresh
+    // mA; the current that the power sources' latest reading carried (the
+    // periodic re-read's), without reading again.
+    double lastPowerUsageRealtime();
 
     // The battery controller's property table, or none.
     std::optional<QVariantMap> getBatteryData();
@@ -112,6 +115,7 @@ Q_SIGNALS:
     void didTick();
 
 private:
+    static double instantAmperage(const PLPowerSourceReading &reading);
     void storeBatteryInfoDict(const PLPowerSourceReading &reading);
     void applyLatestReading(const PLPowerSourceReading &reading);
     void applyReading(const PLPowerSourceReading &reading);

@@ -39,6 +39,9 @@ void APPowerUsageSampler::updateTimer()
     } else if (!ticking && m_timer) {
         m_timer->invalidate();
         m_timer.reset();
+        // A reading from before the rest is no reading of now: whoever
+        // shows one before the next tick reads afresh.
+        m_hasReading = false;
     }
 }
 

@@ -9,8 +9,8 @@ class MWTimer;
 // The one-second beat of the live values. Each tick reads the battery's
 // current once and hands it to everyone who shows it (the details table and
 // the live graph), so the battery is asked once a second, not once per
-// view. Keeps ticking while the window is hidden: the graph keeps its
-// five minutes.
+// view. Rests while the window is hidden: no one-second wakeups for
+// nobody.
 class APPowerUsageSampler : public QObject
 {
     Q_OBJECT
@@ -29,8 +29,7 @@ public:
     // Ticking now: started and not resting.
     bool isRunning() const;
     // A started sampler rests (no ticks, no wakeups) while nothing it feeds
-    // would use a reading: the window hidden and the graph paused on the
-    // adapter. It ticks again as soon as that ends.
+    // is seen: the window hidden. It ticks again as soon as that ends.
     void setResting(bool resting);
     bool isResting() const { return m_resting; }
 

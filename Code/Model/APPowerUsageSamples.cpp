@@ -22,6 +22,16 @@ void APPowerUsageSamples::append(double sample)
     m_taken = std::min(m_taken + 1, count);
 }
 
+void APPowerUsageSamples::appendStretch(double sample, int seconds)
+{
+    seconds = std::min(seconds, count);
+    if (seconds <= 0)
+        return;
+    const double from = m_taken > 0 ? at(count - 1) : sample;
+    for (int k = 1; k <= seconds; ++k)
+        append(k == seconds ? sample : from + (sample - from) * double(k) / double(seconds));
+}
+
 double APPowerUsageSamples::at(int index) const
 {
     return m_ring[size_t((m_head + index) % count)];

@@ -16,6 +16,11 @@ public:
 
     // Drops the oldest sample and appends this one.
     void append(double sample);
+    // Appends `seconds` samples (at most `count`) that end at this one: a
+    // reading taken `seconds` after the newest sample stands for the whole
+    // stretch in between. The stretch runs in a straight line from the
+    // newest sample, or holds the reading when there is none yet.
+    void appendStretch(double sample, int seconds);
     // Sample i of `count`, oldest first.
     double at(int index) const;
     // How many real samples were taken, at most `count`.

@@ -102,6 +102,12 @@ Failure failureFor(sqlite3 *db)
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Failure::NotOurs : Failure::Passing;
 }
 
+// The history index starts with the date: a second index on the date alone
+// only cost a page write per snapshot and a fifth of each row's size.
+const char *const kUpdateToVersion3 = R"sql(
+DROP INDEX IF EXISTS APSnapshot_date;
+)sql";
+
 // One step of the schema from `fromVersion` to the next version.
 bool updateDB(sqlite3 *db, int fromVersion)
 {
@@ -110,6 +116,8 @@ bool updateDB(sqlite3 *db, int fromVersion)
         return exec(db, kCreateVersion1);
     case 1:
         return exec(db, kUpdateToVersion2);
+    case 2:
+        return exec(db, kUpdateToVersion3);
     }
     return false;
 }
@@ -307,6 +315,9 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
                 << QStringLiteral("The history store %1 runs in journal mode %2 instead of WAL")
                        .arg(path, QString::fromLatin1(mode));
     }
+    // Commits append to the WAL without a sync of their own; the sync comes
+    // with the checkpoint (see Writer::checkpointIfDue). What this costs on
+    // a crash, a kill and a power loss is in the README.
     exec(db, "PRAGMA synchronous=NORMAL");
     return Failure::None;
 }
@@ -635,6 +646,7 @@ private:
         }
         for (std::size_t i = 0; i < kSideSuffixes.size(); ++i)
             m_sideIdentities[i] = identityOf(m_path + QLatin1String(kSideSuffixes[i]));
+        checkpointIfDue();
         if (m_failing) {
             qCInfo(lcStore).noquote()
                 << QStringLiteral("The history store %1 saves again; %2 snapshot(s) were lost meanwhile")
@@ -643,6 +655,21 @@ private:
             m_failing = false;
             m_lost = 0;
         }
+    }
+
+    // Every snapshot touches the same two pages (the table's last leaf and
+    // the history index's); the WAL holds a copy per commit, a checkpoint
+    // writes each page to the file once. Checkpointing every
+    // kCommitsPerCheckpoint commits rather than at SQLite's 1000 pages bounds
+    // what a power loss can take, and still writes a page to the file once
+    // where it changed kCommitsPerCheckpoint times. Passive: a reader in the
+    // middle of a page is never waited for; the next checkpoint catches up.
+    void checkpointIfDue()
+    {
+        if (++m_commitsSinceCheckpoint < kCommitsPerCheckpoint)
+            return;
+        m_commitsSinceCheckpoint = 0;
+        sqlite3_wal_checkpoint_v2(m_db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 
     // One line when saving starts to fail, not one a minute while the disk
@@ -666,6 +693,7 @@ private:
     }
 
     Connection m_db;
+    int m_commitsSinceCheckpoint = 0;
     Statement m_insert;
     QString m_path;
     std::atomic<bool> &m_open;

@@ -29,8 +29,12 @@ class APSnapshotStore
 public:
     // The schema version kept in PRAGMA user_version; a later version adds
     // its step to updateDB() and migrates older files in place. Version 2
-    // adds the covering index of the history pages.
-    static constexpr int DB_VERSION = 2;
+    // adds the covering index of the history pages; version 3 drops the
+    // date index that it made redundant.
+    static constexpr int DB_VERSION = 3;
+    // Commits between two checkpoints of the WAL into the file: the most
+    // snapshots a power loss can take (a crash or a kill takes none).
+    static constexpr int kCommitsPerCheckpoint = 30;
     // A store that could not be opened is tried again this often, on a save.
     static constexpr double kReopenSeconds = 60.0;
 

@@ -116,8 +116,9 @@ void PLStatusNotifierItem::setContent(const PLStatusItemContent &content)
             m_iconPixmap << PLDBusImage::fromImage(icon);
         Q_EMIT newIcon();
     }
-    if (old.toolTipTitle != content.toolTipTitle || old.toolTipText != content.toolTipText
-        || old.icons != content.icons)
+    // The tooltip carries text only: a host asked for it after every change
+    // would otherwise fetch the icon once more in every size.
+    if (old.toolTipTitle != content.toolTipTitle || old.toolTipText != content.toolTipText)
         Q_EMIT newToolTip();
     if (old.label != content.label || old.labelGuide != content.labelGuide)
         Q_EMIT newLabel(content.label, content.labelGuide);
@@ -125,7 +126,7 @@ void PLStatusNotifierItem::setContent(const PLStatusItemContent &content)
 
 PLDBusToolTip PLStatusNotifierItem::toolTip() const
 {
-    return PLDBusToolTip {QString(), m_iconPixmap, m_content.toolTipTitle, m_content.toolTipText};
+    return PLDBusToolTip {QString(), {}, m_content.toolTipTitle, m_content.toolTipText};
 }
 
 void PLStatusNotifierItem::setMenu(QMenu *menu)

@@ -89,6 +89,11 @@ int STBatteryGlyph::fillWidth(double level, int inner)
     return std::clamp(int(std::lround(level * inner)), 1, inner);
 }
 
+int STBatteryGlyph::fillPixels(double level, const QRect &box)
+{
+    return fillWidth(level, layoutIn(box).inner.width());
+}
+
 void STBatteryGlyph::draw(QPainter &painter, const QRect &box) const
 {
     const Layout l = layoutIn(box);

@@ -31,6 +31,9 @@ struct STBatteryGlyph
     // Width of the fill inside an interior `inner` pixels wide: at least one
     // pixel for any charge above zero, all of it at 100 %.
     static int fillWidth(double level, int inner);
+    // The fill's width in pixels for a glyph drawn into `box`: what a
+    // change of charge changes in the picture.
+    static int fillPixels(double level, const QRect &box);
 
     void draw(QPainter &painter, const QRect &box) const;
 };

@@ -78,6 +78,15 @@ QString colorKey(const QColor &color)
 {
     return color.name(QColor::HexArgb);
 }
+
+// Panels without labels give the item one square: the icon above, the badge
+// (`textHeight` pixels, 0 for none) below it.
+QRectF panelGlyphRoom(int size, double textHeight)
+{
+    if (textHeight <= 0)
+        return QRectF(0, 0, size, size);
+    return QRectF(size * 0.04, 0, size * 0.92, std::max(3.0, size - textHeight - 1));
+}
 } // namespace
 
 STStatusItem::STStatusItem(const QString &imageName, const QString &activeImageName,
@@ -366,10 +375,7 @@ QImage STStatusItem::panelImage(int size, bool withBadge) const
     const QFontMetricsF metrics(badge.font);
     const double textHeight = drawBadge ? std::ceil(metrics.ascent() + metrics.descent()) : 0;
     const QRectF textRect(0, size - textHeight, size, textHeight);
-    // Panels without labels give the item one square: the battery above,
-    // the badge below it.
-    const QRectF room = drawBadge ? QRectF(size * 0.04, 0, size * 0.92, std::max(3.0, textRect.top() - 1))
-                                  : QRectF(0, 0, size, size);
+    const QRectF room = panelGlyphRoom(size, textHeight);
 
     // No battery: an empty battery, struck through, never the full one of
     // the app's icon.
@@ -535,23 +541,38 @@ QString STStatusItem::labelGuide(const QString &badge)
     return guide;
 }
 
-QString STStatusItem::panelImageKey(bool withBadge) const
+QRect STStatusItem::panelGlyphBox(int size, bool drawBadge, const PanelBadge &badge) const
+{
+    double textHeight = 0;
+    if (drawBadge) {
+        const QFontMetricsF metrics(badge.font);
+        textHeight = std::ceil(metrics.ascent() + metrics.descent());
+    }
+    return STBatteryGlyph::fit(panelGlyphRoom(size, textHeight));
+}
+
+QString STStatusItem::panelImageKey(int size, bool withBadge) const
 {
     const bool drawBadge = withBadge && !m_badge.isEmpty();
-    QStringList parts {drawBadge ? m_badge : QString(), colorKey(panelInk())};
+    // The text as drawn: a badge too long for the square is drawn as the
+    // whole percent.
+    const QString drawnBadge
+        = drawBadge ? iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size) : QString();
+    QStringList parts {QString::number(size), drawnBadge, colorKey(panelInk()),
+        QString::number(int(isDarkMode())), QString::number(int(panelToneIsUnknown()))};
     if (drawBadge)
         parts << colorKey(panelBadgeColor()) << m_badgeFont.key();
-    // The badge's short form shows the charge, with or without the icon.
-    if (drawBadge && m_chargeLevel)
-        parts << QString::number(*m_chargeLevel, 'f', 3);
-    if (m_showIcon && m_chargeLevel)
-        parts << QString::number(*m_chargeLevel, 'f', 3) << QString::number(int(m_charging))
-              << QString::number(int(m_low));
-    else if (m_showIcon && m_hasBatteryState)
+    if (m_showIcon && m_chargeLevel) {
+        const PanelBadge badge = drawBadge ? panelBadge(drawnBadge, m_badgeFont, size) : PanelBadge();
+        parts << QString::number(
+            STBatteryGlyph::fillPixels(*m_chargeLevel, panelGlyphBox(size, drawBadge, badge)))
+              << QString::number(int(m_charging)) << QString::number(int(m_low));
+    } else if (m_showIcon && m_hasBatteryState) {
         parts << QStringLiteral("no battery");
-    else
+    } else {
         parts << QString::number(int(m_showIcon)) << QString::number(int(m_active))
               << QString::number(int(m_noConnection));
+    }
     return parts.join(QLatin1Char('|'));
 }
 
@@ -561,8 +582,9 @@ void STStatusItem::pushContent()
         return;
     const bool labels = m_host->showsLabels();
     Published next;
-    next.imageKey = panelImageKey(!labels);
     next.sizes = m_host->iconSizes();
+    for (int size : next.sizes)
+        next.imageKeys << panelImageKey(size, !labels);
     next.labels = labels;
     if (labels)
         next.label = m_badge;
@@ -574,8 +596,9 @@ void STStatusItem::pushContent()
         return;
 
     PLStatusItemContent content;
-    for (int size : next.sizes) {
-        const QString key = next.imageKey + QLatin1Char('@') + QString::number(size);
+    for (qsizetype i = 0; i < next.sizes.size(); ++i) {
+        const int size = next.sizes[i];
+        const QString &key = next.imageKeys[i];
         auto cached = m_panelImageCache.constFind(key);
         if (cached == m_panelImageCache.constEnd()) {
             if (m_panelImageCache.size() >= panelImageCacheLimit)

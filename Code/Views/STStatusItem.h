@@ -151,12 +151,17 @@ private:
     void scheduleContent();
     void pushContent();
     static QString labelGuide(const QString &badge);
-    QString panelImageKey(bool withBadge) const;
+    // What the panel image of `size` pixels shows, as a key: the glyph's
+    // fill in whole pixels rather than the charge itself, so a reading that
+    // moves no pixel neither redraws nor reaches the panel.
+    QString panelImageKey(int size, bool withBadge) const;
+    // Where the battery glyph goes in a square of `size` pixels.
+    QRect panelGlyphBox(int size, bool drawBadge, const PanelBadge &badge) const;
 
     // Everything that decides what the panel shows; pushed only on a change.
     struct Published
     {
-        QString imageKey;
+        QStringList imageKeys; // one per size
         QList<int> sizes;
         bool labels = false;
         QString label;

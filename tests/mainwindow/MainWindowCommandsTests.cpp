@@ -1,10 +1,12 @@
 #include "APAppDelegate.h"
+#include "APBattery.h"
 #include "APChartModule.h"
 #include "APChartWindowController.h"
 #include "APDetailsModule.h"
 #include "APHistoryModule.h"
 #include "APMainWindowController.h"
 #include "APModuleListViewController.h"
+#include "APPowerUsageSampler.h"
 #include "APTipsViewController.h"
 #include "FakePowerSupply.h"
 #include "MWButton.h"
@@ -12,7 +14,9 @@
 #include "MWCWelcomeWindowController.h"
 #include "MWCore.h"
 #include "MWPreferences.h"
+#include "PLClock.h"
 #include "PLStatusItemHost.h"
+#include "PLSysfsPowerSources.h"
 #include "PLWorkspace.h"
 #include "STTransparentPanel.h"
 #include "TestEnvironment.h"
@@ -399,14 +403,26 @@ TEST_F(MainWindowCommandsTest, HiddenWindowNeitherPaintsNorLaysOutWhileItsValues
     ASSERT_NE(details, nullptr);
     WindowWorkCounter counter(controller()->window());
 
-    // The live values move on their one-second beat; the other modules
-    // refresh as the list's timer has them.
+    // Hidden, no one-second beat runs: the graph moves on the battery's
+    // periodic re-read; the other modules refresh as the list's timer has
+    // them.
+    EXPECT_FALSE(list->powerUsageSampler()->isRunning());
+    auto *sources = qobject_cast<PLSysfsPowerSources *>(delegate->battery()->powerSources());
+    ASSERT_NE(sources, nullptr);
+    struct PinnedClock
+    {
+        PinnedClock() { PLClock::setFixedNow(PLClock::nowSeconds()); }
+        ~PinnedClock() { PLClock::setFixedNow(std::nullopt); }
+    } clock;
     const int taken = chart->samples().taken();
     for (int step = 1; step <= 3; ++step) {
         power->setAttribute(
             QStringLiteral("BAT0"), QStringLiteral("current_now"), QString::number(1000000 + step * 111000));
         power->setCapacity(57 - step);
-        ASSERT_EVENTUALLY_TRUE(chart->samples().taken() >= taken + step, 5000);
+        PLClock::advance(PLPowerSources::kTickSeconds);
+        sources->tick();
+        EXPECT_GT(chart->samples().taken(), taken);
+        EXPECT_EQ(chart->samples().at(APPowerUsageSamples::count - 1), 1000 + step * 111);
         list->batteryValuesDidChange(nullptr);
     }
     QCoreApplication::processEvents();

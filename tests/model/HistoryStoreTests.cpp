@@ -398,7 +398,7 @@ TEST(HistoryStore, AVersionOneFileMigratesToTheCoveringIndex)
 
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
     ASSERT_TRUE(store.isOpen());
-    EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
     EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("1000"));
     EXPECT_EQ(sqlValue(path,
                   "SELECT group_concat(date || ',' || chargeLevel || ',' || isCharging || ',' || "
@@ -414,6 +414,92 @@ TEST(HistoryStore, AVersionOneFileMigratesToTheCoveringIndex)
         << qPrintable(usedPlan);
     EXPECT_EQ(
         store.find(APSnapshotPredicate::onBattery(), APSnapshotStore::Columns::PowerState).size(), 334u);
+}
+
+// A version-2 file loses the date index that the history index made
+// redundant, keeps every record, and still answers date ranges from an
+// index.
+TEST(HistoryStore, AVersionTwoFileMigratesWithEveryRecord)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("v2to3")) + QStringLiteral("/Ampora.sqlite");
+    ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
+    ASSERT_TRUE(execSql(path,
+        "CREATE INDEX APSnapshot_history ON APSnapshot(date, isConnectedToPowerSource, isCharging, "
+        "isFullyCharged, chargeLevel); PRAGMA user_version = 2;"));
+    ASSERT_TRUE(execSql(path,
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+        "INSERT INTO APSnapshot (date, chargeLevel, currentCharge, maxCharge, maxCapacity, cycles, "
+        "isCharging, isConnectedToPowerSource, isFullyCharged, osxHealth, powerUsageWatts, temperature, "
+        "timeRemainingEstimate) SELECT 1000 + 60 * i, i % 101, 3000 + i, 5000, 5200, 100 + i / 500, i % 2, "
+        "i % 3 > 0, i % 5 = 0, CASE WHEN i % 7 = 0 THEN '' ELSE 'Good' END, i / 100.0, 30 + i % 9, "
+        "CASE WHEN i % 3 > 0 THEN -2 ELSE 60 * i END FROM n"));
+    const char *everything
+        = "SELECT group_concat(id || ',' || date || ',' || chargeLevel || ',' || currentCharge "
+          "|| ',' || maxCharge || ',' || maxCapacity || ',' || cycles || ',' || isCharging || "
+          "',' || isConnectedToPowerSource || ',' || isFullyCharged || ',' || osxHealth || ',' "
+          "|| powerUsageWatts || ',' || temperature || ',' || timeRemainingEstimate, ';') "
+          "FROM (SELECT * FROM APSnapshot ORDER BY id)";
+    const QString before = sqlValue(path, everything);
+
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("2000"));
+    EXPECT_EQ(sqlValue(path, everything), before);
+    EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(sqlValue(path,
+                  "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                  "'APSnapshot'"),
+        QStringLiteral("APSnapshot_history"));
+    const QString rangePlan = queryPlan(path,
+        "EXPLAIN QUERY PLAN SELECT * FROM APSnapshot WHERE date >= 1000 AND date <= 50000 ORDER BY date");
+    EXPECT_TRUE(rangePlan.contains(QStringLiteral("USING INDEX APSnapshot_history")))
+        << qPrintable(rangePlan);
+    EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(1000, 1000 + 60 * 99)).size(), 100u);
+
+    // A new save lands in the migrated file beside the old records.
+    APSnapshot s;
+    s.date = 1e9;
+    s.chargeLevel = 42;
+    store.save(s);
+    store.waitForPendingSaves();
+    EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("2001"));
+}
+
+// Commits go to the WAL without a sync of their own; every
+// kCommitsPerCheckpoint commits they are folded into the file. The file
+// alone (copied without its -wal) shows when that happened.
+TEST(HistoryStore, CommitsReachTheFileAtEachCheckpoint)
+{
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("checkpoint"));
+    const QString path = folder + QStringLiteral("/Ampora.sqlite");
+    const QString copy = folder + QStringLiteral("/copy.sqlite");
+    const auto recordsInTheFileAlone = [&] {
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        return sqlValue(copy, "SELECT count(*) FROM APSnapshot").toInt();
+    };
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(sqlValue(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
+    const auto saveOne = [&store](int i) {
+        APSnapshot s;
+        s.date = 1e9 + 60.0 * i;
+        s.chargeLevel = 50;
+        store.save(s);
+        store.waitForPendingSaves(); // one commit each, as the recorder makes them
+    };
+    int saved = 0;
+    while (saved < APSnapshotStore::kCommitsPerCheckpoint - 1)
+        saveOne(++saved);
+    EXPECT_EQ(recordsInTheFileAlone(), 0) << "still only in the WAL";
+    saveOne(++saved);
+    EXPECT_EQ(recordsInTheFileAlone(), APSnapshotStore::kCommitsPerCheckpoint);
+    saveOne(++saved);
+    EXPECT_EQ(recordsInTheFileAlone(), APSnapshotStore::kCommitsPerCheckpoint);
+    EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0, 1e10)).size(), size_t(saved))
+        << "readers see every commit";
 }
 
 // A version-1 file that cannot take the new index (another program made

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
@@ -214,11 +215,12 @@ TEST(APPowerUsageSampler, RestsWhileNobodyCouldSeeAReading)
     };
     const Step steps[] = {
         {"shown on battery", true, false, true},
-        {"hidden on battery: the graph keeps its five minutes", false, false, true},
+        {"hidden on battery: the graph lives on the periodic re-read", false, false, false},
+        {"shown again", true, false, true},
         {"hidden on the adapter", false, true, false},
         {"shown on the adapter: the details move", true, true, true},
         {"hidden again", false, true, false},
-        {"unplugged while hidden", false, false, true},
+        {"unplugged while hidden", false, false, false},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -227,7 +229,22 @@ TEST(APPowerUsageSampler, RestsWhileNobodyCouldSeeAReading)
         QCoreApplication::processEvents();
         EXPECT_EQ(m.sampler.isRunning(), step.ticking);
     }
+
+    // A reading from before the rest is not shown as the current of now.
+    m.window.show();
+    QCoreApplication::processEvents();
+    m.tickWith(-400);
+    m.window.hide();
+    QCoreApplication::processEvents();
+    Values later;
+    later.instantAmperage = -900;
+    m.canned.sources->next = CannedBattery::reading(later);
+    m.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.amperageShown(), QStringLiteral("-900 mA"));
+
     m.sampler.stop();
+    m.window.hide();
     m.window.show();
     EXPECT_FALSE(m.sampler.isRunning()) << "a stopped sampler stays stopped";
 }
@@ -283,6 +300,69 @@ TEST(APChartModule, AHiddenGraphSamplesButNeitherPaintsNorLaysOut)
     m.window.show();
     EXPECT_TRUE(m.chart->ui.pausedLabel->isVisible());
     EXPECT_EQ(m.chart->ui.maxLabel->text(), QStringLiteral("1100"));
+}
+
+// The window shown for two minutes, hidden for three on battery with only
+// the battery's 15-second re-read, then shown again: the graph reads back
+// five full minutes as one line, with no gap and no zero.
+TEST(APChartModule, KeepsFiveMinutesFromThePeriodicReadingWhileHidden)
+{
+    struct PinnedClock
+    {
+        PinnedClock() { PLClock::setFixedNow(1.8e9); }
+        ~PinnedClock() { PLClock::setFixedNow(std::nullopt); }
+    } clock;
+    Modules m;
+    const auto periodicReading = [&](qint64 instantAmperage) {
+        PLClock::advance(PLPowerSources::kTickSeconds);
+        Values values;
+        values.instantAmperage = instantAmperage;
+        m.canned.sources->next = CannedBattery::reading(values);
+        Q_EMIT m.canned.sources->ticked();
+    };
+
+    for (int i = 0; i < 120; ++i) {
+        PLClock::advance(1);
+        m.tickWith(-1000);
+    }
+    const int readsWhileShown = m.canned.sources->reads;
+    const int realtimeReadsWhileShown = m.canned.sources->realtimeReads;
+    m.window.hide();
+    QApplication::processEvents();
+    for (int k = 1; k <= 12; ++k)
+        periodicReading(-1000 - 100 * k); // 3 minutes, up to 2200 mA
+    EXPECT_EQ(m.chart->samples().taken(), 300);
+    EXPECT_EQ(m.canned.sources->reads - readsWhileShown, 12) << "one look at the re-read each, no more";
+    EXPECT_EQ(m.canned.sources->realtimeReads, realtimeReadsWhileShown) << "the hidden details rest";
+
+    m.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.window));
+    PLClock::advance(1);
+    m.tickWith(-2250);
+    PLClock::advance(1);
+    m.tickWith(-2250);
+
+    std::vector<double> line;
+    for (int i = 0; i < APPowerUsageSamples::count; ++i)
+        line.push_back(m.chart->samples().at(i));
+    EXPECT_EQ(line[0], 1000) << "the shown minutes reach back to the start";
+    for (int i = 0; i < APPowerUsageSamples::count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(line[size_t(i)], 1000.0) << "no gap and no drop to zero";
+        if (i > 0) {
+            EXPECT_LE(std::fabs(line[size_t(i)] - line[size_t(i - 1)]), 50.0) << "one line";
+        }
+    }
+    EXPECT_EQ(line[kLast - 2], 2200) << "the last periodic reading, where it was taken";
+    EXPECT_EQ(line[kLast], 2250);
+    EXPECT_EQ(m.chart->ui.maxLabel->text(), QStringLiteral("2475"));
+
+    // A sleep is no stretch to draw a line across: the graph goes on as
+    // after a pause.
+    PLClock::advance(600);
+    m.tickWith(-900);
+    EXPECT_EQ(m.chart->samples().at(kLast - 1), 2250);
+    EXPECT_EQ(m.chart->samples().at(kLast), 900);
 }
 
 TEST(APChartModule, TheModuleListRefreshLeavesTheGraphAlone)

@@ -86,3 +86,23 @@ TEST(APPowerUsageSamples, AllZeroKeepsAScaleToDrawOn)
     EXPECT_EQ(samples.topText(), QStringLiteral("0"));
     EXPECT_EQ(samples.scaleLength(), 1);
 }
+
+TEST(APPowerUsageSamples, AStretchJoinsTheNewestSampleToTheReading)
+{
+    APPowerUsageSamples samples;
+    samples.appendStretch(600, 3);
+    EXPECT_EQ(samples.taken(), 3);
+    EXPECT_EQ(samples.at(kLast - 2), 600) << "nothing to join to yet: the reading holds";
+    EXPECT_EQ(samples.at(kLast - 3), APPowerUsageSamples::placeholder);
+
+    samples.appendStretch(900, 3);
+    EXPECT_EQ(samples.at(kLast - 2), 700);
+    EXPECT_EQ(samples.at(kLast - 1), 800);
+    EXPECT_EQ(samples.at(kLast), 900);
+
+    samples.appendStretch(5, 0);
+    EXPECT_EQ(samples.at(kLast), 900) << "no time, no sample";
+    samples.appendStretch(100, 10000);
+    EXPECT_EQ(samples.taken(), APPowerUsageSamples::count) << "at most a full ring";
+    EXPECT_EQ(samples.at(kLast), 100);
+}

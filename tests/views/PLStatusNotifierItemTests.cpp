@@ -219,6 +219,45 @@ TEST_P(StatusNotifierItemTest, NothingIsRepublishedWhenNothingShownChanged)
     EXPECT_EQ(heard.icons, 1);
 }
 
+// A battery whose energy_now falls by a few mWh per reading: the charge
+// moves in its decimals, the percent and the picture do not. Signals on one
+// connection arrive in order, so a tooltip change sent after the steps
+// shows that none of them sent anything before it.
+TEST_P(StatusNotifierItemTest, ChargeStepsThatMoveNoPixelSendNothing)
+{
+    ItemSignals heard(service, *client);
+    constexpr double energyFull = 72.0; // Wh
+    auto show = [this](double energyNow, const QString &tip) {
+        item->setToolTip(tip, QStringLiteral("Discharging"));
+        item->setBatteryState(energyNow / energyFull, false, false);
+        item->setBadge(QStringLiteral("%1%").arg(std::lround(100 * energyNow / energyFull)));
+    };
+    const QString tip = QStringLiteral("57% \u2014 2 h 22 min left");
+    show(41.30, tip);
+    POLL_EXPECT_EQ(heard.icons, 1, 10000);
+    POLL_EXPECT_EQ(heard.toolTips, 1, 10000);
+    const int drawn = item->panelImagesDrawn();
+
+    for (const double energyNow : {41.29, 41.27, 41.24, 41.22, 41.19, 41.17})
+        show(energyNow, tip);
+    show(41.15, QStringLiteral("57% \u2014 2 h 21 min left"));
+    POLL_EXPECT_EQ(heard.toolTips, 2, 10000);
+    EXPECT_EQ(heard.icons, 1) << "no NewIcon for a picture that did not change";
+    EXPECT_EQ(item->panelImagesDrawn(), drawn) << "nor a drawing";
+
+    // A step that moves the fill: the icon alone.
+    show(28.8, QStringLiteral("57% \u2014 2 h 21 min left"));
+    POLL_EXPECT_EQ(heard.icons, 2, 10000);
+    show(28.8, QStringLiteral("40% \u2014 1 h 40 min left"));
+    POLL_EXPECT_EQ(heard.toolTips, 3, 10000);
+    EXPECT_EQ(heard.icons, 2);
+
+    const PLDBusToolTip shown
+        = qdbus_cast<PLDBusToolTip>(itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>());
+    EXPECT_EQ(shown.title, QStringLiteral("40% \u2014 1 h 40 min left"));
+    EXPECT_TRUE(shown.iconPixmap.isEmpty()) << "the tooltip does not repeat the icon";
+}
+
 TEST_P(StatusNotifierItemTest, PanelClicksReachTheDelegateAndTheMenu)
 {
     EXPECT_EQ(callItem(QStringLiteral("Activate"), {640, 12}).type(), QDBusMessage::ReplyMessage);

@@ -3,6 +3,7 @@
 #include "APBattery.h"
 #include "APPowerUsageSampler.h"
 #include "MWLineGraphView.h"
+#include "PLClock.h"
 
 #include <QEvent>
 #include <cmath>
@@ -32,6 +33,8 @@ void APChartModule::mw_viewDidLoad()
         connect(m_sampler, &APPowerUsageSampler::didSample, this, &APChartModule::updateChartData);
         m_sampler->start();
     }
+    if (m_battery)
+        connect(m_battery, &APBattery::didTick, this, &APChartModule::takePeriodicReading);
     setupCPUGraph();
     // The module list stacks its modules at their own heights.
     view()->setFixedHeight(ui.headerView->minimumHeight() + ui.plotArea->minimumHeight());
@@ -62,13 +65,40 @@ double APChartModule::numberForPlot(int field, int recordIndex) const
 
 void APChartModule::updateChartData()
 {
+    record(m_sampler ? m_sampler->amperage() : 0.0, true);
+}
+
+void APChartModule::takePeriodicReading()
+{
+    // While the sampler ticks, its readings are the finer ones.
+    if (!m_battery || (m_sampler && m_sampler->isRunning()))
+        return;
+    record(m_battery->lastPowerUsageRealtime(), false);
+}
+
+void APChartModule::record(double amperage, bool everySecond)
+{
     if (m_battery && m_battery->isConnectedToPowerSource()) {
         m_paused = true;
+        m_lastSampleAt.reset();
         showState();
         return;
     }
     m_paused = false;
-    m_samples.append(std::fabs(m_sampler ? m_sampler->amperage() : 0.0));
+    const double now = PLClock::nowSeconds();
+    int seconds = 1;
+    if (m_lastSampleAt && now - *m_lastSampleAt <= longestJoin) {
+        seconds = int(std::lround(now - *m_lastSampleAt));
+        // A tick of the sampler is one second, however early it fires.
+        if (everySecond)
+            seconds = std::max(seconds, 1);
+    }
+    if (seconds < 1) {
+        showState();
+        return;
+    }
+    m_samples.appendStretch(std::fabs(amperage), seconds);
+    m_lastSampleAt = now;
     showState();
     redraw();
 }

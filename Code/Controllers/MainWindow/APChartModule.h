@@ -6,10 +6,14 @@
 #include "MWLineGraphDataSource.h"
 #include "ui_APChartModule.h"
 
+#include <optional>
+
 // The live power graph: the battery's current over the last five minutes,
 // one sample a second on battery. On external power it pauses and says so,
-// keeping the samples it has; they live in memory only. Samples are taken
-// while the window is hidden too, but drawn only when it shows.
+// keeping the samples it has; they live in memory only. While the window is
+// hidden the one-second sampler rests and the graph keeps its five minutes
+// from the battery's periodic re-read instead, each reading standing for the
+// seconds since the one before; drawing waits until the window shows.
 class APChartModule : public APModule, public MWLineGraphDataSource
 {
     Q_OBJECT
@@ -27,6 +31,11 @@ public:
 
     // One tick: pause on external power, else take the sample and redraw.
     void updateChartData();
+    // The battery's periodic re-read, used while the sampler rests.
+    void takePeriodicReading();
+    // The longest time between two readings that the graph joins by a line;
+    // after a longer one (a sleep) it goes on as after a pause.
+    static constexpr double longestJoin = 45.0;
     void setupCPUGraph();
 
     int numberOfRecords() const override { return APPowerUsageSamples::count; }
@@ -40,6 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void record(double amperage, bool everySecond);
     void showState();
     void redraw();
 
@@ -48,4 +58,7 @@ private:
     APPowerUsageSamples m_samples;
     bool m_paused = false;
     bool m_stale = false;
+    // When the newest sample was taken; none before the first and after a
+    // pause.
+    std::optional<double> m_lastSampleAt;
 };

@@ -44,11 +44,8 @@ void APDetailsModule::update()
     if (!isViewLoaded())
         return;
     // Nobody sees a hidden table: the work waits until it shows.
-    if (!m_context.battery || !view()->isVisible()) {
-        m_stale = true;
+    if (!m_context.battery || !view()->isVisible())
         return;
-    }
-    m_stale = false;
     const double amperage = m_context.powerUsageSampler ? m_context.powerUsageSampler->amperage()
                                                         : m_context.battery->powerUsageRealtime();
     setValuesArray(APDetailsRows::rows(*m_context.battery, amperage));
@@ -67,7 +64,9 @@ QString APDetailsModule::tableView(int column, int row) const
 bool APDetailsModule::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view()) {
-        if (event->type() == QEvent::LocaleChange || (event->type() == QEvent::Show && m_stale))
+        // Shown again after a rest, the live rows are as old as the rest
+        // was, even when no refresh was missed.
+        if (event->type() == QEvent::LocaleChange || event->type() == QEvent::Show)
             update();
     }
     return APTableModule::eventFilter(watched, event);

@@ -192,8 +192,7 @@ void APModuleListViewController::batteryValuesDidChange(APBattery *)
 void APModuleListViewController::updateSamplerRest(bool visible)
 {
     if (m_context.powerUsageSampler)
-        m_context.powerUsageSampler->setResting(
-            !visible && m_context.battery && m_context.battery->isConnectedToPowerSource());
+        m_context.powerUsageSampler->setResting(!visible);
 }
 
 bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)

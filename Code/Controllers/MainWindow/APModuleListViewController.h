@@ -76,8 +76,8 @@ protected:
 
 private:
     void showNoBatteryView(bool show);
-    // The live reading rests while nobody could see it change: the list
-    // hidden and the adapter in (the graph pauses there anyway).
+    // The live reading rests while nobody could see it change: whenever the
+    // list is hidden. The graph then keeps up from the periodic re-read.
     void updateSamplerRest(bool visible);
 
     APModuleContext m_context;
