@@ -77,7 +77,7 @@ bool PLSingleInstance::claim()
         // A bus that died before the watch above was in place sent its
         // signal to nobody.
         if (!m_bus.isConnected())
-            QMetaObject::invokeMethod(this, &PLSingleInstance::sessionBusLost, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &PLSingleInstance::checkBus, Qt::QueuedConnection);
         return true;
     }
     m_bus.unregisterObject(QLatin1String(objectPath));
@@ -144,7 +144,17 @@ bool PLSingleInstance::claimLockFile()
 
 void PLSingleInstance::busDisconnected()
 {
+    if (m_lost)
+        return;
+    m_lost = true;
     Q_EMIT sessionBusLost();
+}
+
+void PLSingleInstance::checkBus()
+{
+    // Only an instance that holds its name on the bus can lose it.
+    if (m_owns && m_lockFd < 0 && !m_bus.isConnected())
+        busDisconnected();
 }
 
 #include "moc_PLSingleInstance.cpp"

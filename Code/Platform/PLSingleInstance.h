@@ -29,6 +29,11 @@ public:
 
     static QString defaultLockFolder();
 
+    // Says sessionBusLost when the bus is gone. The bus library's signal
+    // goes to nobody when the bus dies during a blocking call, so the app
+    // asks again on its periodic tick.
+    void checkBus();
+
 Q_SIGNALS:
     // A later start asked this instance to come forward.
     void activationRequested();
@@ -47,5 +52,6 @@ private:
     QDBusConnection m_bus;
     QString m_lockFolder;
     bool m_owns = false;
+    bool m_lost = false;
     int m_lockFd = -1;
 };

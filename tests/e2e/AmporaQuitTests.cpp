@@ -123,10 +123,11 @@ TEST(AmporaQuit, TheSessionBusGoingAwayEndsTheApp)
         connection.interface()->isServiceRegistered(QStringLiteral("org.ampora.Ampora")), 30000);
 
     bus.kill();
-    ASSERT_TRUE(ampora.process.waitForFinished(30000)) << "still running without its bus";
+    const bool ended = ampora.process.waitForFinished(30000);
+    ampora.output += ampora.process.readAll();
+    ASSERT_TRUE(ended) << "still running without its bus; it said:\n" << ampora.output.constData();
     EXPECT_EQ(ampora.process.exitStatus(), QProcess::NormalExit) << ampora.process.readAll().constData();
     EXPECT_EQ(ampora.process.exitCode(), 0);
-    ampora.output += ampora.process.readAll();
     EXPECT_TRUE(ampora.output.contains("The session bus went away")) << ampora.output.constData();
 }
 
