@@ -20,7 +20,7 @@ bool isSafeIdentifier(const QString &identifier)
     return pattern.match(identifier).hasMatch();
 }
 
-// Desktop-entry Exec quoting, in the spec's two layers: the path in double
+// Desktop-entry Exec quoting, in the Desktop Entry format's two layers: the path in double
 // quotes with the characters reserved inside quotes escaped and "%"
 // doubled; then the value escaped as every string value is, so that each
 // backslash of the quoting is written twice.
