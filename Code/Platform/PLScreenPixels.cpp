@@ -7,13 +7,14 @@
 #include <limits>
 
 namespace {
-qint64 distanceSquared(const QRect &area, const QPoint &point)
+double distanceSquared(const QRect &area, const QPoint &point)
 {
-    // In 64 bits: a host may report any int.
-    const qint64 x = point.x();
-    const qint64 y = point.y();
-    const qint64 dx = x < area.left() ? area.left() - x : x > area.right() ? x - area.right() : 0;
-    const qint64 dy = y < area.top() ? area.top() - y : y > area.bottom() ? y - area.bottom() : 0;
+    // In doubles: a host may report any int, and its square overflows 64
+    // bits.
+    const double x = point.x();
+    const double y = point.y();
+    const double dx = x < area.left() ? area.left() - x : x > area.right() ? x - area.right() : 0;
+    const double dy = y < area.top() ? area.top() - y : y > area.bottom() ? y - area.bottom() : 0;
     return dx * dx + dy * dy;
 }
 
@@ -24,9 +25,9 @@ const PLScreenPixels::Screen *screenFor(
     const QPoint &point, const QList<PLScreenPixels::Screen> &screens, Area area)
 {
     const PLScreenPixels::Screen *nearest = nullptr;
-    qint64 best = std::numeric_limits<qint64>::max();
+    double best = std::numeric_limits<double>::infinity();
     for (const PLScreenPixels::Screen &screen : screens) {
-        const qint64 d = distanceSquared(area(screen), point);
+        const double d = distanceSquared(area(screen), point);
         if (d < best) {
             best = d;
             nearest = &screen;
