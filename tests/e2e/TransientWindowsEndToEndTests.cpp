@@ -33,13 +33,7 @@ QString appPath()
 // Where two pictures differ inside `area`, or a null rectangle.
 QRect difference(const QImage &a, const QImage &b, const QRect &area)
 {
-    QRect changed;
-    const QRect inside = area & a.rect() & b.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
+    return differenceIn(a, b, area);
 }
 
 // Ampora in the session: its windows as the X server sees them.
