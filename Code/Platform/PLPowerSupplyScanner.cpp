@@ -94,6 +94,11 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::scan()
         devices.append(m_entries.back().device);
     }
     m_scanned = true;
+    QList<QByteArray> folders;
+    folders.reserve(qsizetype(m_entries.size()));
+    for (const Entry &entry : m_entries)
+        folders.append(entry.folder);
+    m_reader.keepFilesOf(folders);
     return devices;
 }
 
