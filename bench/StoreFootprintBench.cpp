@@ -50,8 +50,8 @@ void precreate(const QString &path, int pageSize)
         return;
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
-        const QByteArray sql = "PRAGMA page_size=" + QByteArray::number(pageSize)
-            + "; CREATE TABLE t(x); DROP TABLE t;";
+        const QByteArray sql
+            = "PRAGMA page_size=" + QByteArray::number(pageSize) + "; CREATE TABLE t(x); DROP TABLE t;";
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
@@ -113,8 +113,9 @@ int main(int argc, char **argv)
         }
     }
     const qint64 yearBytes = fileSize(yearPath) + fileSize(yearPath + QStringLiteral("-wal"));
-    std::printf("a year of snapshots (%d, one a minute, less an hour of sleep a night): %.1f MB, %.1f bytes a "
-                "snapshot\n",
+    std::printf(
+        "a year of snapshots (%d, one a minute, less an hour of sleep a night): %.1f MB, %.1f bytes a "
+        "snapshot\n",
         saved, megabytes(yearBytes), double(yearBytes) / saved);
 
     // Steady use: a store a few days old, one snapshot (one commit) a
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
         store.waitForPendingSaves();
     }
     const qint64 written = writtenBytes() - before;
-    std::printf("steady use, %d snapshots, one commit each: %.0f bytes written to the disk a minute\n", kMinutes,
-        double(written) / kMinutes);
+    std::printf("steady use, %d snapshots, one commit each: %.0f bytes written to the disk a minute\n",
+        kMinutes, double(written) / kMinutes);
     return 0;
 }

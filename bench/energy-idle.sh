@@ -150,10 +150,14 @@ unshare -m -- sh -c 'mount --bind "$1" /sys/class/power_supply && shift && exec 
 runner=$!
 pid=
 for _ in $(seq 100); do
-  pid=$(pgrep -P "$runner" | head -1 || true)
-  [ -n "$pid" ] && grep -q ampora-app "/proc/$pid/comm" 2>/dev/null && break
-  grep -q memcheck\|callgrind "/proc/$pid/comm" 2>/dev/null && grep -q ampora-app "/proc/$pid/cmdline" 2>/dev/null && break
-  pid=
+  for child in $(pgrep -P "$runner" || true); do
+    # The app itself, or valgrind running it.
+    if grep -q ampora "/proc/$child/comm" 2>/dev/null \
+      || { [ "$callgrind" = 1 ] && tr '\0' ' ' < "/proc/$child/cmdline" 2>/dev/null | grep -q "^valgrind.*$app"; }; then
+      pid=$child
+    fi
+  done
+  [ -n "$pid" ] && break
   sleep 0.2
 done
 [ -n "$pid" ] || { echo "$app did not start" >&2; exit 1; }

@@ -128,6 +128,18 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::refreshCurrent()
     return devices;
 }
 
+bool PLPowerSupplyScanner::knows(const QByteArray &name) const
+{
+    if (!m_scanned)
+        return false;
+    const QByteArray folder = m_root + '/' + name;
+    return std::any_of(m_entries.begin(), m_entries.end(), [&folder](const Entry &entry) {
+        const PLPowerSupplyDevice &d = entry.device;
+        const bool battery = d.kind == Kind::Battery || d.kind == Kind::UPS;
+        return entry.folder == folder && !(battery && !d.isDeviceScope && d.present == 0);
+    });
+}
+
 PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &name)
 {
     Entry entry;

@@ -855,6 +855,34 @@ TEST(PowerSupplyChanges, TheTickRereadsWhatMovesAndRescansEveryTwentyTicks)
     EXPECT_EQ(ticks.count(), PLSysfsPowerSources::kTicksPerRescan);
 }
 
+// A kernel "change" event re-reads the values of the supplies it names,
+// without a new look at the folder; an event of a supply that the last
+// look did not read in full (a battery put back into its bay) brings one.
+TEST(PowerSupplyChanges, AChangeEventReadsItsSupplysValuesWithoutARescan)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.setAttribute(BAT1, QStringLiteral("type"), QStringLiteral("Battery"));
+    fake.setAttribute(BAT1, QStringLiteral("present"), QStringLiteral("0"));
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+    const auto batteries = [&] { return sources.lastReading().powerSources.size(); };
+    ASSERT_EQ(batteries(), 1);
+
+    fake.setCapacity(40);
+    fake.addSupply(QStringLiteral("ups"),
+        {{QStringLiteral("type"), QStringLiteral("UPS")}, {QStringLiteral("present"), QStringLiteral("1")},
+            {QStringLiteral("capacity"), QStringLiteral("80")}});
+    sources.followChange({"BAT0"});
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(registry(sources.lastReading()).value(Keys::registryCurrentCapacity).toLongLong(), 1800);
+    EXPECT_EQ(batteries(), 1) << "no new look at the folder for a change of values";
+
+    fake.addSupply(BAT1, FakePowerSupply::chargeBattery());
+    sources.followChange({"BAT1"});
+    EXPECT_EQ(batteries(), 2) << "the battery put back, and the supply that came meanwhile";
+}
+
 TEST(PowerSupplyChanges, AFolderOfOurOwnIsFollowedAsItIsWritten)
 {
     FakePowerSupply fake;
