@@ -195,8 +195,8 @@ def comm(pid):
 
 
 def counters(pids):
-    """(voluntary switches of every thread, CPU ticks, RSS kB) summed."""
-    switches = ticks = rss = 0
+    """(voluntary switches of every thread, CPU ns, RSS kB) summed."""
+    switches = ns = rss = 0
     for pid in pids:
         try:
             for task in os.listdir(f"/proc/{pid}/task"):
@@ -204,16 +204,15 @@ def counters(pids):
                     for line in f:
                         if line.startswith("voluntary_ctxt_switches"):
                             switches += int(line.split()[1])
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-                ticks += int(fields[11]) + int(fields[12])
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    ns += int(f.read().split()[0])
             with open(f"/proc/{pid}/status") as f:
                 for line in f:
                     if line.startswith("VmRSS"):
                         rss += int(line.split()[1])
         except OSError:
             pass
-    return switches, ticks, rss
+    return switches, ns, rss
 
 
 def measure(indicators, seconds):
@@ -226,13 +225,12 @@ def measure(indicators, seconds):
     before = {key: counters(pids) for key, pids in groups.items()}
     time.sleep(seconds)
     after = {key: counters(pids) for key, pids in groups.items()}
-    hz = os.sysconf("SC_CLK_TCK")
     result = {}
     for key in groups:
         b, a = before[key], after[key]
         result[key] = {
             "wakeups": (a[0] - b[0]) * 60.0 / seconds,
-            "cpu": (a[1] - b[1]) / hz / seconds * 100.0,
+            "cpu": (a[1] - b[1]) / 1e9 / seconds * 100.0,
             "rss": a[2] / 1024.0,
         }
     return result

@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -61,11 +59,12 @@ PLSysfsAttributeReader::~PLSysfsAttributeReader()
 PLSysfsAttributeReader::Kept PLSysfsAttributeReader::readKept(
     const QByteArray &path, const OpenFile &file, QByteArray &contents) const
 {
-    if (!file.onSysfs) {
-        struct stat info;
-        if (::stat(path.constData(), &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode)
-            return Kept::Gone;
-    }
+    // A look at the name costs no descriptor, and catches a file replaced
+    // under it: sysfs itself rewrites its files in place, but stand-ins for
+    // it (umockdev, a test's folder) replace them.
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode)
+        return Kept::Gone;
     char buffer[kMaxBytes];
     ssize_t n;
     do
@@ -155,10 +154,8 @@ PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(const QByteArray &pa
         ::close(fd);
         return Raw::Read;
     }
-    struct statfs filesystem;
     OpenFile file;
     file.fd = fd;
-    file.onSysfs = ::fstatfs(fd, &filesystem) == 0 && filesystem.f_type == SYSFS_MAGIC;
     file.device = info.st_dev;
     file.inode = info.st_ino;
     m_files.insert(path, file);

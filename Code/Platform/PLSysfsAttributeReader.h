@@ -20,11 +20,11 @@
 // regular files are read, and only their first kMaxBytes.
 //
 // A file read a second time is kept open and read again from offset 0, as
-// sysfs allows: a reading every few seconds then costs one pread a file
-// instead of an open, a read and a close. A file kept open is opened again
-// when it went away: sysfs answers ENODEV or ESTALE once the supply's folder
-// was rebuilt (a battery taken out and put back); in an ordinary folder (a
-// stand-in for sysfs) the name then leads to another file.
+// sysfs allows: a reading every few seconds then costs a stat and a pread
+// a file instead of an open, a read and a close. A file kept open is
+// opened again when it went away: when its name leads to another file (a
+// stand-in for sysfs replaced it), or sysfs answers ENODEV or ESTALE (the
+// supply's folder was rebuilt: a battery taken out and put back).
 class PLSysfsAttributeReader
 {
 public:
@@ -62,9 +62,7 @@ private:
     struct OpenFile
     {
         int fd = -1;
-        // Outside sysfs a file is replaced, not rewritten: its name is
-        // checked against the file kept open.
-        bool onSysfs = false;
+        // The file the name led to when it was opened.
         dev_t device = 0;
         ino_t inode = 0;
     };
