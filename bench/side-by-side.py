@@ -20,7 +20,7 @@ AMPORA is the built or installed bin/ampora. Indicators: ampora,
 xfce4-power-manager (its panel plugin and daemon), cbatticon,
 mate-power-manager (+ upowerd), lxqt-powermanagement (+ upowerd); those not
 installed are left out. Needs Xvfb, dbus-daemon, xfce4-panel, strace and
-umockdev's GI bindings. Prints a Markdown table.
+umockdev's GI bindings, and python3-dbusmock (logind). Prints a Markdown table.
 """
 import argparse
 import os
@@ -97,6 +97,7 @@ class Indicator:
 
     def __init__(self, name, command, display, root, needs_upower=False, panel_plugin=None, config=None):
         self.name, self.command, self.display = name, command, display
+        self.label = name
         self.needs_upower, self.panel_plugin, self.config = needs_upower, panel_plugin, config or {}
         self.home = os.path.join(root, name)
         self.procs = []
@@ -127,7 +128,7 @@ class Indicator:
         with open(os.path.join(panel_dir, "xfce4-panel.xml"), "w") as f:
             f.write(PANEL.format(extra_id=extra_id, extra_plugin=extra_plugin))
 
-        self.spawn(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"], env)
+        self.spawn(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "+extension", "DPMS"], env)
         time.sleep(1)
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
                          stdout=subprocess.PIPE)
@@ -140,6 +141,8 @@ class Indicator:
             self.spawn(["dbus-daemon", "--config-file", config, "--nofork"], env)
             env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + socket
             time.sleep(0.5)
+            # logind, which the power managers ask about sleep and lids.
+            self.spawn(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"], env)
             self.upowerd = self.spawn(["/usr/libexec/upowerd"], env).pid
         self.panel = self.spawn(["xfce4-panel"], env).pid
         time.sleep(2)
@@ -164,7 +167,7 @@ class Indicator:
     def own_pids(self):
         """The indicator and what it started, and for the xfce plugin its
         panel wrapper (the plugin runs in a process of its own)."""
-        pids = [self.pid] + children(self.pid)
+        pids = [self.pid] + children(self.pid) if os.path.exists(f"/proc/{self.pid}") else []
         if self.panel_plugin:
             pids += [p for p in children(self.panel) if "wrapper" in comm(p)]
         return pids
@@ -260,8 +263,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=int, default=300)
     parser.add_argument("--only", default="")
+    parser.add_argument("--also", default="", help="another Ampora build to run beside (an older one)")
     parser.add_argument("ampora")
     args = parser.parse_args()
+    # A stopped run still stops its sessions.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if "umockdev" not in os.environ.get("LD_PRELOAD", ""):
         sys.exit("run under umockdev-wrapper")
 
@@ -275,9 +281,11 @@ def main():
         env.pop(var, None)
 
     root = tempfile.mkdtemp(prefix="side-by-side-")
-    ampora_conf = "[General]\nkUserDefaultsHideAtStartup=true\nBackgroundApp=true\n"
+    ampora_conf = "[General]\nkUserDefaultsHideAtStartup=true\nBackgroundApp=true\nWelcomeWindowShown=true\n"
     candidates = [
         ("ampora", [os.path.abspath(args.ampora)], False, None,
+         {".config/Ampora/Ampora.conf": ampora_conf}),
+        ("ampora-also", [os.path.abspath(args.also or args.ampora)], False, None,
          {".config/Ampora/Ampora.conf": ampora_conf}),
         ("xfce4-power-manager", ["xfce4-power-manager", "--no-daemon"], True, "power-manager-plugin", {}),
         ("cbatticon", ["cbatticon"], False, None, {}),
@@ -289,7 +297,7 @@ def main():
     indicators = []
     display = 180
     for name, command, upower, plugin, config in candidates:
-        if only and name not in only:
+        if (only and name not in only) or (name == "ampora-also" and not args.also):
             continue
         if not shutil.which(command[0]):
             print(f"{name}: not installed, left out", file=sys.stderr)
@@ -321,6 +329,7 @@ def main():
                 log = os.path.join(ind.home, os.path.basename(ind.command[0]) + ".log")
                 with open(log) as f:
                     print(f"{ind.name}: did not keep running:\n{f.read()[-2000:]}", file=sys.stderr)
+                ind.label += " (its panel plugin alone: the daemon did not keep running)"
         static = measure(indicators, args.seconds)
         static_opens = count_opens(indicators, args.seconds, root)
         changing.set()
@@ -341,7 +350,7 @@ def main():
         s, l = static[(ind.name, "own")], live[(ind.name, "own")]
         su, lu = static[(ind.name, "upowerd")], live[(ind.name, "upowerd")]
         host = live[(ind.name, "host")]
-        name = ind.name + (" + upowerd" if ind.upowerd else "")
+        name = ind.label + (" + upowerd" if ind.upowerd else "")
         cpu_s = f"{s['cpu']:.3f}" + (f" + {su['cpu']:.3f}" if ind.upowerd else "")
         cpu_l = f"{l['cpu']:.3f}" + (f" + {lu['cpu']:.3f}" if ind.upowerd else "")
         wake_s = f"{s['wakeups']:.0f}" + (f" + {su['wakeups']:.0f}" if ind.upowerd else "")

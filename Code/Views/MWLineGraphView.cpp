@@ -10,6 +10,9 @@
 namespace {
 // Antialiasing reaches a pixel beyond the exact edge.
 constexpr double kSmoothing = 2;
+// Pixel rows drawn at a time: few enough spans that the raster engine
+// keeps them on the painting thread.
+constexpr double kBandRows = 16;
 } // namespace
 
 MWLineGraphView::MWLineGraphView(QWidget *parent)
@@ -137,21 +140,35 @@ void MWLineGraphView::render(const QRectF &clip)
     if (points.isEmpty())
         return;
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(clip.intersected(plotArea()));
+    QPolygonF area;
     if (m_areaFillColor.isValid()) {
         const double base = pointFor(0, m_areaBaseValue).y();
-        QPolygonF area = points;
+        area = points;
         area.append(QPointF(points.last().x(), base));
         area.append(QPointF(points.first().x(), base));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_areaFillColor);
-        painter.drawPolygon(area);
     }
-    if (m_lineColor.alpha() > 0 && m_lineWidth > 0) {
-        painter.setPen(QPen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(points);
+    const QPen linePen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const bool drawsLine = m_lineColor.alpha() > 0 && m_lineWidth > 0;
+
+    // Qt's raster engine hands a fill of many spans to a pool of threads,
+    // waking them all for the few pixels a live graph adds each second: in
+    // bands of a few pixel rows the piece stays on this thread. The bands
+    // meet on whole device pixels, so the picture is the same.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF drawn = clip.intersected(plotArea());
+    const double band = kBandRows / m_image.devicePixelRatio();
+    for (double top = std::floor(drawn.top() / band) * band; top < drawn.bottom(); top += band) {
+        painter.setClipRect(drawn.intersected(QRectF(drawn.left(), top, drawn.width(), band)));
+        if (!area.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_areaFillColor);
+            painter.drawPolygon(area);
+        }
+        if (drawsLine) {
+            painter.setPen(linePen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(points);
+        }
     }
 }
 

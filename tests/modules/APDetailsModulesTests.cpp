@@ -12,7 +12,9 @@
 #include "PLSysfsPowerSources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <unicode/locid.h>
 
 namespace {
@@ -336,8 +339,29 @@ private:
 };
 } // namespace
 
-// Shown, a tick repaints the graph and the amperage row and nothing else,
-// and the graph moves its picture on and draws only the newest sample.
+// How often Qt's painting threads went to sleep, all of them together; a
+// thread that was not there yet counts what it did since it started.
+std::map<QString, qint64> paintingThreadSwitches()
+{
+    std::map<QString, qint64> switches;
+    for (const QString &task :
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("Thread (pooled)"))
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                switches[task] = line.mid(24).trimmed().toLongLong();
+    }
+    return switches;
+}
+
+// Shown, a tick repaints the graph and the amperage row and nothing else;
+// the graph moves its picture on and draws only the newest sample, on the
+// painting thread alone.
 TEST(APChartModule, AShownTickRepaintsOnlyTheGraphAndTheAmperageRow)
 {
     Modules m;
@@ -345,8 +369,10 @@ TEST(APChartModule, AShownTickRepaintsOnlyTheGraphAndTheAmperageRow)
     m.tickWith(-800);
     QApplication::processEvents();
     PaintedArea area(&m.window);
+    const std::map<QString, qint64> threadsBefore = paintingThreadSwitches();
     m.tickWith(-850);
     QApplication::processEvents();
+    EXPECT_EQ(paintingThreadSwitches(), threadsBefore) << "painting threads woke for the tick";
 
     MWLineGraphView *graph = m.chart->graphView();
     const QRect graphRect(graph->mapTo(&m.window, QPoint()), graph->size());
