@@ -29,11 +29,14 @@
 #               does not count as wakeups; the disk writes (the kernel's
 #               write_bytes) over the first window too
 #
-# Goals: static battery <= 30 opens and <= 6 wakeups a minute; live battery
-# <= 12 wakeups a minute. The main window's live graph and details table read
-# the current once a second only while the window shows; hidden, the graph
-# lives on the 15 s re-read, so the one-second share printed apart should be
-# 0 here. Needs Xvfb, openbox, trayer, dbus-run-session and strace.
+# Goals: hidden, static battery <= 30 opens and <= 6 wakeups a minute; live
+# battery <= 12 wakeups a minute (the tray host <= 15); shown <= 200 wakeups
+# a minute; disk writes <= 8 KB a minute (over a window of 30 minutes or
+# more: the store syncs its file every 30 snapshots). The main window's live
+# graph and details table read the current once a second only while the
+# window shows; hidden, the graph lives on the 15 s re-read. Needs Xvfb,
+# openbox, trayer or xfce4-panel, dbus-run-session and strace; valgrind for
+# --callgrind.
 set -euo pipefail
 
 live=0
@@ -66,6 +69,11 @@ trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wo
 supply=$work/power_supply
 mkdir -p "$supply/BAT0" "$supply/AC"
 write() { printf '%s\n' "$3" > "$supply/$1/$2.new" && mv "$supply/$1/$2.new" "$supply/$1/$2"; }
+# A value that moves is rewritten in place, as sysfs changes its files (a
+# new file under the name would cost a reader that keeps files open a new
+# open, and its file system the old file's removal). The values keep their
+# number of digits, so one write at offset 0 replaces the old one whole.
+rewrite() { printf '%s\n' "$3" 1<> "$supply/$1/$2"; }
 if [ "$energy" = 1 ]; then
   figures="energy_full_design=57000000 energy_full=51300000 energy_now=29241000 power_now=13680000"
 else
@@ -81,14 +89,14 @@ write AC online 0
 if [ "$live" = 1 ] && [ "$energy" = 1 ]; then
   # Steps of a few mWh: the whole percent, and so the badge, stay.
   ( i=0; while true; do
-      write BAT0 power_now $((13000000 + (i % 7) * 310000))
-      write BAT0 energy_now $((29241000 - (i % 40) * 4000))
+      rewrite BAT0 power_now $((13000000 + (i % 7) * 310000))
+      rewrite BAT0 energy_now $((29241000 - (i % 40) * 4000))
       i=$((i + 1)); sleep 5
     done ) &
 elif [ "$live" = 1 ]; then
   ( i=0; while true; do
-      write BAT0 current_now $((1100000 + (i % 7) * 37000))
-      write BAT0 voltage_now $((11400000 - (i % 5) * 4000))
+      rewrite BAT0 current_now $((1100000 + (i % 7) * 37000))
+      rewrite BAT0 voltage_now $((11400000 - (i % 5) * 4000))
       i=$((i + 1)); sleep 2
     done ) &
 fi
@@ -102,7 +110,9 @@ sleep 0.5
 home=$work/home
 mkdir -p "$home/.config/Ampora"
 hidden=$([ "$shown" = 1 ] && echo false || echo true)
-printf '[General]\nkUserDefaultsHideAtStartup=%s\nBackgroundApp=true\n' "$hidden" > "$home/.config/Ampora/Ampora.conf"
+# The welcome window of a first launch would keep the main window closed.
+printf '[General]\nkUserDefaultsHideAtStartup=%s\nBackgroundApp=true\nWelcomeWindowShown=true\n' "$hidden" \
+  > "$home/.config/Ampora/Ampora.conf"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share QT_QPA_PLATFORM=xcb
 unset AMPORA_POWER_SUPPLY_DIR
 case "$host" in
@@ -215,9 +225,7 @@ awk -v m="$minutes" 'NR == FNR { before[$1] = $3; next }
   END { printf "  all threads                   %7.1f\n", total / m }' "$work/before" "$work/after"
 
 timeout "$seconds" strace -f -qq -e trace=openat,open,poll,ppoll -p "$pid" -o "$work/trace" 2>/dev/null || true
-# The event loops' wakeups: a poll or ppoll that returned. The main window's
-# live graph reads the current alone once a second; the re-read reads it
-# together with the status.
+# The event loops' wakeups: a poll or ppoll that returned.
 echo "event-loop wakeups a minute (polls that slept and returned), by thread:"
 awk -v m="$minutes" -v pid="$pid" '
   function sleeps(line) { return line !~ /, 0\)/ && line !~ /, 0 <unfinished/ }
@@ -231,14 +239,12 @@ awk -v m="$minutes" -v pid="$pid" '
     }
     printf "  all threads                   %7.1f\n", total / m
   }' "$work/trace"
-current=$(grep -c 'BAT0/\(current\|power\)_now"' "$work/trace" || true)
-status=$(grep -c 'BAT0/status"' "$work/trace" || true)
-awk -v m="$minutes" -v c="$current" -v s="$status" \
-  'BEGIN { printf "  of which the live graph'"'"'s one-second sampling: %.1f\n", (c - s) / m }'
+# Files kept open are read without an open: what shows here are the
+# folder's scans and files read for the first or second time.
 echo "power_supply files opened a minute:"
 grep -o '"/sys/class/power_supply[^"]*"' "$work/trace" | sort | uniq -c | sort -rn |
-  awk -v m="$minutes" -v c="$current" -v s="$status" '{ printf "  %6.1f %s\n", $1 / m, $2; total += $1 }
-    END { printf "  %6.1f all\n  %6.1f without the live graph'"'"'s sampling\n", total / m, (total - c + s) / m }'
+  awk -v m="$minutes" '{ printf "  %6.1f %s\n", $1 / m, $2; total += $1 }
+    END { printf "  %6.1f all\n", total / m }'
 echo "other files opened a minute:"
 grep -v '/sys/class/power_supply' "$work/trace" | grep -E 'open(at)?\(' | grep -o '"[^"]*"' | sort | uniq -c | sort -rn | head -5 |
   awk -v m="$minutes" '{ printf "  %6.1f %s\n", $1 / m, $2 }'
