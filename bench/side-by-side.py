@@ -169,11 +169,11 @@ class Indicator:
         panel wrapper (the plugin runs in a process of its own)."""
         pids = [self.pid] + children(self.pid) if os.path.exists(f"/proc/{self.pid}") else []
         if self.panel_plugin:
-            pids += [p for p in children(self.panel) if "wrapper" in comm(p)]
+            pids += [p for p in children(self.panel) if "wrapper" in cmdline(p)]
         return pids
 
     def host_pids(self):
-        return [self.panel] + [p for p in children(self.panel) if "wrapper" not in comm(p)]
+        return [self.panel] + [p for p in children(self.panel) if "wrapper" not in cmdline(p)]
 
 
 def children(pid):
@@ -193,6 +193,14 @@ def comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
             return f.read().strip()
+    except OSError:
+        return ""
+
+
+def cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
     except OSError:
         return ""
 
@@ -285,7 +293,7 @@ def main():
     candidates = [
         ("ampora", [os.path.abspath(args.ampora)], False, None,
          {".config/Ampora/Ampora.conf": ampora_conf}),
-        ("ampora-also", [os.path.abspath(args.also or args.ampora)], False, None,
+        ("ampora-other", [os.path.abspath(args.also or args.ampora)], False, None,
          {".config/Ampora/Ampora.conf": ampora_conf}),
         ("xfce4-power-manager", ["xfce4-power-manager", "--no-daemon"], True, "power-manager-plugin", {}),
         ("cbatticon", ["cbatticon"], False, None, {}),
@@ -297,7 +305,7 @@ def main():
     indicators = []
     display = 180
     for name, command, upower, plugin, config in candidates:
-        if (only and name not in only) or (name == "ampora-also" and not args.also):
+        if (only and name not in only) or (name == "ampora-other" and not args.also):
             continue
         if not shutil.which(command[0]):
             print(f"{name}: not installed, left out", file=sys.stderr)
@@ -308,13 +316,22 @@ def main():
     changing = threading.Event()
     stop = threading.Event()
 
+    # The values are rewritten in place, as sysfs changes its files (the
+    # test bed's own set_attribute puts a new file under the name); they
+    # keep their number of digits, so one write replaces the old value whole.
+    folder = os.path.join(testbed.get_root_dir(), battery.lstrip("/"))
+
+    def rewrite(name, value):
+        with open(os.path.join(folder, name), "r+") as f:
+            f.write(f"{value}\n")
+
     def change_battery():
         i = 0
         while not stop.wait(5):
             if not changing.is_set():
                 continue
-            testbed.set_attribute(battery, "power_now", str(13000000 + (i % 7) * 310000))
-            testbed.set_attribute(battery, "energy_now", str(29241000 - (i % 40) * 4000))
+            rewrite("power_now", 13000000 + (i % 7) * 310000)
+            rewrite("energy_now", 29241000 - (i % 40) * 4000)
             testbed.uevent(battery, "change")
             i += 1
 
