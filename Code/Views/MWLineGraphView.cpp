@@ -10,9 +10,10 @@
 namespace {
 // Antialiasing reaches a pixel beyond the exact edge.
 constexpr double kSmoothing = 2;
-// Pixel rows drawn at a time: few enough spans that the raster engine
+// The pixels drawn at a time: few enough spans that the raster engine
 // keeps them on the painting thread.
-constexpr double kBandRows = 16;
+constexpr double kTileRows = 16;
+constexpr double kTileColumns = 32;
 } // namespace
 
 MWLineGraphView::MWLineGraphView(QWidget *parent)
@@ -126,6 +127,25 @@ void MWLineGraphView::render(const QRectF &clip)
         if (std::isfinite(x) && std::isfinite(y))
             all.append(pointFor(x, y));
     }
+    // Qt's raster engine hands a fill of many spans to a pool of threads,
+    // waking them all for the few pixels a live graph adds each second:
+    // drawn in tiles of a few pixel rows and columns, each piece stays on
+    // this thread. The tiles meet on whole device pixels, so the picture
+    // is the same.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF drawn = clip.intersected(plotArea());
+    const double ratio = m_image.devicePixelRatio();
+    const double columns = kTileColumns / ratio;
+    const double rows = kTileRows / ratio;
+    for (double left = std::floor(drawn.left() / columns) * columns; left < drawn.right(); left += columns) {
+        const QRectF strip = drawn.intersected(QRectF(left, drawn.top(), columns, drawn.height()));
+        for (double top = std::floor(strip.top() / rows) * rows; top < strip.bottom(); top += rows)
+            drawPiece(painter, all, strip.intersected(QRectF(strip.left(), top, strip.width(), rows)));
+    }
+}
+
+void MWLineGraphView::drawPiece(QPainter &painter, const QPolygonF &all, const QRectF &clip) const
+{
     // Only the points whose segments can touch the clip, starting far
     // enough before it that the piece's own start and its closing edge lie
     // outside.
@@ -137,38 +157,23 @@ void MWLineGraphView::render(const QRectF &clip)
     while (last - 1 > first && all.at(last - 1).x() > clip.right() + reach)
         --last;
     const QPolygonF points = all.mid(first, last - first + 1);
-    if (points.isEmpty())
+    if (points.isEmpty() || clip.isEmpty())
         return;
 
-    QPolygonF area;
+    painter.setClipRect(clip);
     if (m_areaFillColor.isValid()) {
         const double base = pointFor(0, m_areaBaseValue).y();
-        area = points;
+        QPolygonF area = points;
         area.append(QPointF(points.last().x(), base));
         area.append(QPointF(points.first().x(), base));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_areaFillColor);
+        painter.drawPolygon(area);
     }
-    const QPen linePen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const bool drawsLine = m_lineColor.alpha() > 0 && m_lineWidth > 0;
-
-    // Qt's raster engine hands a fill of many spans to a pool of threads,
-    // waking them all for the few pixels a live graph adds each second: in
-    // bands of a few pixel rows the piece stays on this thread. The bands
-    // meet on whole device pixels, so the picture is the same.
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF drawn = clip.intersected(plotArea());
-    const double band = kBandRows / m_image.devicePixelRatio();
-    for (double top = std::floor(drawn.top() / band) * band; top < drawn.bottom(); top += band) {
-        painter.setClipRect(drawn.intersected(QRectF(drawn.left(), top, drawn.width(), band)));
-        if (!area.isEmpty()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_areaFillColor);
-            painter.drawPolygon(area);
-        }
-        if (drawsLine) {
-            painter.setPen(linePen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolyline(points);
-        }
+    if (m_lineColor.alpha() > 0 && m_lineWidth > 0) {
+        painter.setPen(QPen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(points);
     }
 }
 
