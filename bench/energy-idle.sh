@@ -163,7 +163,7 @@ for _ in $(seq 100); do
   for child in $(pgrep -P "$runner" || true); do
     # The app itself, or valgrind running it.
     if grep -q ampora "/proc/$child/comm" 2>/dev/null \
-      || { [ "$callgrind" = 1 ] && tr '\0' ' ' < "/proc/$child/cmdline" 2>/dev/null | grep -q "^valgrind.*$app"; }; then
+      || { [ "$callgrind" = 1 ] && tr '\0' ' ' < "/proc/$child/cmdline" 2>/dev/null | grep -q "callgrind.*$app"; }; then
       pid=$child
     fi
   done
