@@ -369,4 +369,12 @@ TEST(HistoryCommand, PrintsTheChargeLineWithItsGaps)
     EXPECT_TRUE(weekBefore.json[QStringLiteral("points")].toArray().isEmpty());
     EXPECT_EQ(weekBefore.json[QStringLiteral("end")], week.json[QStringLiteral("start")]);
     EXPECT_EQ(weekBefore.json[QStringLiteral("page")].toInt(), 1);
+
+    // The same points for a spreadsheet: a header and a row each.
+    const Result csv = runHistory(dataHome, {QStringLiteral("charge"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.constData();
+    const QList<QByteArray> rows = csv.out.trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 71);
+    EXPECT_EQ(rows[0].trimmed(), QByteArray("date,charge,gapBefore"));
+    EXPECT_TRUE(rows[41].trimmed().endsWith(",70,1")) << rows[41].constData();
 }
