@@ -30,6 +30,12 @@ QString formatSkeleton(const QString &skeleton, const QDateTime &date)
     return formatter ? APIcu::format(*formatter, date) : date.toString(Qt::ISODate);
 }
 
+// A day page spans two dates: the weekday tells them apart.
+QString pointSkeleton(APChargeHistory::Span span)
+{
+    return span == APChargeHistory::Day ? QStringLiteral("EEEjm") : QStringLiteral("MMMEdjm");
+}
+
 struct Bucket
 {
     double dateSum = 0;
@@ -174,6 +180,9 @@ std::optional<std::pair<double, double>> APChargeHistory::chargeRange(const QLis
 QStringList APChargeHistory::readings(const QList<APChargePoint> &points, Span span)
 {
     const int hoursPerReading = span == Day ? 1 : 6;
+    // One formatter for every line: making one costs more than the lines.
+    const std::unique_ptr<icu::SimpleDateFormat> formatter
+        = APIcu::makeFormatter(bestPattern(pointSkeleton(span)));
     QStringList lines;
     std::optional<qint64> lastBlock;
     for (qsizetype i = 0; i < points.size(); ++i) {

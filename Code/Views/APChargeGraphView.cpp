@@ -88,6 +88,18 @@ void APChargeGraphView::setPoints(
     m_points = points;
     m_range = range;
     m_span = span;
+    m_marks.clear();
+    const QString skeleton = m_span == APChargeHistory::Day ? QStringLiteral("j") : QStringLiteral("EEEd");
+    for (const QDateTime &mark : axisMarks(m_range, m_span))
+        m_marks.append({seconds(mark), timeLabel(skeleton, mark)});
+    m_summary.clear();
+    if (const auto extremes = APChargeHistory::chargeRange(m_points))
+        m_summary << QStringLiteral("Lowest %1, highest %2")
+                         .arg(APChargeHistory::chargeText(extremes->first),
+                             APChargeHistory::chargeText(extremes->second));
+    else
+        m_summary << QStringLiteral("Nothing was recorded in this time");
+    m_summary += APChargeHistory::readings(m_points, m_span);
     const bool hadHighlight = m_highlighted.has_value();
     m_highlighted.reset();
     updateAccessibleText();
@@ -98,14 +110,7 @@ void APChargeGraphView::setPoints(
 
 void APChargeGraphView::updateAccessibleText()
 {
-    QStringList lines;
-    if (const auto extremes = APChargeHistory::chargeRange(m_points))
-        lines << QStringLiteral("Lowest %1, highest %2")
-                     .arg(APChargeHistory::chargeText(extremes->first),
-                         APChargeHistory::chargeText(extremes->second));
-    else
-        lines << QStringLiteral("Nothing was recorded in this time");
-    lines += APChargeHistory::readings(m_points, m_span);
+    QStringList lines = m_summary;
     if (m_highlighted) {
         const APChargePoint &point = m_points.at(*m_highlighted);
         lines.prepend(APChargeHistory::pointTimeText(m_span, point.date) + QStringLiteral(": ")
@@ -214,12 +219,10 @@ void APChargeGraphView::paintEvent(QPaintEvent *)
             QStringLiteral("%1%").arg(level));
     }
     // Times.
-    const QString skeleton = m_span == APChargeHistory::Day ? QStringLiteral("j") : QStringLiteral("EEEd");
-    for (const QDateTime &mark : axisMarks(m_range, m_span)) {
-        const double x = position(seconds(mark), 0).x();
+    for (const auto &[date, label] : m_marks) {
+        const double x = position(date, 0).x();
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QString label = timeLabel(skeleton, mark);
         const double w = metrics.horizontalAdvance(label);
         const double left = std::clamp(x - w / 2, 0.0, double(width()) - w);
         painter.setPen(text);

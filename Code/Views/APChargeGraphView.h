@@ -50,6 +50,10 @@ private:
     void updateAccessibleText();
 
     QList<APChargePoint> m_points;
+    // Worked out once a page: the time axis's marks and texts, and the
+    // readings that assistive technology hears.
+    QList<std::pair<double, QString>> m_marks;
+    QStringList m_summary;
     APDateRange m_range;
     APChargeHistory::Span m_span = APChargeHistory::Day;
     std::optional<qsizetype> m_highlighted;
