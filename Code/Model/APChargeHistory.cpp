@@ -189,8 +189,9 @@ QStringList APChargeHistory::readings(const QList<APChargePoint> &points, Span s
         const QDateTime local = points[i].dateTime().toLocalTime();
         const qint64 block
             = local.date().toJulianDay() * 24 / hoursPerReading + local.time().hour() / hoursPerReading;
-        const bool last = i + 1 == points.size();
-        if (block == lastBlock && !last)
+        // The point before a gap too: where the line stops is worth hearing.
+        const bool endOfRun = i + 1 == points.size() || points[i + 1].gapBefore;
+        if (block == lastBlock && !endOfRun)
             continue;
         lastBlock = block;
         QString line

@@ -69,6 +69,6 @@ public:
     // on the page, none without points.
     static std::optional<std::pair<double, double>> chargeRange(const QList<APChargePoint> &points);
     // One line per point that starts an hour (day) or a six-hour stretch
-    // (week), and the last point: "3:00 PM: 57%".
+    // (week), and for the last point before each gap: "Wed 3:00 PM: 57%".
     static QStringList readings(const QList<APChargePoint> &points, Span span);
 };

@@ -148,4 +148,14 @@ TEST(ChargeHistory, PagesStepBackByTheirSpan)
     ASSERT_TRUE(extremes);
     EXPECT_NEAR(extremes->first, 67.1, 1e-9);
     EXPECT_NEAR(extremes->second, 87.0, 1e-9);
+
+    // What a screen reader hears: each hour's first point and where each
+    // line ends.
+    auto line = [](double date, const char *rest) -> QString {
+        return APChargeHistory::pointTimeText(APChargeHistory::Day, date) + QLatin1String(rest);
+    };
+    EXPECT_EQ(APChargeHistory::readings(page0, APChargeHistory::Day),
+        (QStringList {line(boundary, ": 87%"), line(boundary + 29 * 60, ": 84%"),
+            line(boundary + 3 * 3600, ": 70% (after a gap)"), line(boundary + 3 * 3600 + 29 * 60, ": 67%")}));
+    EXPECT_TRUE(line(boundary, "").startsWith(QStringLiteral("Mon 3:00"))) << qPrintable(line(boundary, ""));
 }
