@@ -187,6 +187,15 @@ TEST(StatusCommand, TwoBatteriesEachOnItsOwn)
         EXPECT_FALSE(b.value(QStringLiteral("isCharging")).toBool());
         EXPECT_EQ(b.value(QStringLiteral("temperatureCelsius")), e.temperature);
     }
+
+    // The text ends with a line for each.
+    const AppRun text = runApp({QStringLiteral("--status")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    const QStringList lines = QString::fromUtf8(text.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2].simplified(),
+        QStringLiteral("BAT0 57%, discharging, health 90%, 312 cycles, 13.68 W"));
+    EXPECT_EQ(lines.last().simplified(), QStringLiteral("BAT1 80%, idle, health 95%, 40 cycles, 0.00 W"));
 }
 
 // Charging: the seconds to full, from the driver's figure or the charge
