@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--host sni|xembed] [--seconds N] [--build DIR] [--out CSV]" >&2; exit 2 ;;
   esac
 done
-app="$PWD/$build/Ampora.app/Contents/MacOS/Ampora"
+app="$PWD/$build/libexec/ampora/ampora-app"
 [ -x "$app" ] || { echo "no app at $app; build first" >&2; exit 1; }
 for tool in Xvfb openbox dbus-daemon trayer /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/deps.sh test)" >&2; exit 1; }
