@@ -11,12 +11,14 @@
 #include "HistorySchemaVersion1.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
+#include "PLAppearance.h"
 #include "PLClock.h"
 #include "PLTimeZoneWatcher.h"
 #include "PollUntil.h"
 #include "TestEnvironment.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -663,7 +665,10 @@ TEST(HistoryWindow, SaysTheHistoryIsUpdatingUntilTheStoreIsReady)
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
     ASSERT_TRUE(store.isUpdating());
 
+    // No portal here: the appearance follows the application's palette.
+    PLAppearance appearance(QDBusConnection(QStringLiteral("none")));
     Window window(&store);
+    window.controller->setAppearance(&appearance);
     QWidget *shown = window.controller->window();
     shown->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
@@ -677,12 +682,18 @@ TEST(HistoryWindow, SaysTheHistoryIsUpdatingUntilTheStoreIsReady)
     if (const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR"); !docs.isEmpty()) {
         const QPalette light = QApplication::palette();
         for (const bool dark : {false, true}) {
-            QPalette palette = light;
-            palette.setColor(QPalette::Window, dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xf2, 0xf2, 0xf2));
+            // A desktop's whole scheme, as a dark theme gives it.
+            QPalette palette(dark ? QColor(0x3a, 0x3a, 0x3a) : QColor(0xe4, 0xe4, 0xe4),
+                dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xf2, 0xf2, 0xf2));
+            for (const QPalette::ColorRole role :
+                {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x1d, 0x1d, 0x1d));
             palette.setColor(
-                QPalette::WindowText, dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x1d, 0x1d, 0x1d));
+                QPalette::PlaceholderText, dark ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x70, 0x70, 0x70));
             QApplication::setPalette(palette);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(pollUntil(
+                [&] { return (shown->palette().color(QPalette::Window).lightness() < 100) == dark; },
+                kTimeoutMs));
             EXPECT_TRUE(shown->grab().save(docs
                 + (dark ? QStringLiteral("/history-updating-dark.png")
                         : QStringLiteral("/history-updating-light.png"))));
