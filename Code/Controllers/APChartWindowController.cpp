@@ -468,6 +468,9 @@ void APChartWindowController::showUpdatingUntilTheStoreIsReady()
     m_snapshotCalculator->whenStoreUpdated(this, [this] {
         m_waitingForStoreUpdate = false;
         reload();
+        // The wear page, if it was chosen meanwhile, read the store too early.
+        if (isShowingWear())
+            m_wearPage->reload();
     });
 }
 
