@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <utility>
@@ -26,6 +27,35 @@ namespace {
 QJsonValue textOrNull(const QString &text)
 {
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+template <typename T> QJsonValue orNull(const std::optional<T> &value)
+{
+    return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+// Each battery on its own, under the same keys as the values of all of
+// them together.
+QJsonArray batteriesArray(const QList<APSystemBattery> &batteries)
+{
+    QJsonArray array;
+    for (const APSystemBattery &b : batteries)
+        array.append(QJsonObject {
+            {QStringLiteral("name"), b.name},
+            {QStringLiteral("chargeLevel"), orNull(b.chargeLevel)},
+            {QStringLiteral("health"), orNull(b.health)},
+            {QStringLiteral("isCharging"), b.isCharging},
+            {QStringLiteral("isFullyCharged"), b.isFullyCharged},
+            {QStringLiteral("cycles"), orNull(b.cycles)},
+            {QStringLiteral("maxCapacity"), orNull(b.designCapacity)},
+            {QStringLiteral("maxCharge"), orNull(b.maxCharge)},
+            {QStringLiteral("currentCharge"), orNull(b.currentCharge)},
+            {QStringLiteral("voltage"), orNull(b.voltage)},
+            {QStringLiteral("powerUsageRealtime"), orNull(b.amperage)},
+            {QStringLiteral("powerUsageWatts"), orNull(b.powerUsageWatts())},
+            {QStringLiteral("temperatureCelsius"), orNull(b.temperatureCelsius)},
+        });
+    return array;
 }
 
 APMenuBarTitleText titleFor(const APBattery &battery, const MWPreferences &preferences)
@@ -103,6 +133,7 @@ QJsonObject APStatusCommand::statusObject(
     o.insert(QStringLiteral("osxHealth"), installed ? textOrNull(battery->osxHealth()) : QJsonValue());
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
+    o.insert(QStringLiteral("batteries"), installed ? batteriesArray(battery->batteries()) : QJsonArray());
     return o;
 }
 

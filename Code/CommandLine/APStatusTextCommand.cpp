@@ -58,6 +58,24 @@ QString manufactureText(const APBattery &battery, const Known &known)
     return Format::date(*formatter, QDateTime(date, QTime(12, 0)));
 }
 
+// "57%, discharging, health 90%, 312 cycles, 13.68 W".
+QString batteryLine(const APSystemBattery &b)
+{
+    QStringList parts;
+    parts << (b.chargeLevel ? Format::number(*b.chargeLevel * 100.0, 0) + QLatin1Char('%') : kUnknown);
+    parts << (b.isCharging                  ? QStringLiteral("charging")
+            : b.isFullyCharged              ? QStringLiteral("fully charged")
+            : b.amperage && *b.amperage < 0 ? QStringLiteral("discharging")
+                                            : QStringLiteral("idle"));
+    if (b.health)
+        parts << QStringLiteral("health ") + Format::number(*b.health * 100.0, 0) + QLatin1Char('%');
+    if (b.cycles)
+        parts << Format::number(double(*b.cycles), 0) + QStringLiteral(" cycles");
+    if (const std::optional<double> watts = b.powerUsageWatts())
+        parts << Format::number(*watts, 2) + QStringLiteral(" W");
+    return parts.join(QStringLiteral(", "));
+}
+
 APMenuBarTitleText titleFor(const APBattery &battery, const MWPreferences &preferences)
 {
     return APMenuBarTitleText::fromInputs(APMenuBarTitleInputs::current(battery, preferences));
@@ -121,11 +139,16 @@ QString APStatusTextCommand::statusText(
         {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
         {QStringLiteral("Panel text"), titleText},
     };
+    // Several batteries: a line for each on its own, under its kernel name.
+    QList<std::pair<QString, QString>> allRows = rows;
+    if (battery->batteries().size() > 1)
+        for (const APSystemBattery &b : battery->batteries())
+            allRows.append({b.name, batteryLine(b)});
     qsizetype width = 0;
-    for (const auto &row : rows)
+    for (const auto &row : allRows)
         width = std::max(width, row.first.size());
     QString text;
-    for (const auto &row : rows)
+    for (const auto &row : allRows)
         text += row.first.leftJustified(width + 2) + row.second + QLatin1Char('\n');
     return text;
 }
