@@ -20,6 +20,8 @@ if ! floor=$( { echo "$soname"; ldd "$qtcore"; } | names); then
   exit 1
 fi
 allowed_own='^(libQt6Core\.so\.6|libstdc\+\+\.so\.6|libm\.so\.6|libgcc_s\.so\.1|libc\.so\.6|ld-linux-x86-64\.so\.2)$'
+# A sanitizer build brings its runtimes along.
+sanitizers='^lib(asan|ubsan|lsan|tsan)\.so'
 failed=0
 for program in "$@"; do
   if ! loaded=$(ldd "$program" | names); then
@@ -27,8 +29,8 @@ for program in "$@"; do
     failed=1
     continue
   fi
-  extra=$(comm -13 <(echo "$floor") <(echo "$loaded"))
-  own=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -Ev "$allowed_own")
+  extra=$(comm -13 <(echo "$floor") <(echo "$loaded") | grep -Ev "$sanitizers")
+  own=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -Ev "$allowed_own" | grep -Ev "$sanitizers")
   if [ -n "$extra" ] || [ -n "$own" ]; then
     [ -n "$extra" ] && echo "$(basename "$program") loads what Qt Core does not:" $extra >&2
     [ -n "$own" ] && echo "$(basename "$program") needs for itself:" $own >&2
