@@ -54,6 +54,12 @@ int MWSerialQueue::pendingCount() const
     return int(m_tasks.size());
 }
 
+bool MWSerialQueue::isIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tasks.empty() && !m_running;
+}
+
 void MWSerialQueue::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);

@@ -57,6 +57,9 @@ public:
     void cancelAll();
     // Tasks waiting to start.
     int pendingCount() const;
+    // Nothing waiting and nothing running: every result is on its way to
+    // the main thread (posted, maybe not yet delivered).
+    bool isIdle() const;
     // Blocks until every queued task has run.
     void waitUntilIdle();
 

@@ -302,6 +302,11 @@ int APSnapshotCalculator::pendingRequestCount() const
     return m_queue->pendingCount();
 }
 
+bool APSnapshotCalculator::isIdle() const
+{
+    return m_queue->isIdle();
+}
+
 bool APSnapshotCalculator::isStoreUpdating() const
 {
     return m_store && m_store->isUpdating();

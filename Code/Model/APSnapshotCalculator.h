@@ -57,6 +57,8 @@ public:
     void cancelRequests(const QObject *context);
     // Requests waiting to start, for every context.
     int pendingRequestCount() const;
+    // No request waiting or running; their answers are posted.
+    bool isIdle() const;
     // True while the store brings an older file to the current schema: a
     // page asked for now would be empty. `handler` is called on the main
     // thread once that is done (see APSnapshotStore::whenUpdated).

@@ -217,5 +217,3 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
         QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
     ASSERT_EVENTUALLY_TRUE(!controller->chartPopover()->isVisible(), kTimeoutMs);
 }
-
-#include "HistoryWindowDesktopTests.moc"

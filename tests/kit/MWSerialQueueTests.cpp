@@ -50,6 +50,8 @@ TEST(MWSerialQueue, RunsOneAtATimeInQueueOrderAndDeliversOnTheQueuesThread)
 {
     MWSerialQueue queue;
     HeldWorker held(queue);
+    EXPECT_EQ(queue.pendingCount(), 0);
+    EXPECT_FALSE(queue.isIdle()) << "a running task is no longer pending, yet the queue is busy";
 
     std::mutex mutex;
     std::vector<int> ran;
@@ -80,6 +82,7 @@ TEST(MWSerialQueue, RunsOneAtATimeInQueueOrderAndDeliversOnTheQueuesThread)
     held.open();
     queue.waitUntilIdle();
     EXPECT_EQ(queue.pendingCount(), 0);
+    EXPECT_TRUE(queue.isIdle());
     EXPECT_TRUE(delivered.empty()) << "results wait for the queue's thread";
     deliverPosted();
 

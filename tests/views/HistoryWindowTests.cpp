@@ -115,17 +115,17 @@ struct Window
         controller->window()->resize(660, 420);
     }
 
-    // Waits for the page asked for last.
+    // Waits for the page asked for last. A page being calculated is no
+    // longer pending, so only an idle calculator says its answer is posted.
     bool settle()
     {
-        return pollUntil(
-                   [&] { return !results.isEmpty() && calculator->pendingRequestCount() == 0; }, kTimeoutMs)
+        return pollUntil([&] { return !results.isEmpty() && calculator->isIdle(); }, kTimeoutMs)
             && pollUntil([&] {
                    // Results posted from the worker but not yet delivered.
                    const int before = int(results.size());
                    QCoreApplication::sendPostedEvents();
                    QCoreApplication::processEvents();
-                   return int(results.size()) == before && calculator->pendingRequestCount() == 0;
+                   return int(results.size()) == before && calculator->isIdle();
                });
     }
 
