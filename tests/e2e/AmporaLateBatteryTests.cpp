@@ -54,6 +54,8 @@ TEST(AmporaLateBattery, RecordsFromTheMomentTheBatteryAppears)
     const auto snapshots = store.find(APSnapshotPredicate::dateRange(0.0, 1e10));
     ASSERT_GE(snapshots.size(), 2u);
     EXPECT_EQ(snapshots.front().isCharging, true);
-    // The second on the fourth re-read after the first, not sooner.
-    EXPECT_GE(snapshots[1].date - snapshots[0].date, 3 * tickSeconds);
+    // The second on the fourth re-read after the first, not sooner: three
+    // whole periods at least, less the slack of a coarse timer (which may
+    // fire 5 % early).
+    EXPECT_GE(snapshots[1].date - snapshots[0].date, 3 * tickSeconds * 0.9);
 }
