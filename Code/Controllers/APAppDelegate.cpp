@@ -98,10 +98,8 @@ APAppDelegate::APAppDelegate(QObject *parent)
         QCoreApplication::exit(0);
     });
     makeLongLivedObjects();
-    connect(m_battery.get(), &APBattery::didTick, m_singleInstance.get(), &PLSingleInstance::checkBus);
     applicationWillFinishLaunching();
     QMetaObject::invokeMethod(this, &APAppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(m_singleInstance.get(), &PLSingleInstance::checkBus, Qt::QueuedConnection);
 }
 
 APAppDelegate::APAppDelegate(HostFactory hostFactory, QObject *parent)

@@ -56,6 +56,11 @@ void PLPowerSupplyMonitor::watchFolder(const QString &root)
     if (m_folderWatcher)
         return;
     m_folderWatcher = new PLSupplyFolderWatcher(root, this);
+    // A folder standing in for sysfs may be re-read faster
+    // (AMPORA_REREAD_MILLISECONDS), so that a test or a demo sees minutes
+    // of ticks in seconds; whatever runs on the tick counts ticks.
+    if (const int period = qEnvironmentVariableIntValue("AMPORA_REREAD_MILLISECONDS"); period > 0)
+        m_timer->setInterval(period);
     // A test writes several attributes in a row: one re-read for all.
     connect(m_folderWatcher, &PLSupplyFolderWatcher::changed, this, &PLPowerSupplyMonitor::requestRecheck);
 }

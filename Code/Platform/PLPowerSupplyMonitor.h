@@ -25,7 +25,8 @@ public:
     ~PLPowerSupplyMonitor() override;
 
     // Follows the writes to an ordinary folder standing in for sysfs, as the
-    // kernel's uevents are followed.
+    // kernel's uevents are followed. Such a folder is re-read every
+    // $AMPORA_REREAD_MILLISECONDS when that is set.
     void watchFolder(const QString &root);
 
     // No re-reads while the computer sleeps.

@@ -3,12 +3,14 @@
 #include "PLLogCategories.h"
 #include "PLSingleInstanceAdaptor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +32,15 @@ PLSingleInstance::PLSingleInstance(const QDBusConnection &bus, const QString &lo
     // unless told to only warn: the app is to end with a log line instead.
     if (!qEnvironmentVariableIsSet("DBUS_FATAL_WARNINGS"))
         qputenv("DBUS_FATAL_WARNINGS", "0");
+    // Qt holds back all that the session bus delivers until the event loop
+    // first turns, its own notice of a lost connection included, and only
+    // that notice ends a call in flight: a blocking call made before then
+    // on a bus that dies waits forever, and the app with it. The release is
+    // a queued call posted when the connection is made; run the queued
+    // calls now, before the first call on the bus.
+    if (QCoreApplication *application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 QString PLSingleInstance::defaultLockFolder()

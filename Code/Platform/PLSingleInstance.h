@@ -29,9 +29,8 @@ public:
 
     static QString defaultLockFolder();
 
-    // Says sessionBusLost when the bus is gone. The bus library's signal
-    // goes to nobody when the bus dies during a blocking call, so the app
-    // asks again on its periodic tick.
+    // Says sessionBusLost when the bus is gone (for a bus that died before
+    // the watch on its "Disconnected" signal was in place).
     void checkBus();
 
 Q_SIGNALS:

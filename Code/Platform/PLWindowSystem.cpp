@@ -29,6 +29,24 @@ xcb_window_t rootWindow(xcb_connection_t *connection)
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
 }
+
+// The window manager lists `wanted` among the hints it supports.
+bool windowManagerSupports(xcb_connection_t *connection, xcb_atom_t wanted)
+{
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE || wanted == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, rootWindow(connection), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4 && !found; ++i)
+            found = atoms[i] == wanted;
+    }
+    free(reply);
+    return found;
+}
 } // namespace
 
 void PLWindowSystem::choosePlatformBeforeStart()
@@ -107,6 +125,40 @@ void PLWindowSystem::setOnAllDesktops(QWindow *window, bool onAll)
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
+}
+
+bool PLWindowSystem::startMove(QWindow *window, const QPoint &pressPosition)
+{
+    if (!window)
+        return false;
+    xcb_connection_t *connection = x11Connection();
+    const xcb_atom_t moveResize
+        = connection ? atom(connection, "_NET_WM_MOVERESIZE") : xcb_atom_t(XCB_ATOM_NONE);
+    if (!connection || !windowManagerSupports(connection, moveResize))
+        return window->startSystemMove();
+    // Qt's own request names where the pointer was last seen, and motion
+    // read in the same batch as the press is seen before the press is
+    // handled: on a busy machine the window then trails the pointer by the
+    // way it had gone. The press's own position keeps the point pressed
+    // under the pointer.
+    const QPoint device = PLScreenPixels::toDevice(pressPosition, PLScreenPixels::screens());
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window->winId());
+    event.type = moveResize;
+    event.data.data32[0] = static_cast<uint32_t>(device.x());
+    event.data.data32[1] = static_cast<uint32_t>(device.y());
+    event.data.data32[2] = 8; // _NET_WM_MOVERESIZE_MOVE
+    event.data.data32[3] = XCB_BUTTON_INDEX_1;
+    event.data.data32[4] = 1; // asked for by an application
+    // The press gave this client the pointer; the window manager takes it.
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_send_event(connection, 0, rootWindow(connection),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    return true;
 }
 
 QList<QRect> PLWindowSystem::panelGeometries()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 
 class QWindow;
@@ -25,6 +26,12 @@ public:
     // Sticky: on every virtual desktop. Does nothing where the window
     // system has no desktops we can set.
     static void setOnAllDesktops(QWindow *window, bool onAll);
+    // Hands the window to the window manager to move with the pointer, as
+    // from a press of the left button at `pressPosition` (global, Qt's
+    // logical pixels): the point pressed stays under the pointer, however
+    // far the pointer went before the press was handled. False where the
+    // window system cannot move windows for us.
+    static bool startMove(QWindow *window, const QPoint &pressPosition);
     // Whether another program's window holds this top-level window (an
     // XEmbed tray that took it in). False where that cannot be asked.
     static bool isEmbedded(const QWindow *window);

@@ -1,5 +1,6 @@
 #include "STTransparentPanel.h"
 
+#include "PLWindowSystem.h"
 #include "STWindowBackgroundView.h"
 
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ void STTransparentPanel::resizeEvent(QResizeEvent *event)
 void STTransparentPanel::mousePressEvent(QMouseEvent *event)
 {
     if (m_movable && event->button() == Qt::LeftButton && windowHandle()
-        && windowHandle()->startSystemMove()) {
+        && PLWindowSystem::startMove(windowHandle(), event->globalPosition().toPoint())) {
         event->accept();
         return;
     }

@@ -23,6 +23,10 @@ TEST(AmporaLateBattery, RecordsFromTheMomentTheBatteryAppears)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    // The 15 s re-read that carries the recording, as a quarter second.
+    constexpr double tickSeconds = 0.25;
+    environment.insert(
+        QStringLiteral("AMPORA_REREAD_MILLISECONDS"), QString::number(int(tickSeconds * 1000)));
     ampora.setProcessEnvironment(environment);
     ampora.setProcessChannelMode(QProcess::MergedChannels);
     ampora.start(qEnvironmentVariable("AMPORA_APP"), {});
@@ -39,9 +43,10 @@ TEST(AmporaLateBattery, RecordsFromTheMomentTheBatteryAppears)
         APSnapshotStore store(storePath, APSnapshotStore::OpenMode::ReadOnly);
         return store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).size();
     };
-    // One at once, one a minute later: the recording runs by itself.
+    // One at once, one four re-reads (a minute) later: the recording runs
+    // by itself.
     EXPECT_TRUE(pollUntil([&] { return snapshotCount() >= 1; }, 30000));
-    EXPECT_TRUE(pollUntil([&] { return snapshotCount() >= 2; }, 100000));
+    EXPECT_TRUE(pollUntil([&] { return snapshotCount() >= 2; }, 30000));
 
     ampora.terminate();
     EXPECT_TRUE(ampora.waitForFinished(30000));
@@ -49,6 +54,8 @@ TEST(AmporaLateBattery, RecordsFromTheMomentTheBatteryAppears)
     const auto snapshots = store.find(APSnapshotPredicate::dateRange(0.0, 1e10));
     ASSERT_GE(snapshots.size(), 2u);
     EXPECT_EQ(snapshots.front().isCharging, true);
-    // The second on the fourth 15 s re-read after the first.
-    EXPECT_GE(snapshots[1].date - snapshots[0].date, 40.0);
+    // The second on the fourth re-read after the first, not sooner: three
+    // whole periods at least, less the slack of a coarse timer (which may
+    // fire 5 % early).
+    EXPECT_GE(snapshots[1].date - snapshots[0].date, 3 * tickSeconds * 0.9);
 }

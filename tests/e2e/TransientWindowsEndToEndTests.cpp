@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QImage>
 #include <QSettings>
-#include <QTest>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -90,6 +90,10 @@ public:
             QStringLiteral("click"), QString::number(button)});
     }
     void key(const QString &name) const { m_session.xdotool({QStringLiteral("key"), name}); }
+    // The program takes no events until it resumes, as a busy one: what
+    // comes meanwhile it reads all at once.
+    void pause() const { ::kill(pid_t(m_process.process().processId()), SIGSTOP); }
+    void resume() const { ::kill(pid_t(m_process.process().processId()), SIGCONT); }
 
 private:
     const PanelSession &m_session;
@@ -115,30 +119,8 @@ protected:
         if (scheme)
             portal = std::make_unique<FakeSettingsPortal>(session->bus(), *scheme);
         // The panel drawn and still, before Ampora starts.
-        const auto panelSettles = [&](int timeoutMs) {
-            return pollUntil(
-                [&] {
-                    const QImage first = session->grab();
-                    if (first.isNull() || difference(first, session->grab(), session->panelArea()).isValid())
-                        return false;
-                    const QRgb desktop = first.pixel(first.rect().center());
-                    const QRect strip = session->panelArea();
-                    for (int x = strip.left(); x <= strip.right(); ++x) {
-                        if (first.pixel(x, strip.center().y()) != desktop) {
-                            empty = first;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                timeoutMs);
-        };
-        // As the other panel tests do: a panel program that never drew is
-        // started once more (trayer, on a loaded machine).
-        if (!panelSettles(20000)) {
-            session->restartPanel();
-            ASSERT_TRUE(panelSettles(40000)) << session->panelReport().toStdString();
-        }
+        empty = session->waitForPanel();
+        ASSERT_FALSE(empty.isNull()) << "the panel never drew: " << session->panelReport().toStdString();
         {
             QSettings written(
                 session->configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat);
@@ -151,21 +133,7 @@ protected:
     }
 
     // Waits for the panel to show Ampora's icon and hold still; its frame.
-    QRect waitForIcon()
-    {
-        QRect icon;
-        pollUntil(
-            [&] {
-                const QImage first = session->grab();
-                icon = difference(empty, first, session->panelArea());
-                if (!icon.isValid())
-                    return false;
-                QTest::qWait(1000);
-                return difference(first, session->grab(), session->panelArea()).isNull();
-            },
-            30000);
-        return icon;
-    }
+    QRect waitForIcon() { return session->waitForIcon(empty); }
 
     // Opens the main window from the icon unless it is shown; its frame.
     std::optional<QRect> showMainWindow(const QRect &icon)
@@ -181,6 +149,7 @@ protected:
     {
         return QRect(QPoint(0, 0), session->screenSize()).adjusted(0, PanelSession::panelHeight, 0, 0);
     }
+    QRect screen() const { return QRect(QPoint(0, 0), session->screenSize()); }
 
     std::unique_ptr<PanelSession> session;
     std::unique_ptr<FakeSettingsPortal> portal;
@@ -249,8 +218,9 @@ TEST_F(TransientWindowsEndToEnd, HelpBoxesGiveThePointerAndKeyboardBackHoweverTh
                 EXPECT_TRUE(app->mainWindow().has_value()) << "Esc closes the box only";
             }
             if (way == Way::ButtonAgain) {
-                // The second press closed it and did not open it again.
-                QTest::qWait(500);
+                // The second press closed it and did not open it again:
+                // nothing came up once the screen settled.
+                ASSERT_FALSE(session->waitForStill(screen()).isNull()) << name;
                 EXPECT_FALSE(app->helpBox().has_value()) << name;
             }
         }
@@ -258,7 +228,10 @@ TEST_F(TransientWindowsEndToEnd, HelpBoxesGiveThePointerAndKeyboardBackHoweverTh
 }
 
 // The floating window dragged by its toolbar, as the window manager moves
-// it: it stays on the screen where it was dropped, and remembers the place.
+// it: the point pressed stays under the pointer, also when the program is
+// too busy to take the press before the pointer has gone on (it then reads
+// the press and all the motion at once); the window stays on the screen
+// where it was dropped, and its place is remembered.
 TEST_F(TransientWindowsEndToEnd, AFloatingWindowDraggedByItsToolbarStaysWhereItWasDropped)
 {
     start(PanelHost::TrayerLight, QSize(1024, 768), [](QSettings &settings) {
@@ -270,50 +243,60 @@ TEST_F(TransientWindowsEndToEnd, AFloatingWindowDraggedByItsToolbarStaysWhereItW
     ASSERT_TRUE(pollUntil(
         [&] { return (frame = app->mainWindow()) && frame->topLeft() == QPoint(200, 200); }, kTimeoutMs));
 
-    // The toolbar's middle, beside the title, away from its buttons.
-    const QPoint grab = frame->topLeft() + QPoint(120, 26);
-    session->xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
-        QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int step = 1; step <= 10; ++step) {
-        session->xdotool(
-            {QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step), QString::number(grab.y())});
-        QTest::qWait(30);
-    }
-    // The window manager takes the move over a moment after the press and
-    // follows the pointer from then on: on a loaded machine the last motion
-    // may come before it did, so the pointer wiggles at the end until the
-    // window has followed it.
-    const QPoint dropped(400, 200);
-    const QPoint end = grab + QPoint(200, 0);
-    pollUntil(
-        [&] {
-            session->xdotool(
-                {QStringLiteral("mousemove"), QString::number(end.x() + 1), QString::number(end.y())});
-            session->xdotool(
-                {QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y())});
-            frame = app->mainWindow();
-            return frame && frame->topLeft() == dropped;
-        },
-        kTimeoutMs);
-    session->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    struct Drag
+    {
+        const char *how;
+        bool busy;
+        QPoint dropped;
+    };
+    for (const Drag &drag : {Drag {"a drag", false, QPoint(400, 200)},
+             Drag {"a drag the program took late", true, QPoint(600, 200)}}) {
+        // The toolbar's middle, beside the title, away from its buttons.
+        const QPoint grab = frame->topLeft() + QPoint(120, 26);
+        const QPoint end = grab + (drag.dropped - frame->topLeft());
+        session->movePointer(grab);
+        if (drag.busy)
+            app->pause();
+        session->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= 10; ++step)
+            session->movePointer(grab + (end - grab) * step / 10);
+        if (drag.busy)
+            app->resume();
+        // The window manager takes the move over a moment after the press
+        // and follows the pointer from then on; motion that came before
+        // moves nothing, so the pointer wiggles at the end until the window
+        // has followed it.
+        pollUntil(
+            [&] {
+                session->movePointer(end + QPoint(1, 0));
+                session->movePointer(end);
+                frame = app->mainWindow();
+                return frame && frame->topLeft() == drag.dropped;
+            },
+            kTimeoutMs);
+        session->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-    EXPECT_TRUE(
-        pollUntil([&] { return (frame = app->mainWindow()) && frame->topLeft() == dropped; }, kTimeoutMs))
-        << "at " << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1);
-    // Still there a while later: nothing hid it once the move was over.
-    QTest::qWait(1500);
-    frame = app->mainWindow();
-    ASSERT_TRUE(frame.has_value()) << "the window vanished after the drag";
-    EXPECT_EQ(frame->topLeft(), dropped);
-    EXPECT_TRUE(pollUntil(
-        [&] {
-            return QSettings(
-                       session->configHome() + QStringLiteral("/Ampora/Ampora.conf"), QSettings::IniFormat)
-                       .value(QStringLiteral("UndockedFrame"))
-                       .toString()
-                == QLatin1String("400,200");
-        },
-        kTimeoutMs));
+        EXPECT_TRUE(pollUntil(
+            [&] { return (frame = app->mainWindow()) && frame->topLeft() == drag.dropped; }, kTimeoutMs))
+            << drag.how << ": at " << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1);
+        // Still there once the screen has settled: nothing hid it once the
+        // move was over.
+        ASSERT_FALSE(session->waitForStill(screen(), 1000).isNull()) << drag.how;
+        frame = app->mainWindow();
+        ASSERT_TRUE(frame.has_value()) << drag.how << ": the window vanished after the drag";
+        EXPECT_EQ(frame->topLeft(), drag.dropped) << drag.how;
+        const QString place = QStringLiteral("%1,%2").arg(drag.dropped.x()).arg(drag.dropped.y());
+        EXPECT_TRUE(pollUntil(
+            [&] {
+                return QSettings(session->configHome() + QStringLiteral("/Ampora/Ampora.conf"),
+                           QSettings::IniFormat)
+                           .value(QStringLiteral("UndockedFrame"))
+                           .toString()
+                    == place;
+            },
+            kTimeoutMs))
+            << drag.how << ": not saved as " << place.toStdString();
+    }
 }
 
 // A 1280 × 720 screen: the docked window ends on the screen and its
@@ -431,13 +414,11 @@ TEST_P(TransientWindowsOnScreens, TheDockedWindowFitsAndPointsAtTheIcon)
 
     // Drawn and still at its top, where the arrow is.
     QImage shot;
+    const QRect top(frame->topLeft(), QSize(frame->width(), 40));
     ASSERT_TRUE(pollUntil(
         [&] {
-            const QImage first = session->grab();
-            QTest::qWait(300);
-            shot = session->grab();
-            const QRect top(frame->topLeft(), QSize(frame->width(), 40));
-            return difference(first, shot, top).isNull() && !difference(empty, shot, top).isNull();
+            shot = session->waitForStill(top, 300);
+            return !shot.isNull() && !difference(empty, shot, top).isNull();
         },
         kTimeoutMs));
     const std::optional<int> tip = arrowTipX(empty, shot, *frame);
@@ -458,8 +439,8 @@ TEST_P(TransientWindowsOnScreens, TheDockedWindowFitsAndPointsAtTheIcon)
     app->click(QPoint(app->devicePixels(button->center().x()), app->devicePixels(button->center().y())));
     std::optional<QRect> box;
     ASSERT_TRUE(pollUntil([&] { return (box = app->helpBox()).has_value(); }, kTimeoutMs));
-    QTest::qWait(300);
-    shot = session->grab();
+    shot = session->waitForStill(*box, 300);
+    ASSERT_FALSE(shot.isNull()) << c.name;
     EXPECT_TRUE(QRect(QPoint(0, PanelSession::panelHeight), c.screen).contains(*box)) << c.name;
 
     const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR");

@@ -19,6 +19,8 @@ public:
     bool isRunning() const { return !m_address.isEmpty(); }
     // Empty when the daemon could not be started.
     QString address() const { return m_address; }
+    // The daemon's process, for a test that ends it from another thread.
+    qint64 processId() const { return m_daemon.processId(); }
     // A connection of the test's own (each name gets its own connection),
     // closed with the bus.
     QDBusConnection connect(const QString &name) const;
