@@ -255,5 +255,3 @@ TEST_F(TipsPageDesktopTest, TipsFromTheKeyboardAndBackFollowingTheSchemeLive)
     keys({QStringLiteral("Escape")});
     EXPECT_TRUE(pollUntil([&] { return !window(true).isValid(); }, kTimeoutMs));
 }
-
-#include "TipsPageDesktopTests.moc"

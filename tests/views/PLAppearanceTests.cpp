@@ -76,8 +76,6 @@ TEST(PLAppearanceTest, WithoutAPortalThePaletteDecides)
     EXPECT_FALSE(PLAppearance::colorSchemeFromReply(QVariant(7u)).has_value()); // not a known value
 }
 
-#include "PLAppearanceTests.moc"
-
 namespace {
 // The _XSETTINGS_SETTINGS property as a settings daemon writes it, in
 // either byte order.
