@@ -10,7 +10,7 @@ class APTipsViewController : public MWViewController
 
 public:
     using Layout = Ui::APTipsViewController;
-    Layout ui{};
+    Layout ui {};
 
     explicit APTipsViewController(QObject *parent = nullptr);
     ~APTipsViewController() override;
