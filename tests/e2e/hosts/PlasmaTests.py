@@ -4,7 +4,8 @@
 the bottom, on Xvfb. The item registers with the system tray; after the
 first-run welcome its menu in the tray works ("Preferences…" opens
 Preferences); a click on the icon shows Ampora's window docked above it,
-the first time as every time after.
+the first time as every time after; the icon follows a live switch to
+Breeze Dark.
 
     PlasmaTests.py AMPORA
 """
@@ -132,6 +133,16 @@ def run(session, app):
     session.run(["xdotool", "key", "--delay", "50"] + ["Down"] * steps + ["Return"])
     hs.wait_for("Preferences, chosen in the tray's menu",
                 lambda: a11y.window("Ampora Preferences", ampora.pid))
+
+    # Breeze Dark, chosen while everything runs: the icon turns light.
+    light_panel = item.icon_lightness()
+    if light_panel is None or light_panel > 0.5:
+        raise hs.Failure("the icon is not dark on the light panel: %r" % light_panel)
+    session.run(["plasma-apply-colorscheme", "BreezeDark"])
+    hs.wait_for("the icon to turn light on the dark panel",
+                lambda: (item.icon_lightness() or 0) > 0.5, timeout=hs.PATIENCE)
+    click(session, 10, 10)  # away from the menu and Preferences, so the panel holds still
+    still(session, "dark")
     if ampora.poll() is not None:
         raise hs.Failure("Ampora ended")
 

@@ -217,6 +217,22 @@ class AmporaItem:
         return item.Get("org.kde.StatusNotifierItem", name,
                         dbus_interface="org.freedesktop.DBus.Properties")
 
+    def icon_lightness(self):
+        """The mean lightness (0..1) of the opaque pixels of the item's
+        largest icon picture, or None without one."""
+        pictures = self.property("IconPixmap")
+        if not pictures:
+            return None
+        width, height, data = max(pictures, key=lambda p: int(p[0]) * int(p[1]))
+        data = bytes(data)
+        total, count = 0.0, 0
+        for i in range(0, min(len(data), int(width) * int(height) * 4), 4):
+            a, r, g, b = data[i], data[i + 1], data[i + 2], data[i + 3]  # ARGB, network order
+            if a > 200:
+                total += (max(r, g, b) + min(r, g, b)) / 510.0
+                count += 1
+        return total / count if count else None
+
     def menu_items(self):
         """(label, enabled, visible) of the menu's top-level entries."""
         menu = self.bus.get_object(self.service, str(self.property("Menu")))
