@@ -89,9 +89,12 @@ class Shell:
 
     def click(self, x, y, count=1):
         self.move(x, y)
+        # Sent without waiting for each answer, so that the shell gets the
+        # presses of a double click together, however busy the machine.
         for _ in range(count):
-            self.input.NotifyPointerButton(BTN_LEFT, True)
-            self.input.NotifyPointerButton(BTN_LEFT, False)
+            self.input.NotifyPointerButton(BTN_LEFT, True, ignore_reply=True)
+            self.input.NotifyPointerButton(BTN_LEFT, False, ignore_reply=True)
+        self.input.NotifyPointerMotionRelative(0.0, 0.0)  # answered once the clicks are in
 
     def key(self, keysym):
         self.input.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
@@ -168,6 +171,23 @@ def run(session, app):
     print("icon at %r" % (icon,))
     cx, cy = icon[0] + 12, icon[1] + icon[3] // 2
 
+    # A double click puts away the window that the welcome handed over,
+    # the next one shows it again, docked under the icon.
+    def main_window():
+        return a11y.window("Ampora", ampora.pid)
+
+    hs.wait_for("the window handed over by the welcome, with the focus",
+                lambda: a11y.active_window("Ampora", ampora.pid))
+    shell.click(cx, cy, count=2)
+    hs.wait_for("Ampora's window put away", lambda: not main_window())
+    # A little apart, so that the shell counts no third and fourth click.
+    shell.click(cx + 10, cy, count=2)
+    window = hs.wait_for("Ampora's window", main_window)
+    print("window %r" % (window,))
+    if window["y"] > TOP_BAR + 40 or not (window["x"] <= cx <= window["x"] + window["width"]):
+        raise hs.Failure("Ampora's window is not docked at the icon %r: %r" % (icon, window))
+    shell.still("window")
+
     # A click opens the extension's menu; the keyboard walks to Preferences…
     # over the items the extension shows enabled.
     entries = [e for e in item.menu_items() if e[2]]
@@ -181,27 +201,6 @@ def run(session, app):
     shell.key(KEY_RETURN)
     hs.wait_for("Preferences, chosen in the extension's menu",
                 lambda: a11y.window("Ampora Preferences", ampora.pid))
-    shell.key(KEY_ESCAPE)
-
-    # A double click puts away the window that the welcome handed over,
-    # the next one shows it again, docked under the icon.
-    def main_window():
-        return a11y.window("Ampora", ampora.pid)
-
-    if main_window():
-        shell.click(cx, cy, count=2)
-        hs.wait_for("Ampora's window put away", lambda: not main_window())
-    # A little apart, so that the shell counts no third and fourth click.
-    shell.click(cx + 10, cy, count=2)
-    try:
-        window = hs.wait_for("Ampora's window", main_window)
-    except hs.Failure:
-        shell.shot("failure")
-        raise
-    print("window %r" % (window,))
-    if window["y"] > TOP_BAR + 40 or not (window["x"] <= cx <= window["x"] + window["width"]):
-        raise hs.Failure("Ampora's window is not docked at the icon %r: %r" % (icon, window))
-    shell.still("window")
     if ampora.poll() is not None:
         raise hs.Failure("Ampora ended")
 

@@ -111,6 +111,7 @@ def run(session, app):
     if not docked_above_the_icon(window):
         still(session, "welcome-window")
         raise hs.Failure("the window after the welcome is not docked above the icon %r: %r" % (icon, window))
+    hs.wait_for("the window with the focus", lambda: a11y.active_window("Ampora", ampora.pid))
     click(session, cx, cy)
     hs.wait_for("the window put away", lambda: not a11y.window("Ampora", ampora.pid))
     click(session, cx, cy)
@@ -119,6 +120,7 @@ def run(session, app):
     if not docked_above_the_icon(window):
         raise hs.Failure("Ampora's window is not docked above the icon %r: %r" % (icon, window))
     still(session, "window")
+    hs.wait_for("the window with the focus", lambda: a11y.active_window("Ampora", ampora.pid))
     click(session, cx, cy)
     hs.wait_for("the window put away", lambda: not a11y.window("Ampora", ampora.pid))
 

@@ -96,11 +96,9 @@ def run(session, app):
                 lambda: all(e[1] for e in item.menu_items() if e[0] in ("Show Ampora", "Preferences…")))
 
     # The icon on the bar: what changed there since Ampora started.
-    with_icon = wait_for_still(session, "bar")
     icon = hs.wait_for("Ampora's icon on the bar", lambda: wait_for_still(session, "bar").changed_since(
         empty, (0, 0, SCREEN[0], BAR)))
     print("icon at %r" % (icon,))
-    del with_icon
     cx, cy = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
 
     # Right click: waybar's menu of Ampora's items; Preferences… opens Preferences.
@@ -119,17 +117,14 @@ def run(session, app):
     except hs.Failure as fault:
         raise hs.Failure("%s; windows: %r" % (fault, [(w.get("name"), w.get("pid"), w.get("visible"))
                                                       for w in windows(tree(session))]))
-    prefs = [w for w in windows(tree(session)) if w.get("pid") == ampora.pid and w.get("visible")]
-    print("after Preferences…: %r" % [(w.get("name"), w.get("type")) for w in prefs])
-    for w in prefs:
+    # Closed, with the window the welcome handed over, as a sway user closes them.
+    for w in shown_windows(session, ampora.pid):
         swaymsg(session, "[con_id=%d] kill" % w["id"])
-    hs.wait_for("Preferences closed", lambda: not [
-        w for w in windows(tree(session)) if w.get("pid") == ampora.pid and w.get("visible")] or None)
+    hs.wait_for("Ampora's windows closed", lambda: not shown_windows(session, ampora.pid))
 
     # Left click: Ampora's window, floating near the bar, not tiled.
     pointer.click(cx, cy, "left")
-    window = hs.wait_for("Ampora's window", lambda: next(
-        (w for w in windows(tree(session)) if w.get("pid") == ampora.pid and w.get("visible")), None))
+    window = hs.wait_for("Ampora's window", lambda: next(iter(shown_windows(session, ampora.pid)), None))
     rect = window["rect"]
     print("window %r type %s rect %r" % (window.get("name"), window.get("type"), rect))
     if window.get("type") != "floating_con":

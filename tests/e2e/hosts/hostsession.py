@@ -289,6 +289,12 @@ class Accessibility:
         return next((o for o in self.find(title, None, pid)
                      if o["role"] in WINDOW_ROLES and o.get("width", 0) > 100), None)
 
+    def active_window(self, title, pid):
+        """The same, once it has the focus (a click on the icon hides only
+        the window that has it)."""
+        window = self.window(title, pid)
+        return window if window and "active" in window["states"] else None
+
     def dump(self, pid=None):
         arguments = ["dump"] + (["--pid", str(pid)] if pid else [])
         return self.call(*arguments).stdout
