@@ -93,6 +93,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     if (!reading.powerSources.isEmpty())
         data = reading.batteryProperties;
     const QVariantMap d = data.value_or(QVariantMap());
+    m_batteries = APSystemBattery::listFrom(data ? reading.batteries : QList<QVariantMap>());
 
     m_isCharging = d.value(Keys::registryIsCharging).toBool();
     m_isFullyCharged = d.value(Keys::registryFullyCharged).toBool();
