@@ -123,7 +123,7 @@ set_tests_properties(WaylandFallbackTests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT
 # failure with AMPORA_REQUIRE_TEST_TOOLS=1).
 foreach(host SwayWaybar GnomeShell Plasma)
   add_test(NAME HostsEndToEnd.${host}
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hosts/${host}Tests.py ${AMPORA_BUILD_BINDIR}/ampora)
+    COMMAND /usr/bin/python3 -B ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hosts/${host}Tests.py ${AMPORA_BUILD_BINDIR}/ampora)
   set_tests_properties(HostsEndToEnd.${host} PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "e2e;hosts"
     ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR}")

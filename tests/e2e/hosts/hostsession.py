@@ -320,7 +320,7 @@ def run_host(name, script, app, test, programs=(), files=()):
     os.chown(work, NOBODY, NOBODY)
     try:
         command = ("mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec setpriv --reuid=%d --regid=%d "
-                   "--clear-groups /usr/bin/python3 %s %s" % (NOBODY, NOBODY, os.path.abspath(script), app))
+                   "--clear-groups /usr/bin/python3 -B %s %s" % (NOBODY, NOBODY, os.path.abspath(script), app))
         result = subprocess.run(["unshare", "--mount", "--net", "--", "/bin/sh", "-c", command],
                                 env=dict(os.environ, AMPORA_HOSTS_WORK=work))
         _keep_shots(work)
