@@ -70,7 +70,10 @@ void APBattery::applyLatestReading(const PLPowerSourceReading &reading)
     m_hasPowerSource = !reading.powerSources.isEmpty();
     if (reading.powerSources.isEmpty()) {
         qCWarning(lcBattery).noquote() << QStringLiteral("No battery installed!");
-        return;
+        // A battery taken out while the app runs leaves no figure behind:
+        // one refresh clears them, and the views show that there is none.
+        if (!m_appliedPowerSource)
+            return;
     }
     applyReading(reading);
 }
@@ -85,10 +88,10 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     // One reading stands for every look at the system in this refresh, so
     // the figures of one refresh never mix two moments.
     std::optional<QVariantMap> data;
-    if (!reading.powerSources.isEmpty()) {
-        storeBatteryInfoDict(reading);
+    m_appliedPowerSource = !reading.powerSources.isEmpty();
+    storeBatteryInfoDict(reading);
+    if (!reading.powerSources.isEmpty())
         data = reading.batteryProperties;
-    }
     const QVariantMap d = data.value_or(QVariantMap());
     m_batteries = APSystemBattery::listFrom(data ? reading.batteries : QList<QVariantMap>());
 
@@ -124,8 +127,9 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_voltage = integerValue(d, Keys::registryVoltage);
 
     // The first power source's health, whatever its kind.
-    if (!reading.powerSources.isEmpty())
-        m_osxHealth = reading.powerSources.first().value(Keys::healthCondition).toString();
+    m_osxHealth = reading.powerSources.isEmpty()
+        ? QString()
+        : reading.powerSources.first().value(Keys::healthCondition).toString();
 
     m_upsPercent.reset();
     for (const QVariantMap &description : reading.powerSources) {
@@ -240,6 +244,10 @@ void APBattery::updateBatteryInfoDict()
 void APBattery::storeBatteryInfoDict(const PLPowerSourceReading &reading)
 {
     m_hasPowerSource = !reading.powerSources.isEmpty();
+    // Without any power source the battery is gone, and its description
+    // with it.
+    if (reading.powerSources.isEmpty())
+        m_batteryInfoDict.clear();
     // Every internal battery is visited; the last one wins.
     for (const QVariantMap &description : reading.powerSources)
         if (description.value(Keys::type).toString() == Keys::internalBatteryType)

@@ -31,7 +31,8 @@ public:
     ~APBattery() override;
 
     // The refresh: re-reads every value, then tells the delegate and emits
-    // valuesDidChange. Without any power source it only logs.
+    // valuesDidChange. Without any power source it logs; when one was there
+    // before, the refresh clears every figure to unknown.
     void update();
 
     // Derived from the last reading, without reading again: asked on every
@@ -150,5 +151,7 @@ private:
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;
     bool m_hasPowerSource = false;
+    // Whether the figures of the last refresh came from a power source.
+    bool m_appliedPowerSource = false;
     APBatteryDelegate *m_delegate = nullptr;
 };

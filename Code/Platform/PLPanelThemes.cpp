@@ -96,10 +96,85 @@ PLPanelThemes::Panel PLPanelThemes::panelOfProcess(uint pid)
     const QString program = commandLine.section(QChar(0), 0, 0).section(QLatin1Char('/'), -1);
     if (program == QLatin1String("lxqt-panel"))
         return Panel::Lxqt;
+    // Plasma's watcher is kept by kded, its items shown by plasmashell.
+    if (program == QLatin1String("kded5") || program == QLatin1String("kded6")
+        || program == QLatin1String("plasmashell"))
+        return Panel::Plasma;
     // Xfce runs the tray plugin in its own process, a wrapper given the plugin.
     if (program == QLatin1String("xfce4-panel") || commandLine.contains(QLatin1String("/xfce4/panel/")))
         return Panel::Xfce;
     return Panel::Unknown;
+}
+
+namespace {
+// One value of a KDE configuration file ([Group] key=value lines); a null
+// string when the group or key is not there. Later groups of the same name
+// add to earlier ones, as KConfig reads them.
+QString kdeConfigValue(const QByteArray &file, const QString &group, const QString &key)
+{
+    QString value;
+    bool inGroup = false;
+    for (const QByteArray &raw : file.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            value = line.mid(equals + 1).trimmed();
+    }
+    return value;
+}
+
+QByteArray readConfig(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(256 * 1024);
+}
+} // namespace
+
+QStringList PLPanelThemes::plasmaSettingsFiles()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return {folder + QStringLiteral("/plasmarc"), folder + QStringLiteral("/kdeglobals")};
+}
+
+std::optional<bool> PLPanelThemes::plasmaPanelIsDark()
+{
+    const QStringList files = plasmaSettingsFiles();
+    return plasmaPanelIsDark(readConfig(files.at(0)), readConfig(files.at(1)));
+}
+
+std::optional<bool> PLPanelThemes::plasmaPanelIsDark(const QByteArray &plasmarc, const QByteArray &kdeglobals)
+{
+    QString style = kdeConfigValue(plasmarc, QStringLiteral("Theme"), QStringLiteral("name"));
+    if (style.isEmpty())
+        style = QStringLiteral("default");
+    if (style.contains(QLatin1String("dark"), Qt::CaseInsensitive))
+        return true;
+    if (style.contains(QLatin1String("light"), Qt::CaseInsensitive))
+        return false;
+    if (style != QLatin1String("default") && style != QLatin1String("breeze"))
+        return std::nullopt;
+    // The default style paints the panel in the colour scheme's window colour.
+    const QString window
+        = kdeConfigValue(kdeglobals, QStringLiteral("Colors:Window"), QStringLiteral("BackgroundNormal"));
+    if (window.isEmpty())
+        return false; // Breeze, light
+    const QStringList rgb = window.split(QLatin1Char(','));
+    if (rgb.size() < 3)
+        return std::nullopt;
+    bool ok[3] = {};
+    const QColor colour(rgb.at(0).trimmed().toInt(&ok[0]), rgb.at(1).trimmed().toInt(&ok[1]),
+        rgb.at(2).trimmed().toInt(&ok[2]));
+    if (!ok[0] || !ok[1] || !ok[2] || !colour.isValid())
+        return std::nullopt;
+    return colour.lightnessF() < 0.5;
 }
 
 std::optional<bool> PLPanelThemes::xfcePanelIsDark(const QDBusConnection &bus)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDBusAbstractInterface>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What the panels that host StatusNotifierItems say about their own
@@ -11,7 +12,7 @@
 class PLPanelThemes
 {
 public:
-    enum class Panel { Unknown, Xfce, Lxqt };
+    enum class Panel { Unknown, Xfce, Lxqt, Plasma };
     // Which panel a process is, from its command line.
     static Panel panelOfProcess(uint pid);
 
@@ -21,6 +22,14 @@ public:
     // From the LXQt theme's panel background; none where the theme names
     // no colour (a picture, say).
     static std::optional<bool> lxqtPanelIsDark();
+
+    // Plasma's panel: dark with a dark Plasma style ("breeze-dark"), and
+    // with the default style when the colour scheme in kdeglobals is dark;
+    // none for other styles or without settings.
+    static std::optional<bool> plasmaPanelIsDark();
+    static std::optional<bool> plasmaPanelIsDark(const QByteArray &plasmarc, const QByteArray &kdeglobals);
+    // The files plasmaPanelIsDark() reads; watched to follow changes.
+    static QStringList plasmaSettingsFiles();
 
     // The panel background a style sheet gives LXQt's panel, as the colour
     // it looks on an unlit desktop (translucent colours over black); none

@@ -51,6 +51,8 @@ std::optional<bool> PLStatusHostLabels::hostPanelIsDark(const QDBusConnection &b
         return PLPanelThemes::xfcePanelIsDark(bus);
     case PLPanelThemes::Panel::Lxqt:
         return PLPanelThemes::lxqtPanelIsDark();
+    case PLPanelThemes::Panel::Plasma:
+        return PLPanelThemes::plasmaPanelIsDark();
     case PLPanelThemes::Panel::Unknown:
         break;
     }

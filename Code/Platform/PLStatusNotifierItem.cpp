@@ -2,7 +2,9 @@
 
 #include "PLDBusMenuExporter.h"
 #include "PLLogCategories.h"
+#include "PLPanelSettingsWatcher.h"
 #include "PLPanelStrip.h"
+#include "PLPanelThemes.h"
 #include "PLScreenPixels.h"
 #include "PLStatusHostLabels.h"
 #include "PLStatusNotifierItemAdaptor.h"
@@ -58,6 +60,9 @@ PLStatusNotifierItem::PLStatusNotifierItem(const QDBusConnection &bus, QObject *
             if (!newOwner.isEmpty())
                 registerWithWatcher();
         });
+    m_panelSettings = std::make_unique<PLPanelSettingsWatcher>(PLPanelThemes::plasmaSettingsFiles());
+    connect(m_panelSettings.get(), &PLPanelSettingsWatcher::changed, this,
+        &PLStatusNotifierItem::learnHowTheHostShowsItems);
     registerWithWatcher();
 }
 

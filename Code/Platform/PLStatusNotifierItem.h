@@ -8,6 +8,7 @@
 #include <memory>
 
 class PLDBusMenuExporter;
+class PLPanelSettingsWatcher;
 class QDBusServiceWatcher;
 
 // The status item as a StatusNotifierItem (org.kde.StatusNotifierItem) on
@@ -61,6 +62,9 @@ private:
     QString m_serviceName;
     std::unique_ptr<PLDBusMenuExporter> m_menuExporter;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatcher;
+    // A panel's look may change while it runs (Plasma's style or colour
+    // scheme): the item's colours follow.
+    std::unique_ptr<PLPanelSettingsWatcher> m_panelSettings;
     PLStatusItemContent m_content;
     PLDBusImageList m_iconPixmap;
     QPoint m_lastPoint;

@@ -116,3 +116,15 @@ endforeach()
 add_test(NAME WaylandFallbackTests
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WaylandFallbackTests.sh ${AMPORA_BUILD_BINDIR}/ampora ${CMAKE_SOURCE_DIR})
 set_tests_properties(WaylandFallbackTests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "e2e;hosts")
+
+# The real program on the big desktops, each started headless from its own
+# packages: sway with waybar's tray, GNOME Shell with the AppIndicator
+# extension, KDE Plasma. A host whose programs are missing is skipped (a
+# failure with AMPORA_REQUIRE_TEST_TOOLS=1).
+foreach(host SwayWaybar GnomeShell Plasma)
+  add_test(NAME HostsEndToEnd.${host}
+    COMMAND /usr/bin/python3 -B ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hosts/${host}Tests.py ${AMPORA_BUILD_BINDIR}/ampora)
+  set_tests_properties(HostsEndToEnd.${host} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "e2e;hosts"
+    ENVIRONMENT "AMPORA_RESOURCES_DIR=${AMPORA_RESOURCES_DIR}")
+endforeach()

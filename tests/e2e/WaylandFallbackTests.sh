@@ -74,4 +74,14 @@ if ! wait_for 60 has_window; then
   exit 1
 fi
 kill -0 "$app_pid" || { cat "$work/app.log"; echo "FAIL: Ampora ended"; exit 1; }
+# Not tiled across the workspace: a small window that floats.
+"${as_user[@]}" swaymsg -s "$ipc" -t get_tree -r | python3 -c '
+import json, sys
+def walk(node):
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield child
+        yield from walk(child)
+window = next(w for w in walk(json.load(sys.stdin)) if w.get("app_id") == sys.argv[1])
+print("window", window.get("name"), window["type"], window["rect"])
+sys.exit(0 if window["type"] == "floating_con" else 1)' "$app_id" || { echo "FAIL: the window is tiled"; exit 1; }
 echo "PASS: Ampora fell back to Wayland; its window's app id is $app_id"

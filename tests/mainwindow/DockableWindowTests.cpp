@@ -13,6 +13,7 @@
 #include "STDockableWindowController.h"
 #include "STStatusItem.h"
 #include "STTransparentPanel.h"
+#include "STWindowBackgroundView.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -125,6 +126,24 @@ TEST_F(DockableWindowTest, APanelThatNeverTellsGetsTheWindowInTheCornerThenUnder
     EXPECT_TRUE(window()->isVisible());
     EXPECT_EQ(window()->geometry().top(), kIcon.bottom() + 1);
     EXPECT_NEAR(window()->geometry().center().x(), kIcon.center().x(), 1);
+}
+
+// A window manager may put the docked window elsewhere (sway centres it):
+// its arrow would point at nothing, so it goes until the window is back.
+TEST_F(DockableWindowTest, TheArrowGoesWhenTheWindowManagerMovesTheDockedWindow)
+{
+    slot->place(kIcon);
+    controller->actuallyShowWindow(false);
+    ASSERT_TRUE(window()->isVisible());
+    const QPoint placed = controller->dockedWindowFrame().frame.topLeft();
+    ASSERT_EQ(window()->geometry().topLeft(), placed);
+    ASSERT_TRUE(controller->backgroundView()->showsArrow());
+
+    window()->move(placed + QPoint(-120, 40)); // as a window manager would
+    ASSERT_EVENTUALLY_TRUE(!controller->backgroundView()->showsArrow(), 5000);
+
+    window()->move(placed);
+    ASSERT_EVENTUALLY_TRUE(controller->backgroundView()->showsArrow(), 5000);
 }
 
 TEST_F(DockableWindowTest, HidingWhileWaitingCancelsTheShow)

@@ -405,6 +405,50 @@ TEST(APBatteryOnSysfs, AChangedFileIsOneRefresh)
     PLClock::setFixedNow(std::nullopt);
 }
 
+// A battery taken out of a running laptop: one refresh, after which the
+// model knows no battery and no figure of it; put back, it reads again.
+TEST(APBatteryOnSysfs, ABatteryTakenOutLeavesNoFigureBehind)
+{
+    PLClock::setFixedNow(1'700'000'000.0);
+    LogCapture log;
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.setCapacity(64);
+    auto owned = std::make_unique<PLSysfsPowerSources>(fake.root(), nullptr);
+    PLSysfsPowerSources *sources = owned.get();
+    APBattery battery(std::move(owned));
+    Recorder recorder;
+    recorder.attach(&battery);
+    ASSERT_TRUE(battery.hasChargeLevel());
+    ASSERT_NEAR(battery.chargeLevel(), 0.64, 0.005);
+
+    fake.removeSupply(QStringLiteral("BAT0"));
+    sources->recheck();
+    EXPECT_EQ(recorder.calls, 1) << "the views hear that the battery is gone";
+    EXPECT_EQ(recorder.notifications, 1);
+    EXPECT_EQ(log.count(QStringLiteral("No battery installed!")), 1);
+    EXPECT_FALSE(battery.hasBatteryInstalled());
+    EXPECT_FALSE(battery.hasChargeLevel());
+    EXPECT_EQ(battery.chargeLevel(), 0);
+    EXPECT_FALSE(battery.hasHealth());
+    EXPECT_EQ(battery.currentCharge(), 0u);
+    EXPECT_EQ(battery.cycles(), 0u);
+    EXPECT_TRUE(battery.batteryInfoDict().isEmpty());
+    EXPECT_TRUE(battery.osxHealth().isNull());
+
+    sources->recheck();
+    EXPECT_EQ(recorder.calls, 1) << "still none: nothing more to tell";
+
+    fake.addSupply(QStringLiteral("BAT0"), FakePowerSupply::chargeBattery());
+    fake.setCapacity(30);
+    sources->recheck();
+    EXPECT_EQ(recorder.calls, 2);
+    EXPECT_TRUE(battery.hasBatteryInstalled());
+    EXPECT_NEAR(battery.chargeLevel(), 0.30, 0.005);
+    battery.setDelegate(nullptr);
+    PLClock::setFixedNow(std::nullopt);
+}
+
 TEST(APBatteryOnSysfs, BrokenFilesReadAsZero)
 {
     LogCapture log;

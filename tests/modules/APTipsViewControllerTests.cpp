@@ -27,3 +27,12 @@ TEST(APTipsViewController, ShowsTheTipsInTheWindowsOwnColours)
     EXPECT_EQ(tips->ui.textView->palette().color(QPalette::Base).alpha(), 0);
     EXPECT_FALSE(tips->ui.textView->viewport()->autoFillBackground());
 }
+
+// The tips are there to read before any window asked for the page.
+TEST(APTipsViewController, GivesItsTextBeforeThePageWasShown)
+{
+    auto tips = MWViewController::controller<APTipsViewController>();
+    ASSERT_FALSE(tips->isViewLoaded());
+    EXPECT_TRUE(tips->text().contains(QStringLiteral("ampora --status")));
+    EXPECT_TRUE(tips->isViewLoaded());
+}

@@ -193,10 +193,12 @@ class RealSysfs(unittest.TestCase):
                                     f"tooltip stayed {before!r}")
 
         with self.subTest("battery removed and added"):
-            # Without a battery the model keeps its last figures; the app
-            # must live on and take up the battery that comes back.
+            # Without a battery the panel shows no charge (not the last
+            # one); the app lives on and takes up the battery that comes back.
             self.testbed.uevent(self.battery, "remove")
             self.testbed.remove_device(self.battery)
+            self.assertTrue(poll(lambda: "%" not in label(), FOLLOW_SECONDS),
+                            f"the label still reads {label()!r} without a battery")
             self.battery = self.testbed.add_device(
                 "power_supply", "BAT0", None, BATTERY, ["POWER_SUPPLY_NAME", "BAT0"])
             self.assertTrue(poll(lambda: label() == "57%", FOLLOW_SECONDS), f"label is {label()!r}")

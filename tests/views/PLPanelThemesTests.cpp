@@ -62,3 +62,31 @@ TEST(PanelThemes, EveryStockLxqtThemeIsToldApart)
     }
     AMPORA_SKIP_WITHOUT_TOOL(found > 0, "lxqt-themes");
 }
+
+// Plasma's panel is drawn by its style; the default style takes the colour
+// scheme's window colour. Stock Breeze and Breeze Dark files, and the odd
+// ones.
+TEST(PanelThemes, PlasmaPanelFromItsStyleAndColourScheme)
+{
+    const QByteArray breezeDark = "[General]\nColorScheme=BreezeDark\n\n[Colors:Window]\n"
+                                  "BackgroundAlternate=49,54,59\nBackgroundNormal=32,35,38\n";
+    const QByteArray breeze = "[Colors:Window]\nBackgroundNormal=239,240,241\n";
+    const struct
+    {
+        const char *name;
+        QByteArray plasmarc;
+        QByteArray kdeglobals;
+        std::optional<bool> dark;
+    } cases[] = {
+        {"nothing set: Breeze", {}, {}, false},
+        {"default style, dark scheme", {}, breezeDark, true},
+        {"default style, light scheme", "[Theme]\nname=default\n", breeze, false},
+        {"dark style, light scheme", "[Theme]\nname=breeze-dark\n", breeze, true},
+        {"light style, dark scheme", "[Theme]\nname=breeze-light\n", breezeDark, false},
+        {"a third-party style", "[Theme]\nname=Sweet\n", breezeDark, std::nullopt},
+        {"broken colour", {}, "[Colors:Window]\nBackgroundNormal=dark\n", std::nullopt},
+        {"the key in another group", {}, "[Colors:View]\nBackgroundNormal=20,20,20\n", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PLPanelThemes::plasmaPanelIsDark(c.plasmarc, c.kdeglobals), c.dark) << c.name;
+}

@@ -611,7 +611,8 @@ double lightShare(const QImage &image)
 } // namespace
 
 // GNOME Shell's top bar is dark in light mode too: the glyph must be the
-// light one there, while other panels follow the desktop's colour scheme.
+// light one there, while Plasma's panel follows its style and colour scheme
+// (Breeze, light, where nothing is set).
 TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
 {
     PrivateBus bus;
@@ -628,8 +629,8 @@ TEST(StatusNotifierItemPanelTone, GnomeShellGetsTheLightGlyphWhateverTheScheme)
             QStringLiteral("icon-statusitem"), std::move(host), &appearance);
         ASSERT_FALSE(appearance.isDarkMode()) << "the test desktop is light";
         const bool gnome = panel == QLatin1String("gnome-shell");
-        ASSERT_EVENTUALLY_TRUE(presenter->panelIsDark() == (gnome ? std::optional<bool>(true) : std::nullopt)
-                && presenter->showsLabels() == gnome,
+        ASSERT_EVENTUALLY_TRUE(
+            presenter->panelIsDark() == std::optional<bool>(gnome) && presenter->showsLabels() == gnome,
             10000);
         item.setBadge(QStringLiteral("57%"));
         ASSERT_EVENTUALLY_TRUE(!presenter->statusNotifierItem()->iconPixmap().isEmpty(), 10000);

@@ -16,9 +16,10 @@ APTipsViewController::APTipsViewController(QObject *parent)
 
 APTipsViewController::~APTipsViewController() = default;
 
-QString APTipsViewController::text() const
+QString APTipsViewController::text()
 {
-    return ui.textView ? ui.textView->document()->toPlainText() : QString();
+    view();
+    return ui.textView->document()->toPlainText();
 }
 
 void APTipsViewController::mw_viewDidLoad()

@@ -10,13 +10,13 @@ class APTipsViewController : public MWViewController
 
 public:
     using Layout = Ui::APTipsViewController;
-    Layout ui;
+    Layout ui {};
 
     explicit APTipsViewController(QObject *parent = nullptr);
     ~APTipsViewController() override;
 
-    // The tips text, laid out in the page.
-    QString text() const;
+    // The tips text, laid out in the page; asking for it loads the page.
+    QString text();
 
     void mw_viewDidLoad() override;
 

@@ -244,7 +244,9 @@ STDockPlacement STDockableWindowController::dockedWindowFrame() const
 void STDockableWindowController::applyPlacement(const STDockPlacement &placement)
 {
     STWindowBackgroundView *background = backgroundView();
-    background->setShowsArrow(placement.arrow != STDockPlacement::Arrow::None);
+    m_placedPosition = placement.frame.topLeft();
+    m_placedWithArrow = placement.arrow != STDockPlacement::Arrow::None;
+    background->setShowsArrow(m_placedWithArrow);
     background->setArrowEdge(placement.arrow == STDockPlacement::Arrow::Down
             ? STWindowBackgroundView::ArrowEdge::Bottom
             : STWindowBackgroundView::ArrowEdge::Top);
@@ -556,6 +558,8 @@ void STDockableWindowController::showWindowNow(bool animated)
         if (m_fade)
             m_fade->stop();
         window->setWindowOpacity(fades ? 0.0 : 1.0);
+        if (!PLWindowSystem::canPlaceWindows())
+            askToFloat(window);
         window->show();
         setWindowLevel();
         PLWindowSystem::setOnAllDesktops(window->windowHandle(), m_docked);
@@ -687,12 +691,32 @@ bool STDockableWindowController::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Move:
             if (!m_placing && !m_docked)
                 m_moveEndTimer.start();
+            else if (!m_placing && m_docked)
+                dockedWindowWasMovedTo(window()->geometry().topLeft());
             break;
         default:
             break;
         }
     }
     return MWWindowController::eventFilter(watched, event);
+}
+
+void STDockableWindowController::askToFloat(QWidget *window)
+{
+    // Where the compositor places windows itself, a tiling one (sway) would
+    // stretch this one across the workspace; a window of fixed width is
+    // the sign it takes for one that floats.
+    window->setFixedWidth(window->width());
+}
+
+void STDockableWindowController::dockedWindowWasMovedTo(const QPoint &position)
+{
+    if (!m_placedWithArrow)
+        return;
+    // sway, for one, centres every floating window it is asked to move.
+    constexpr int kTolerance = 2;
+    const bool whereItWasPut = (position - m_placedPosition).manhattanLength() <= kTolerance;
+    backgroundView()->setShowsArrow(whereItWasPut);
 }
 
 void STDockableWindowController::resizeWindow(const QSize &size, bool animated)
@@ -704,6 +728,11 @@ void STDockableWindowController::resizeWindow(const QSize &size, bool animated)
     if (m_docked && PLWindowSystem::canPlaceWindows()) {
         window->resize(size);
         repositionDockedWindow();
+        return;
+    }
+    if (!PLWindowSystem::canPlaceWindows()) {
+        window->setFixedWidth(size.width());
+        window->resize(size);
         return;
     }
     // Undocked: keep the top edge and the horizontal centre.

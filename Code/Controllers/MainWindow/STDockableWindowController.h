@@ -120,6 +120,10 @@ private:
     void showWindowNow(bool animated);
     void cancelPendingShow();
     void windowDidMove();
+    // A docked window that the window manager put elsewhere than asked
+    // points at nothing: it loses its arrow until it is where it was put.
+    void dockedWindowWasMovedTo(const QPoint &position);
+    static void askToFloat(QWidget *window);
     void windowDidBecomeKey();
     void windowDidResignKey();
     // Whether losing the focus now hides the window (docked, and nothing
@@ -139,6 +143,9 @@ private:
     bool m_canHide = true;
     bool m_hiding = false;
     bool m_placing = false;
+    // Where the last docking put the window, and whether it had an arrow there.
+    QPoint m_placedPosition;
+    bool m_placedWithArrow = false;
     quint64 m_fadeGeneration = 0;
     QPointer<QVariantAnimation> m_fade;
     QElapsedTimer m_lastAutoHide;

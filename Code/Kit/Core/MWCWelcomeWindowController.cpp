@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLayout>
 #include <QShortcut>
 
 MWCWelcomeWindowController::MWCWelcomeWindowController(MWCConfig *config, QObject *parent)
@@ -23,6 +24,10 @@ void MWCWelcomeWindowController::windowDidLoad()
     QWidget *window = this->window();
     window->setWindowFlag(Qt::Dialog);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A dialog of fixed size: tiling compositors (sway) float it instead of
+    // stretching it across the workspace.
+    if (window->layout())
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     const QIcon appIcon(
         PLBundle::pathForResource(QStringLiteral("org.ampora.Ampora"), QStringLiteral("svg")));
     window->setWindowIcon(appIcon);
