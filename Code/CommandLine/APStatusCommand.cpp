@@ -1,6 +1,7 @@
 #include "APStatusCommand.h"
 
 #include "APBattery.h"
+#include "APBatteryCare.h"
 #include "APCommandLineFormat.h"
 #include "APMenuBarTitleText.h"
 #include "APStatusFollower.h"
@@ -175,6 +176,12 @@ QJsonObject APStatusCommand::statusObject(
     o.insert(QStringLiteral("osxHealth"), installed ? textOrNull(battery->osxHealth()) : QJsonValue());
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
+    // The firmware's charge limit, percent; null where the battery has none.
+    o.insert(QStringLiteral("chargeLimit"), integer(Keys::registryChargeLimit, battery->chargeLimit().value_or(0)));
+    o.insert(QStringLiteral("chargeLimitStart"),
+        integer(Keys::registryChargeLimitStart, battery->chargeLimitStart().value_or(0)));
+    o.insert(QStringLiteral("chargeBehaviour"),
+        installed ? textOrNull(battery->chargeBehaviour()) : QJsonValue());
     return o;
 }
 
@@ -201,7 +208,7 @@ QString APStatusCommand::statusText(
                   Format::number(battery->temperatureFahrenheit(), 1))
         : kUnknown;
 
-    const QList<std::pair<QString, QString>> rows = {
+    QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Charge"),
             battery->hasChargeLevel() ? Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')
                                       : kUnknown},
@@ -235,6 +242,9 @@ QString APStatusCommand::statusText(
         {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
         {QStringLiteral("Panel text"), titleText},
     };
+    // Only where the battery has a limit to tell of.
+    if (const QString care = APBatteryCare::statusText(*battery); !care.isNull())
+        rows.insert(2, {QStringLiteral("Battery care"), care});
     qsizetype width = 0;
     for (const auto &row : rows)
         width = std::max(width, row.first.size());

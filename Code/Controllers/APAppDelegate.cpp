@@ -2,6 +2,7 @@
 
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
+#include "APChargeLimitKeeper.h"
 #include "APMainWindowController.h"
 #include "APMenuBarTitle.h"
 #include "APModuleListViewController.h"
@@ -25,6 +26,7 @@
 #include "PLLogCategories.h"
 #include "PLPowerSources.h"
 #include "PLPowerSupplyScanner.h"
+#include "PLChargeLimit.h"
 #include "PLSharedInstance.h"
 #include "PLSingleInstance.h"
 #include "PLSleepWake.h"
@@ -147,6 +149,10 @@ void APAppDelegate::makeLongLivedObjects()
     m_batteryNotifications = std::make_unique<APBatteryNotifications>(
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
     publish(m_batteryNotifications.get());
+    m_chargeLimit = std::make_unique<PLChargeLimit>();
+    m_chargeLimitKeeper = std::make_unique<APChargeLimitKeeper>(
+        m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_chargeLimit.get());
+    publish(m_chargeLimitKeeper.get());
 
     MWCore::WelcomeRecord record;
     record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
@@ -173,6 +179,7 @@ void APAppDelegate::applicationDidFinishLaunching()
     m_snapshotRecorder->start();
     MWNWindowStack::installIn(m_userNotificationCenter.get());
     m_batteryNotifications->start();
+    m_chargeLimitKeeper->applyAtStart();
     makeStatusItemIfNeeded();
     updateStatusItem();
     watchTimeZone();

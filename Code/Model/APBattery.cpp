@@ -112,6 +112,14 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
         m_temperatureFahrenheit = 0;
     }
 
+    const auto percent = [&d](const QString &key) {
+        return d.contains(key) ? std::optional<int>(int(integerValue(d, key))) : std::nullopt;
+    };
+    m_chargeLimit = percent(Keys::registryChargeLimit);
+    m_chargeLimitStart = percent(Keys::registryChargeLimitStart);
+    m_chargeBehaviour = d.value(Keys::registryChargeBehaviour).toString();
+    m_chargeLimitBattery = d.value(Keys::registryChargeLimitBattery).toString();
+
     m_manufactureDate = manufactureDateFromInteger(unsignedValue(d, Keys::registryManufactureDate));
     m_ageTimeString = timeStringFromDate(m_manufactureDate);
 

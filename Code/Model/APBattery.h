@@ -99,6 +99,18 @@ public:
     // The system's short health text of the first power source; null when none.
     QString osxHealth() const { return m_osxHealth; }
     void setOsxHealth(const QString &value) { m_osxHealth = value; }
+    // The firmware's charge limit: the end threshold in percent (100 is no
+    // limit), none when the battery has no such setting.
+    std::optional<int> chargeLimit() const { return m_chargeLimit; }
+    // Where charging starts again below the limit; none without one.
+    std::optional<int> chargeLimitStart() const { return m_chargeLimitStart; }
+    // The kernel's charge behaviour ("auto", "inhibit-charge", …); null when none.
+    QString chargeBehaviour() const { return m_chargeBehaviour; }
+    // The kernel's name of the battery whose limit that is ("BAT0"); null when none.
+    QString chargeLimitBattery() const { return m_chargeLimitBattery; }
+    // True while a limit below 100 % holds the charge back.
+    bool limitsCharge() const { return m_chargeLimit && *m_chargeLimit > 0 && *m_chargeLimit < 100; }
+
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
 
@@ -140,6 +152,10 @@ private:
     qint64 m_voltage = 0;
     QString m_osxHealth;
     QVariantMap m_batteryInfoDict;
+    std::optional<int> m_chargeLimit;
+    std::optional<int> m_chargeLimitStart;
+    QString m_chargeBehaviour;
+    QString m_chargeLimitBattery;
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;

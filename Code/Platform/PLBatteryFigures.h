@@ -36,6 +36,14 @@ struct PLBatteryFigures
     double chargeRate = 0;
     bool hasChargeRate = false;
     std::optional<qint64> timeToFullNow;
+    // The firmware's charge limit (percent) and the battery it belongs to,
+    // as the kernel names it; the first battery that has one.
+    std::optional<qint64> chargeLimit, chargeLimitStart;
+    QString chargeBehaviour;
+    QString chargeLimitBattery;
+
+    // A limit below 100 % holds the charge back; 100 % is none.
+    bool limitsCharge() const { return chargeLimit && *chargeLimit > 0 && *chargeLimit < 100; }
 
     bool isCharging() const { return status == QLatin1String("Charging"); }
     bool isFull() const { return status == QLatin1String("Full"); }

@@ -1,0 +1,33 @@
+#include "APChargeLimitCommand.h"
+
+#include "APBattery.h"
+#include "APBatteryCare.h"
+#include "PLChargeLimit.h"
+#include "PLPowerSourcesOnce.h"
+#include "PLPowerSupplyScanner.h"
+
+int APChargeLimitCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
+{
+    APBattery battery(std::make_unique<PLPowerSourcesOnce>(PLPowerSupplyScanner::defaultRoot()));
+    const QString name = battery.chargeLimitBattery();
+    if (name.isEmpty() || !battery.chargeLimit()) {
+        err << options.programName << ": this computer's battery has no charge limit that can be set\n";
+        return APCommandLine::exitFailure;
+    }
+    const int end = options.chargeLimit;
+    // Off means charging whenever the charge is below full: a start
+    // threshold left behind would still hold it back.
+    const std::optional<int> start
+        = end >= APBatteryCare::kNoLimit && battery.chargeLimitStart() ? std::optional(0) : std::nullopt;
+    out.flush();
+    const PLChargeLimit::Outcome outcome = PLChargeLimit::applyAndWait(name, end, start);
+    if (!outcome.succeeded()) {
+        err << options.programName << ": " << outcome.message << '\n';
+        return APCommandLine::exitFailure;
+    }
+    if (end >= APBatteryCare::kNoLimit)
+        out << QStringLiteral("%1 charges to full: the charge limit is off.\n").arg(name);
+    else
+        out << QStringLiteral("%1 stops charging at %2%.\n").arg(name).arg(end);
+    return APCommandLine::exitSuccess;
+}
