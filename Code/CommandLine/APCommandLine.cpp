@@ -95,8 +95,8 @@ QString programNameFrom(const QStringList &arguments)
 QString APCommandLine::shortUsage(const QString &programName)
 {
     return QStringLiteral("Usage: %1 [--status [--waybar [--follow]] | --history day|week|month|year "
-                          "[--page N] | --wear | --metrics [--store FILE] | --charge-limit N|off] [--json | --csv]\n"
-                          "       [--verbose]\n"
+                          "[--page N] | --wear | --metrics [--store FILE] | --charge-limit N|off] [--json | --csv] "
+                          "[--verbose]\n"
                           "Try \"%1 --help\" for more.\n")
         .arg(programName);
 }
