@@ -94,10 +94,11 @@ QString programNameFrom(const QStringList &arguments)
 
 QString APCommandLine::shortUsage(const QString &programName)
 {
-    return QStringLiteral("Usage: %1 [--status [--waybar [--follow]] | --history day|week|month|year "
-                          "[--page N] | --wear | --metrics [--store FILE] | --charge-limit N|off] [--json | --csv] "
-                          "[--verbose]\n"
-                          "Try \"%1 --help\" for more.\n")
+    return QStringLiteral(
+        "Usage: %1 [--status [--waybar [--follow]] | --history day|week|month|year "
+        "[--page N] | --wear | --metrics [--store FILE] | --charge-limit N|off] [--json | --csv] "
+        "[--verbose]\n"
+        "Try \"%1 --help\" for more.\n")
         .arg(programName);
 }
 
@@ -292,10 +293,11 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             else if (ok && percent >= APBatteryCare::kLowestLimit && percent <= APBatteryCare::kNoLimit)
                 options.chargeLimit = percent;
             else
-                return fail(value ? QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off, "
-                                                   "not \"%1\"")
-                                        .arg(*value)
-                                  : QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off"));
+                return fail(value
+                        ? QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off, "
+                                         "not \"%1\"")
+                              .arg(*value)
+                        : QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off"));
         } else if (name == QLatin1String("--page")) {
             const std::optional<QString> value = takeValue();
             bool ok = false;

@@ -2,7 +2,8 @@
 
 #include "APBattery.h"
 
-QString APBatteryCare::statusText(std::optional<int> limit, std::optional<int> start, const QString &behaviour)
+QString APBatteryCare::statusText(
+    std::optional<int> limit, std::optional<int> start, const QString &behaviour)
 {
     if (!limit && !start && behaviour.isEmpty())
         return {};

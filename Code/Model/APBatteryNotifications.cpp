@@ -142,7 +142,8 @@ void APBatteryNotifications::check()
     // Under a charge limit the firmware stops at the limit and says "Not
     // charging": that is this battery's full.
     const bool chargeJustFinished = !charging && connected && m_sawCharging
-        && (model->isFullyCharged() || reachedChargeLimit(percentFromChargeLevel(model->chargeLevel()), false));
+        && (model->isFullyCharged()
+            || reachedChargeLimit(percentFromChargeLevel(model->chargeLevel()), false));
     if (charging)
         m_sawCharging = true;
     else if (!connected)

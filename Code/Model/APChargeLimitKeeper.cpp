@@ -49,8 +49,8 @@ void APChargeLimitKeeper::applyAtStart()
     // for nothing on computers that want one.
     if (m_battery->chargeLimit() == chosen)
         return;
-    qCInfo(lcBattery).noquote() << QStringLiteral("Applying the charge limit of %1% chosen in the settings")
-                                       .arg(*chosen);
+    qCInfo(lcBattery).noquote()
+        << QStringLiteral("Applying the charge limit of %1% chosen in the settings").arg(*chosen);
     apply(*chosen);
 }
 
@@ -61,6 +61,9 @@ void APChargeLimitKeeper::choose(int percent)
         didFinish(false, QStringLiteral("This battery has no charge limit that can be set."));
         return;
     }
+    // The firmware holds it already: no password dialog for nothing.
+    if (!isApplying() && m_battery->chargeLimit() == percent)
+        return;
     apply(percent);
 }
 

@@ -22,8 +22,8 @@ public:
     static APChargeLimitKeeper *sharedInstance();
 
     // None of them owned; all required.
-    APChargeLimitKeeper(APBattery *battery, MWPreferences *preferences, MWUserNotificationCenter *deliveryCenter,
-        PLChargeLimit *chargeLimit, QObject *parent = nullptr);
+    APChargeLimitKeeper(APBattery *battery, MWPreferences *preferences,
+        MWUserNotificationCenter *deliveryCenter, PLChargeLimit *chargeLimit, QObject *parent = nullptr);
     ~APChargeLimitKeeper() override;
 
     // Whether the battery has a limit that can be set.

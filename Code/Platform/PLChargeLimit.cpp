@@ -62,10 +62,12 @@ PLChargeLimit::Outcome PLChargeLimit::outcomeOf(
 {
     if (error == QProcess::FailedToStart)
         return {Result::Failed,
-            standIn().isEmpty() ? QStringLiteral("The charge limit could not be set: pkexec is not installed.")
-                                : QStringLiteral("The charge limit could not be set: %1 did not start.").arg(program())};
+            standIn().isEmpty()
+                ? QStringLiteral("The charge limit could not be set: pkexec is not installed.")
+                : QStringLiteral("The charge limit could not be set: %1 did not start.").arg(program())};
     if (status != QProcess::NormalExit)
-        return {Result::Failed, QStringLiteral("The charge limit could not be set: the helper stopped unexpectedly.")};
+        return {Result::Failed,
+            QStringLiteral("The charge limit could not be set: the helper stopped unexpectedly.")};
     const QString detail = helperMessage(errorOutput);
     switch (exitCode) {
     case 0:
@@ -104,9 +106,8 @@ void PLChargeLimit::startNext()
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     const QStringList args = arguments(request.battery, request.end, request.start);
-    qCInfo(lcBattery).noquote() << QStringLiteral("Setting the charge limit of %1 to %2%")
-                                       .arg(request.battery)
-                                       .arg(request.end);
+    qCInfo(lcBattery).noquote()
+        << QStringLiteral("Setting the charge limit of %1 to %2%").arg(request.battery).arg(request.end);
     auto done = [this, process](QProcess::ProcessError error) {
         if (m_process != process)
             return;

@@ -35,8 +35,8 @@ public:
     static QString program();
     static QStringList arguments(const QString &battery, int end, std::optional<int> start = std::nullopt);
     // What the helper's (or pkexec's) end means.
-    static Outcome outcomeOf(QProcess::ProcessError error, QProcess::ExitStatus status, int exitCode,
-        const QString &errorOutput);
+    static Outcome outcomeOf(
+        QProcess::ProcessError error, QProcess::ExitStatus status, int exitCode, const QString &errorOutput);
 
     // Starts the helper; finished() reports its end. One at a time: a new
     // request while one runs waits for it and then runs.

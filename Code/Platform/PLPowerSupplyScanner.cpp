@@ -182,7 +182,8 @@ QString PLPowerSupplyScanner::chargeBehaviourOf(const QByteArray &folder)
     if (m_loggedBehaviour.contains(path))
         return {};
     m_loggedBehaviour.insert(path);
-    qCWarning(lcBattery).noquote() << QStringLiteral("Ignoring %1/charge_behaviour: no choice in brackets in \"%2\"")
+    qCWarning(lcBattery).noquote() << QStringLiteral(
+        "Ignoring %1/charge_behaviour: no choice in brackets in \"%2\"")
                                           .arg(path, PLSysfsAttributeReader::escaped(text.toUtf8()));
     return {};
 }

@@ -55,7 +55,9 @@ Read readAttribute(int folder, const char *name, std::string &text)
     Descriptor fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen())
         return errno == ENOENT ? Read::Absent : Read::Refused;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return Read::Refused;
     char buffer[128];
@@ -101,11 +103,12 @@ std::optional<ACLThresholdWriter::Request> ACLThresholdWriter::parse(
 
 bool ACLThresholdWriter::isPlainName(const std::string &name)
 {
-    if (name.empty() || name.size() > kLongestName || name.front() == '.' || name.find("..") != std::string::npos)
+    if (name.empty() || name.size() > kLongestName || name.front() == '.'
+        || name.find("..") != std::string::npos)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-            || c == '.' || c == ':';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-' || c == '.' || c == ':';
     });
 }
 
@@ -171,15 +174,17 @@ ACLThresholdWriter::Outcome ACLThresholdWriter::write(const Request &asked, std:
             message = asked.battery + "/" + file + ": " + errorText(errno);
             return false;
         }
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             message = asked.battery + "/" + file + " is not an attribute file";
             return false;
         }
         const std::string text = std::to_string(value) + "\n";
         if (::write(fd.get(), text.data(), text.size()) != ssize_t(text.size())) {
-            message = "the kernel refused " + std::to_string(value) + " for " + asked.battery + "/" + file + ": "
-                + errorText(errno);
+            message = "the kernel refused " + std::to_string(value) + " for " + asked.battery + "/" + file
+                + ": " + errorText(errno);
             return false;
         }
         return true;
@@ -195,8 +200,9 @@ ACLThresholdWriter::Outcome ACLThresholdWriter::write(const Request &asked, std:
     if (!written)
         return Outcome::WriteFailed;
 
-    message = asked.battery + ": " + (request.end >= kHighestEnd ? std::string("no charge limit")
-                                                                  : "charges up to " + std::to_string(request.end) + "%");
+    message = asked.battery + ": "
+        + (request.end >= kHighestEnd ? std::string("no charge limit")
+                                      : "charges up to " + std::to_string(request.end) + "%");
     if (request.start)
         message += ", starts below " + std::to_string(*request.start) + "%";
     return Outcome::Written;

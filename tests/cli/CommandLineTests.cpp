@@ -314,7 +314,8 @@ TEST(CommandLine, StatusSaysUnknownWhereTheBatteryDoesNotTell)
         // A battery whose firmware has no charge limit.
         for (const char *key : {"chargeLimit", "chargeLimitStart", "chargeBehaviour"})
             EXPECT_TRUE(object.value(QLatin1String(key)).isNull()) << key;
-        EXPECT_EQ(valueOfRow(text.out, QStringLiteral("Battery care")), QStringLiteral("<no row Battery care>"));
+        EXPECT_EQ(
+            valueOfRow(text.out, QStringLiteral("Battery care")), QStringLiteral("<no row Battery care>"));
         for (const QString &key : c.nullKeys) {
             EXPECT_TRUE(object.contains(key)) << qPrintable(key);
             EXPECT_TRUE(object.value(key).isNull()) << qPrintable(key);

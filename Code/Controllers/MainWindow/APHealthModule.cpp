@@ -14,10 +14,10 @@ QString mAhText(quint64 value)
 
 QString helpText(bool withBatteryCare)
 {
-    QString text = QStringLiteral(
-        "<p><b>Health</b> compares what the battery holds when full today with what it held "
-        "when it was new.</p><p>Batteries wear with use and age; below about half of the "
-        "original capacity a battery is worth replacing.</p>");
+    QString text
+        = QStringLiteral("<p><b>Health</b> compares what the battery holds when full today with what it held "
+                         "when it was new.</p><p>Batteries wear with use and age; below about half of the "
+                         "original capacity a battery is worth replacing.</p>");
     if (withBatteryCare)
         text += QStringLiteral("<p><b>Battery care</b>: ") + APBatteryCare::explanation()
             + QStringLiteral(" Set the limit in Preferences, General.</p>");
@@ -65,8 +65,7 @@ QStringList APHealthModule::rowLabels(bool withBatteryCare)
 
 void APHealthModule::mw_viewDidLoad()
 {
-    m_showsBatteryCare
-        = m_context.battery && !APBatteryCare::statusText(*m_context.battery).isNull();
+    m_showsBatteryCare = m_context.battery && !APBatteryCare::statusText(*m_context.battery).isNull();
     setTableViews(ui.headerView, ui.tableView);
     setHelp(ui.helpButton, helpText(m_showsBatteryCare));
     ui.progressView->setFillColors(fillColors());

@@ -53,7 +53,8 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     connect(ui.chargeLimitDropdown, &QComboBox::activated, this,
         &DMGeneralPreferencesViewController::chargeLimitDropdownDidChange);
     if (APChargeLimitKeeper *limits = keeper())
-        connect(limits, &APChargeLimitKeeper::finished, this, &DMGeneralPreferencesViewController::chargeLimitDidFinish);
+        connect(limits, &APChargeLimitKeeper::finished, this,
+            &DMGeneralPreferencesViewController::chargeLimitDidFinish);
     if (APBattery *model = battery())
         connect(model, &APBattery::valuesDidChange, this, [this] {
             if (view()->isVisible())
