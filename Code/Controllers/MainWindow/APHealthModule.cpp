@@ -95,7 +95,9 @@ void APHealthModule::update()
         {labels[3], status.isEmpty() ? QStringLiteral("Unknown") : status},
     };
     if (m_showsBatteryCare) {
-        const QString care = APBatteryCare::statusText(battery);
+        // The short form: the row shares its width with its label.
+        const QString care
+            = APBatteryCare::statusText(battery.chargeLimit(), std::nullopt, battery.chargeBehaviour());
         rows.append({labels[4], care.isNull() ? QStringLiteral("Unknown") : care});
     }
     setValuesArray(rows);
