@@ -18,6 +18,7 @@ test_packages=(
   dbus dbus-daemon dbus-bin dbus-x11 python3 python3-dbus python3-gi
   xvfb xauth x11-utils xdotool trayer dunst libnotify-bin imagemagick
   umockdev gir1.2-umockdev-1.0 sway qt6-wayland
+  libxml2-utils polkitd
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion faketime
