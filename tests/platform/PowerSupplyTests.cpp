@@ -628,6 +628,27 @@ TEST(TimeRemainingEstimator, TimeToFullWhileCharging)
     EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, 1935.0 / 1200.0 * 3600.0);
 }
 
+// Under a charge limit the charge stops there: the time to full counts to
+// the limit, and the driver's own figure, which counts to 100 %, gives way.
+TEST(TimeRemainingEstimator, TimeToFullCountsToTheChargeLimit)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(true); // 2,565 of 4,500 mAh, 1,200 mA in
+    fake.setAttribute(BAT0, QStringLiteral("time_to_full_now"), QStringLiteral("4000"));
+    // (end threshold, missing mAh)
+    const std::pair<const char *, double> cases[] = {
+        {"80", 4500.0 * 80 / 100 - 2565.0}, {"100", -1}, // no limit: the driver's figure
+        {"50", 0}, // already above it
+    };
+    for (const auto &[threshold, missing] : cases) {
+        SCOPED_TRACE(threshold);
+        fake.setAttribute(BAT0, QStringLiteral("charge_control_end_threshold"), QLatin1String(threshold));
+        PLSysfsPowerSources sources(fake.root(), nullptr);
+        EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, missing < 0 ? 4000.0 : missing / 1200.0 * 3600.0);
+    }
+}
+
 // --- Change reports --------------------------------------------------------
 
 TEST(PowerSupplyChanges, ReportsOnlyWhatChanged)
