@@ -70,6 +70,9 @@ QStringList allKeys()
         QStringLiteral("osxHealth"),
         QStringLiteral("title"),
         QStringLiteral("titleIsRed"),
+        QStringLiteral("chargeLimit"),
+        QStringLiteral("chargeLimitStart"),
+        QStringLiteral("chargeBehaviour"),
     };
     keys.sort();
     return keys;
