@@ -1,5 +1,5 @@
 ampora_add_test(PowerSupplyTests NO_GUI
-  SOURCES platform/PowerSupplyTests.cpp platform/PowerSupplyFixtures.h
+  SOURCES platform/PowerSupplyTests.cpp platform/PowerSupplyFixtures.h platform/ChargeLimitTests.cpp
   LIBS AmporaPlatformSession)
 
 # The real /sys/class/power_supply with udev: umockdev shows a described
