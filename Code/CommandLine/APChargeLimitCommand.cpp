@@ -9,8 +9,8 @@
 int APChargeLimitCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
     APBattery battery(std::make_unique<PLPowerSourcesOnce>(PLPowerSupplyScanner::defaultRoot()));
-    const QString name = battery.chargeLimitBattery();
-    if (name.isEmpty() || !battery.chargeLimit()) {
+    const QStringList names = battery.chargeLimitBatteries();
+    if (names.isEmpty() || !battery.chargeLimit()) {
         err << options.programName << ": this computer's battery has no charge limit that can be set\n";
         return APCommandLine::exitFailure;
     }
@@ -20,14 +20,15 @@ int APChargeLimitCommand::run(const APCommandLine::Options &options, QTextStream
     const std::optional<int> start
         = end >= APBatteryCare::kNoLimit && battery.chargeLimitStart() ? std::optional(0) : std::nullopt;
     out.flush();
-    const PLChargeLimit::Outcome outcome = PLChargeLimit::applyAndWait(name, end, start);
+    const PLChargeLimit::Outcome outcome = PLChargeLimit::applyAndWait(names, end, start);
     if (!outcome.succeeded()) {
         err << options.programName << ": " << outcome.message << '\n';
         return APCommandLine::exitFailure;
     }
     if (end >= APBatteryCare::kNoLimit)
-        out << QStringLiteral("%1 charges to full: the charge limit is off.\n").arg(name);
+        out << QStringLiteral("%1 charges to full: the charge limit is off.\n")
+                   .arg(names.join(QStringLiteral(", ")));
     else
-        out << QStringLiteral("%1 stops charging at %2%.\n").arg(name).arg(end);
+        out << QStringLiteral("%1 stops charging at %2%.\n").arg(names.join(QStringLiteral(", "))).arg(end);
     return APCommandLine::exitSuccess;
 }

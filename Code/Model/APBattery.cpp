@@ -118,7 +118,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
     m_chargeLimit = percent(Keys::registryChargeLimit);
     m_chargeLimitStart = percent(Keys::registryChargeLimitStart);
     m_chargeBehaviour = d.value(Keys::registryChargeBehaviour).toString();
-    m_chargeLimitBattery = d.value(Keys::registryChargeLimitBattery).toString();
+    m_chargeLimitBatteries = d.value(Keys::registryChargeLimitBatteries).toStringList();
 
     m_manufactureDate = manufactureDateFromInteger(unsignedValue(d, Keys::registryManufactureDate));
     m_ageTimeString = timeStringFromDate(m_manufactureDate);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -106,8 +107,9 @@ public:
     std::optional<int> chargeLimitStart() const { return m_chargeLimitStart; }
     // The kernel's charge behaviour ("auto", "inhibit-charge", …); null when none.
     QString chargeBehaviour() const { return m_chargeBehaviour; }
-    // The kernel's name of the battery whose limit that is ("BAT0"); null when none.
-    QString chargeLimitBattery() const { return m_chargeLimitBattery; }
+    // The kernel's names of the batteries whose limit can be set ("BAT0",
+    // "BAT1"); empty when none.
+    QStringList chargeLimitBatteries() const { return m_chargeLimitBatteries; }
     // True while a limit below 100 % holds the charge back.
     bool limitsCharge() const { return m_chargeLimit && *m_chargeLimit > 0 && *m_chargeLimit < 100; }
 
@@ -155,7 +157,7 @@ private:
     std::optional<int> m_chargeLimit;
     std::optional<int> m_chargeLimitStart;
     QString m_chargeBehaviour;
-    QString m_chargeLimitBattery;
+    QStringList m_chargeLimitBatteries;
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;

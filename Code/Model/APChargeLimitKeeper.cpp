@@ -30,7 +30,7 @@ APChargeLimitKeeper::~APChargeLimitKeeper() = default;
 
 bool APChargeLimitKeeper::isSupported() const
 {
-    return m_battery && m_battery->chargeLimit() && !m_battery->chargeLimitBattery().isEmpty();
+    return m_battery && m_battery->chargeLimit() && !m_battery->chargeLimitBatteries().isEmpty();
 }
 
 bool APChargeLimitKeeper::isApplying() const
@@ -74,7 +74,7 @@ void APChargeLimitKeeper::apply(int percent)
     const std::optional<int> start = percent >= APBatteryCare::kNoLimit && m_battery->chargeLimitStart()
         ? std::optional(0)
         : std::nullopt;
-    m_chargeLimit->apply(m_battery->chargeLimitBattery(), percent, start);
+    m_chargeLimit->apply(m_battery->chargeLimitBatteries(), percent, start);
 }
 
 void APChargeLimitKeeper::didFinish(bool succeeded, const QString &message)

@@ -36,11 +36,11 @@ struct PLBatteryFigures
     double chargeRate = 0;
     bool hasChargeRate = false;
     std::optional<qint64> timeToFullNow;
-    // The firmware's charge limit (percent) and the battery it belongs to,
-    // as the kernel names it; the first battery that has one.
+    // The firmware's charge limit (percent), of the first battery that has
+    // one, and every battery whose limit can be set, as the kernel names them.
     std::optional<qint64> chargeLimit, chargeLimitStart;
     QString chargeBehaviour;
-    QString chargeLimitBattery;
+    QStringList chargeLimitBatteries;
 
     // A limit below 100 % holds the charge back; 100 % is none.
     bool limitsCharge() const { return chargeLimit && *chargeLimit > 0 && *chargeLimit < 100; }

@@ -88,57 +88,83 @@ PLChargeLimit::Outcome PLChargeLimit::outcomeOf(
     }
 }
 
-void PLChargeLimit::apply(const QString &battery, int end, std::optional<int> start)
+void PLChargeLimit::apply(const QStringList &batteries, int end, std::optional<int> start)
 {
     // Only the newest wish counts: one still waiting is replaced.
-    m_pending = Request {battery, end, start};
+    m_pending = Request {batteries, end, start};
     if (!m_process)
         startNext();
 }
 
 void PLChargeLimit::startNext()
 {
-    if (!m_pending)
+    if (m_pending)
+        m_current = std::exchange(m_pending, std::nullopt);
+    if (!m_current)
         return;
-    const Request request = *std::exchange(m_pending, std::nullopt);
+    if (m_current->batteries.isEmpty()) {
+        m_current.reset();
+        Q_EMIT finished(
+            {Result::Unsupported, QStringLiteral("This battery has no charge limit that can be set.")});
+        return;
+    }
+    const QString battery = m_current->batteries.takeFirst();
     auto *process = new QProcess(this);
     m_process = process;
-    process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    const QStringList args = arguments(request.battery, request.end, request.start);
     qCInfo(lcBattery).noquote()
-        << QStringLiteral("Setting the charge limit of %1 to %2%").arg(request.battery).arg(request.end);
-    auto done = [this, process](QProcess::ProcessError error) {
-        if (m_process != process)
-            return;
-        m_process = nullptr;
-        const Outcome outcome = outcomeOf(error, process->exitStatus(), process->exitCode(),
-            QString::fromLocal8Bit(process->readAllStandardError()));
-        if (!outcome.succeeded())
-            qCWarning(lcBattery).noquote() << outcome.message;
-        process->deleteLater();
-        Q_EMIT finished(outcome);
-        startNext();
-    };
-    connect(process, &QProcess::finished, this, [done] { done(QProcess::UnknownError); });
-    connect(process, &QProcess::errorOccurred, this, [done](QProcess::ProcessError error) {
+        << QStringLiteral("Setting the charge limit of %1 to %2%").arg(battery).arg(m_current->end);
+    connect(process, &QProcess::finished, this,
+        [this, process] { processEnded(process, QProcess::UnknownError); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            done(error);
+            processEnded(process, error);
     });
-    process->start(program(), args);
+    process->start(program(), arguments(battery, m_current->end, m_current->start));
 }
 
-PLChargeLimit::Outcome PLChargeLimit::applyAndWait(const QString &battery, int end, std::optional<int> start)
+void PLChargeLimit::processEnded(QProcess *process, QProcess::ProcessError error)
 {
-    QProcess process;
-    // pkexec asks for a password on the terminal when no agent runs.
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(program(), arguments(battery, end, start));
-    if (!process.waitForStarted(-1))
-        return outcomeOf(QProcess::FailedToStart, QProcess::NormalExit, -1, QString());
-    process.waitForFinished(-1);
-    return outcomeOf(QProcess::UnknownError, process.exitStatus(), process.exitCode(),
-        QString::fromLocal8Bit(process.readAllStandardError()));
+    if (m_process != process)
+        return;
+    m_process = nullptr;
+    process->deleteLater();
+    const Outcome outcome = outcomeOf(error, process->exitStatus(), process->exitCode(),
+        QString::fromLocal8Bit(process->readAllStandardError()));
+    if (!outcome.succeeded()) {
+        qCWarning(lcBattery).noquote() << outcome.message;
+        m_current.reset();
+        Q_EMIT finished(outcome);
+    } else if (m_pending) {
+        // Superseded: the newer request sets every battery afresh.
+        m_current.reset();
+    } else if (m_current && m_current->batteries.isEmpty()) {
+        m_current.reset();
+        Q_EMIT finished(outcome);
+        return;
+    }
+    startNext();
+}
+
+PLChargeLimit::Outcome PLChargeLimit::applyAndWait(
+    const QStringList &batteries, int end, std::optional<int> start)
+{
+    if (batteries.isEmpty())
+        return {Result::Unsupported, QStringLiteral("This battery has no charge limit that can be set.")};
+    for (const QString &battery : batteries) {
+        QProcess process;
+        // pkexec asks for a password on the terminal when no agent runs.
+        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+        process.start(program(), arguments(battery, end, start));
+        if (!process.waitForStarted(-1))
+            return outcomeOf(QProcess::FailedToStart, QProcess::NormalExit, -1, QString());
+        process.waitForFinished(-1);
+        const Outcome outcome = outcomeOf(QProcess::UnknownError, process.exitStatus(), process.exitCode(),
+            QString::fromLocal8Bit(process.readAllStandardError()));
+        if (!outcome.succeeded())
+            return outcome;
+    }
+    return {Result::Applied, QString()};
 }
 
 #include "moc_PLChargeLimit.cpp"

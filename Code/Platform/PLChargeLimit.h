@@ -38,13 +38,15 @@ public:
     static Outcome outcomeOf(
         QProcess::ProcessError error, QProcess::ExitStatus status, int exitCode, const QString &errorOutput);
 
-    // Starts the helper; finished() reports its end. One at a time: a new
-    // request while one runs waits for it and then runs.
-    void apply(const QString &battery, int end, std::optional<int> start = std::nullopt);
+    // Starts the helper once for each battery, one after the other;
+    // finished() reports the first failure, or success once all are set. A
+    // request made while one runs replaces what is left of it.
+    void apply(const QStringList &batteries, int end, std::optional<int> start = std::nullopt);
     bool isBusy() const { return m_process != nullptr; }
-    // For the command line: runs the helper and waits for it, with the
-    // terminal at hand for pkexec's own password prompt.
-    static Outcome applyAndWait(const QString &battery, int end, std::optional<int> start = std::nullopt);
+    // For the command line: runs the helper for each battery and waits for
+    // it, with the terminal at hand for pkexec's own password prompt.
+    static Outcome applyAndWait(
+        const QStringList &batteries, int end, std::optional<int> start = std::nullopt);
 
 Q_SIGNALS:
     void finished(const PLChargeLimit::Outcome &outcome);
@@ -52,12 +54,14 @@ Q_SIGNALS:
 private:
     struct Request
     {
-        QString battery;
+        QStringList batteries; // those still to be set
         int end = 100;
         std::optional<int> start;
     };
     void startNext();
+    void processEnded(QProcess *process, QProcess::ProcessError error);
 
     QProcess *m_process = nullptr;
+    std::optional<Request> m_current;
     std::optional<Request> m_pending;
 };

@@ -127,8 +127,8 @@ PLBatteryFigures PLPowerSourceMapper::figures(
     f.chargeLimit = d.chargeControlEndThreshold;
     f.chargeLimitStart = d.chargeControlStartThreshold;
     f.chargeBehaviour = d.chargeBehaviour;
-    if (f.chargeLimit || f.chargeLimitStart || !f.chargeBehaviour.isEmpty())
-        f.chargeLimitBattery = d.name;
+    if (f.chargeLimit)
+        f.chargeLimitBatteries = QStringList {d.name};
 
     // Drivers disagree on the sign of the current; the status says which way it flows.
     std::optional<qint64> magnitude;
@@ -222,12 +222,13 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
         pick(pack.cycleCount, b.cycleCount, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.temperature, b.temperature, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.manufactureDate, b.manufactureDate, [](quint64 a, quint64 c) { return a < c; });
-        if (pack.chargeLimitBattery.isEmpty() && !b.chargeLimitBattery.isEmpty()) {
+        // One limit is shown (the first battery's); it is set on every battery that has one.
+        if (!pack.chargeLimit && !pack.chargeLimitStart && pack.chargeBehaviour.isEmpty()) {
             pack.chargeLimit = b.chargeLimit;
             pack.chargeLimitStart = b.chargeLimitStart;
             pack.chargeBehaviour = b.chargeBehaviour;
-            pack.chargeLimitBattery = b.chargeLimitBattery;
         }
+        pack.chargeLimitBatteries += b.chargeLimitBatteries;
         if (b.manufactureYear && (!pack.manufactureYear || *b.manufactureYear < *pack.manufactureYear)) {
             pack.manufactureYear = b.manufactureYear;
             pack.manufactureMonth = b.manufactureMonth;
@@ -344,8 +345,8 @@ QVariantMap PLPowerSourceMapper::batteryProperties(const PLBatteryFigures &b)
     put(Keys::registryChargeLimitStart, b.chargeLimitStart);
     if (!b.chargeBehaviour.isEmpty())
         p.insert(Keys::registryChargeBehaviour, b.chargeBehaviour);
-    if (!b.chargeLimitBattery.isEmpty())
-        p.insert(Keys::registryChargeLimitBattery, b.chargeLimitBattery);
+    if (!b.chargeLimitBatteries.isEmpty())
+        p.insert(Keys::registryChargeLimitBatteries, b.chargeLimitBatteries);
     return p;
 }
 

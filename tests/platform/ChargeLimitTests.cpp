@@ -1,6 +1,9 @@
 #include "PLChargeLimit.h"
+#include "PollUntil.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // How the app starts the privileged helper and what it tells the user when
@@ -66,6 +69,55 @@ TEST(ChargeLimit, PkexecStartsTheHelperBesideTheAppAndAStandInRunsAsTheUser)
     EXPECT_EQ(PLChargeLimit::program(), QStringLiteral("/tmp/recorder"));
     EXPECT_EQ(PLChargeLimit::arguments(QStringLiteral("BAT1"), 100, 0),
         (QStringList {QStringLiteral("BAT1"), QStringLiteral("100"), QStringLiteral("0")}));
+    qunsetenv("AMPORA_CHARGE_LIMIT_HELPER");
+}
+} // namespace
+
+namespace {
+// Every battery that has a limit gets it, one helper run each; the first
+// refusal ends the request and is what the user hears.
+TEST(ChargeLimit, EachBatteryInTurnAndTheFirstFailureIsReported)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString record = scratch.filePath(QStringLiteral("runs"));
+    const QString standIn = scratch.filePath(QStringLiteral("helper"));
+    {
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral(
+            "#!/bin/sh\necho \"$*\" >> '%1'\n"
+            "[ \"$1\" = BAT9 ] && { echo 'ampora-charge-limit: no power supply named BAT9' >&2; "
+            "exit 2; }\nexit 0\n")
+                         .arg(record)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("AMPORA_CHARGE_LIMIT_HELPER", standIn.toLocal8Bit());
+    PLChargeLimit limit;
+    QList<PLChargeLimit::Outcome> outcomes;
+    QObject::connect(&limit, &PLChargeLimit::finished, &limit,
+        [&outcomes](const PLChargeLimit::Outcome &outcome) { outcomes.append(outcome); });
+    const auto runs = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    limit.apply({QStringLiteral("BAT0"), QStringLiteral("BAT1")}, 80);
+    ASSERT_TRUE(pollUntil([&] { return !outcomes.isEmpty(); }));
+    EXPECT_EQ(runs(), QStringLiteral("BAT0 80\nBAT1 80\n"));
+    EXPECT_EQ(outcomes.size(), 1);
+    EXPECT_TRUE(outcomes[0].succeeded());
+
+    QFile::remove(record);
+    outcomes.clear();
+    limit.apply({QStringLiteral("BAT9"), QStringLiteral("BAT1")}, 100, 0);
+    ASSERT_TRUE(pollUntil([&] { return !outcomes.isEmpty() && !limit.isBusy(); }));
+    EXPECT_EQ(runs(), QStringLiteral("BAT9 100 0\n")) << "nothing more after a refusal";
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes[0].result, Result::NoSuchBattery);
+    EXPECT_EQ(outcomes[0].message,
+        QStringLiteral("The charge limit could not be set: no power supply named BAT9."));
     qunsetenv("AMPORA_CHARGE_LIMIT_HELPER");
 }
 } // namespace

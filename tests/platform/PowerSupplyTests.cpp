@@ -314,6 +314,27 @@ TEST(PowerSupplyMapping, TwoBatteriesAddUpToOnePack)
     EXPECT_EQ(both.value(Keys::registryVoltage).toLongLong(), 11600); // (11.4·1.2 + 12·0.6) / 1.8
 }
 
+// A laptop with two batteries (a ThinkPad with its external one) shows the
+// first battery's limit and sets it on both; one without a limit is left out.
+TEST(PowerSupplyMapping, TwoBatteriesShowOneChargeLimitAndSetItOnEach)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.addSupply(BAT1, secondBattery());
+    const QString end = QStringLiteral("charge_control_end_threshold");
+    fake.setAttribute(BAT1, end, QStringLiteral("80"));
+    QVariantMap p = registry(readOnce(fake));
+    EXPECT_EQ(p.value(Keys::registryChargeLimit).toLongLong(), 80);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitBatteries).toStringList(), QStringList {BAT1});
+
+    fake.setAttribute(BAT0, end, QStringLiteral("60"));
+    fake.setAttribute(BAT0, QStringLiteral("charge_control_start_threshold"), QStringLiteral("55"));
+    p = registry(readOnce(fake));
+    EXPECT_EQ(p.value(Keys::registryChargeLimit).toLongLong(), 60);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitStart).toLongLong(), 55);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitBatteries).toStringList(), (QStringList {BAT0, BAT1}));
+}
+
 TEST(PowerSupplyMapping, SuppliesThatAreNotPowerSources)
 {
     {
