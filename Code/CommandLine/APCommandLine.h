@@ -8,6 +8,7 @@
 // The command line of Ampora. Print-and-exit forms:
 //   --help, --version, --status [--json] [--verbose],
 //   --history day|week|month|year [--page N] [--json|--csv] [--verbose],
+//   --history charge [--span day|week] [--page N] [--json|--csv] [--verbose],
 //   --wear [--json|--csv] [--verbose],
 //   --status --waybar [--follow], --metrics [--store FILE],
 //   --charge-limit N|off
@@ -26,7 +27,8 @@ public:
         bool waybar = false; // --status as one line of JSON for a status bar
         bool follow = false; // --waybar: keep printing a line on every change
         QString storePath; // --metrics: the history store to read; none: the user's own
-        QString historyKind; // "day", "week", "month" or "year"
+        QString historyKind; // "day", "week", "month", "year" or "charge"
+        QString chargeSpan = QStringLiteral("day"); // --history charge: "day" or "week"
         int page = 0;
         int chargeLimit = 100; // --charge-limit: the end threshold in percent; 100 is off
         QString error;

@@ -21,6 +21,7 @@ class SimpleDateFormat;
 U_NAMESPACE_END
 
 class APChartPopoverViewController;
+class APChargePage;
 class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
@@ -90,6 +91,11 @@ public:
     APWearPage *wearPage() const { return m_wearPage; }
     bool isShowingWear() const;
     void showWear();
+    // The charge level over time, shown by the "Charge" segment; it pages
+    // back with the same buttons as the bars.
+    APChargePage *chargePage() const { return m_chargePage; }
+    bool isShowingCharge() const;
+    void showCharge();
 
     // Graph data source.
     int numberOfBarsInBarGraph(MWStackedBarGraph *graph) override;
@@ -158,4 +164,5 @@ private:
     MWPopover *m_chartPopover = nullptr; // owned by the window
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
     APWearPage *m_wearPage = nullptr; // a child of this controller
+    APChargePage *m_chargePage = nullptr; // a child of this controller
 };

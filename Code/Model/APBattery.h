@@ -1,6 +1,7 @@
 #pragma once
 
 #include "APBatteryDelegate.h"
+#include "APSystemBattery.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -115,6 +116,10 @@ public:
 
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
+    // Each system battery on its own, in the kernel's order: one entry on
+    // most laptops, none without a battery. The values above are theirs
+    // taken together.
+    const QList<APSystemBattery> &batteries() const { return m_batteries; }
 
     APBatteryDelegate *delegate() const { return m_delegate; }
     void setDelegate(APBatteryDelegate *delegate) { m_delegate = delegate; }
@@ -158,6 +163,7 @@ private:
     std::optional<int> m_chargeLimitStart;
     QString m_chargeBehaviour;
     QStringList m_chargeLimitBatteries;
+    QList<APSystemBattery> m_batteries;
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;
