@@ -301,3 +301,14 @@ int APSnapshotCalculator::pendingRequestCount() const
 {
     return m_queue->pendingCount();
 }
+
+bool APSnapshotCalculator::isStoreUpdating() const
+{
+    return m_store && m_store->isUpdating();
+}
+
+void APSnapshotCalculator::whenStoreUpdated(QObject *context, std::function<void()> handler) const
+{
+    if (m_store)
+        m_store->whenUpdated(context, std::move(handler));
+}
