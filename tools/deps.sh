@@ -21,6 +21,7 @@ test_packages=(
   waybar grim xwayland
   gnome-shell gnome-shell-extension-appindicator
   plasma-workspace plasma-desktop kwin-x11 kded5
+  libxml2-utils polkitd
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   openbox xfce4-panel xfconf lxqt-panel lxqt-themes gnome-icon-theme
   appstream desktop-file-utils bash-completion faketime

@@ -1,6 +1,8 @@
 #include "APCommandLine.h"
 
+#include "APBatteryCare.h"
 #include "APChargeHistory.h"
+#include "APChargeLimitCommand.h"
 #include "APHistoryCommand.h"
 #include "APHistoryPage.h"
 #include "APMetricsCommand.h"
@@ -96,7 +98,8 @@ QString APCommandLine::shortUsage(const QString &programName)
 {
     return QStringLiteral(
         "Usage: %1 [--status [--waybar [--follow]] | --history charge|day|week|month|year "
-        "[--span day|week] [--page N] | --wear | --metrics [--store FILE]] [--json | --csv] "
+        "[--span day|week] [--page N] | --wear | --metrics [--store FILE] | --charge-limit N|off] "
+        "[--json | --csv] "
         "[--verbose]\n"
         "Try \"%1 --help\" for more.\n")
         .arg(programName);
@@ -132,9 +135,12 @@ const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
             "with --status, --history or --wear: JSON instead of text"},
         {"--csv", "", false, {History, Wear}, "--csv",
             "with --history or --wear: comma-separated values\nfor spreadsheets instead of text"},
-        {"--verbose", "", false, {Status, History, Wear, Metrics}, "--verbose",
-            "with --status, --history, --wear or --metrics: also\nprint the log lines (otherwise only in the "
-            "system log)"},
+        {"--verbose", "", false, {Status, History, Wear, Metrics, ChargeLimit}, "--verbose",
+            "with --status, --history, --wear, --metrics or\n--charge-limit: also print the log lines "
+            "(otherwise\nonly in the system log)"},
+        {"--charge-limit", "off|N", true, {}, "--charge-limit N|off",
+            "stop charging the battery at N percent (50 to 100),\nor charge to full again with off; asks the "
+            "system\nfor permission, then exits"},
         {"--version", "", true, {}, "--version", "show the version and exit"},
         {"--help", "", true, {}, "--help", "show this text and exit"},
     };
@@ -167,7 +173,8 @@ QString APCommandLine::usage(const QString &programName)
                           "                             /sys/class/power_supply\n"
                           "\n"
                           "Exit status: 0 when all went well, 1 when the battery or the history could\n"
-                          "not be read, 2 for a command line that %1 does not understand.\n")
+                          "not be read or the charge limit not set, 2 for a command line that %1\n"
+                          "does not understand.\n")
         .arg(programName, options);
 }
 
@@ -284,6 +291,22 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
             if (!APHistoryPage::segmentNamed(*kind) && *kind != QLatin1String("charge"))
                 return fail(QStringLiteral("--history needs one of %1, not \"%2\"").arg(kinds, *kind));
             options.historyKind = *kind;
+        } else if (name == QLatin1String("--charge-limit")) {
+            if (!setCommand(Command::ChargeLimit))
+                return fail(QStringLiteral("--charge-limit cannot be used with another command"));
+            const std::optional<QString> value = takeValue();
+            bool ok = false;
+            const int percent = value ? value->toInt(&ok) : 0;
+            if (value && *value == QLatin1String("off"))
+                options.chargeLimit = APBatteryCare::kNoLimit;
+            else if (ok && percent >= APBatteryCare::kLowestLimit && percent <= APBatteryCare::kNoLimit)
+                options.chargeLimit = percent;
+            else
+                return fail(value
+                        ? QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off, "
+                                         "not \"%1\"")
+                              .arg(*value)
+                        : QStringLiteral("--charge-limit needs a percentage from 50 to 100 or off"));
         } else if (name == QLatin1String("--span")) {
             const QString spans = APChargeHistory::spanNames().join(QStringLiteral(" or "));
             const std::optional<QString> value = takeValue();
@@ -332,7 +355,9 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         options.command = Command::Version;
         return options;
     }
-    if (options.json && (options.command == Command::StartApp || options.command == Command::Metrics))
+    if (options.json
+        && (options.command == Command::StartApp || options.command == Command::Metrics
+            || options.command == Command::ChargeLimit))
         return fail(QStringLiteral("--json goes with --status, --history or --wear"));
     if (options.waybar && options.command != Command::Status)
         return fail(QStringLiteral("--waybar goes with --status"));
@@ -386,6 +411,9 @@ std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, 
     case Command::Metrics:
         showLog(options.verbose);
         return APMetricsCommand::run(options, out, err);
+    case Command::ChargeLimit:
+        showLog(options.verbose);
+        return APChargeLimitCommand::run(options, out, err);
     }
     return exitFailure;
 }

@@ -10,7 +10,8 @@
 //   --history day|week|month|year [--page N] [--json|--csv] [--verbose],
 //   --history charge [--span day|week] [--page N] [--json|--csv] [--verbose],
 //   --wear [--json|--csv] [--verbose],
-//   --status --waybar [--follow], --metrics [--store FILE]
+//   --status --waybar [--follow], --metrics [--store FILE],
+//   --charge-limit N|off
 // No option (or only the display options Qt itself understands) starts the
 // app; anything else is an error that never gets as far as the app.
 class APCommandLine
@@ -18,7 +19,7 @@ class APCommandLine
 public:
     struct Options
     {
-        enum class Command { StartApp, Help, Version, Status, History, Wear, Metrics, Invalid };
+        enum class Command { StartApp, Help, Version, Status, History, Wear, Metrics, ChargeLimit, Invalid };
         Command command = Command::StartApp;
         bool json = false;
         bool csv = false;
@@ -29,6 +30,7 @@ public:
         QString historyKind; // "day", "week", "month", "year" or "charge"
         QString chargeSpan = QStringLiteral("day"); // --history charge: "day" or "week"
         int page = 0;
+        int chargeLimit = 100; // --charge-limit: the end threshold in percent; 100 is off
         QString error;
         // The name the program was called by ("ampora" from the package,
         // "Ampora" inside the bundle), for messages and the usage.

@@ -134,6 +134,13 @@ QJsonObject APStatusCommand::statusObject(
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
     o.insert(QStringLiteral("batteries"), installed ? batteriesArray(battery->batteries()) : QJsonArray());
+    // The firmware's charge limit, percent; null where the battery has none.
+    o.insert(QStringLiteral("chargeLimit"),
+        integer(Keys::registryChargeLimit, battery->chargeLimit().value_or(0)));
+    o.insert(QStringLiteral("chargeLimitStart"),
+        integer(Keys::registryChargeLimitStart, battery->chargeLimitStart().value_or(0)));
+    o.insert(
+        QStringLiteral("chargeBehaviour"), installed ? textOrNull(battery->chargeBehaviour()) : QJsonValue());
     return o;
 }
 

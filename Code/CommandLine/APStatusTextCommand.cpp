@@ -1,6 +1,7 @@
 #include "APStatusTextCommand.h"
 
 #include "APBattery.h"
+#include "APBatteryCare.h"
 #include "APCommandLineFormat.h"
 #include "APKnownProperties.h"
 #include "APMenuBarTitleText.h"
@@ -105,7 +106,7 @@ QString APStatusTextCommand::statusText(
                   Format::number(battery->temperatureFahrenheit(), 1))
         : kUnknown;
 
-    const QList<std::pair<QString, QString>> rows = {
+    QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Charge"),
             battery->hasChargeLevel() ? Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')
                                       : kUnknown},
@@ -139,6 +140,9 @@ QString APStatusTextCommand::statusText(
         {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
         {QStringLiteral("Panel text"), titleText},
     };
+    // Only where the battery has a limit to tell of.
+    if (const QString care = APBatteryCare::statusText(*battery); !care.isNull())
+        rows.insert(2, {QStringLiteral("Battery care"), care});
     // Several batteries: a line for each on its own, under its kernel name.
     QList<std::pair<QString, QString>> allRows = rows;
     if (battery->batteries().size() > 1)

@@ -2,6 +2,7 @@
 
 #include "APBattery.h"
 #include "APBatteryNotifications.h"
+#include "APChargeLimitKeeper.h"
 #include "APMainWindowController.h"
 #include "APMenuBarTitle.h"
 #include "APModuleListViewController.h"
@@ -21,6 +22,7 @@
 #include "MWViewController.h"
 #include "PLAppearance.h"
 #include "PLBundle.h"
+#include "PLChargeLimit.h"
 #include "PLDesktopNotifications.h"
 #include "PLLogCategories.h"
 #include "PLPowerSources.h"
@@ -145,6 +147,10 @@ void APAppDelegate::makeLongLivedObjects()
     m_batteryNotifications = std::make_unique<APBatteryNotifications>(
         m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_sleepWake.get());
     publish(m_batteryNotifications.get());
+    m_chargeLimit = std::make_unique<PLChargeLimit>();
+    m_chargeLimitKeeper = std::make_unique<APChargeLimitKeeper>(
+        m_battery.get(), m_preferences.get(), m_userNotificationCenter.get(), m_chargeLimit.get());
+    publish(m_chargeLimitKeeper.get());
 
     MWCore::WelcomeRecord record;
     record.wasShown = [preferences] { return preferences->welcomeWindowShown(); };
@@ -171,6 +177,7 @@ void APAppDelegate::applicationDidFinishLaunching()
     m_snapshotRecorder->start();
     MWNWindowStack::installIn(m_userNotificationCenter.get());
     m_batteryNotifications->start();
+    m_chargeLimitKeeper->applyAtStart();
     makeStatusItemIfNeeded();
     updateStatusItem();
     watchTimeZone();

@@ -10,6 +10,8 @@
 
 class APBattery;
 class APBatteryNotifications;
+class APChargeLimitKeeper;
+class PLChargeLimit;
 class APMainWindowController;
 class APSnapshotRecorder;
 class APSnapshotStore;
@@ -126,6 +128,8 @@ private:
     std::unique_ptr<APBattery> m_battery;
     std::unique_ptr<MWUserNotificationCenter> m_userNotificationCenter;
     std::unique_ptr<APBatteryNotifications> m_batteryNotifications;
+    std::unique_ptr<PLChargeLimit> m_chargeLimit;
+    std::unique_ptr<APChargeLimitKeeper> m_chargeLimitKeeper;
     std::unique_ptr<MWCore> m_core;
     // Its saves are written out when it goes, after every reader and
     // writer below.

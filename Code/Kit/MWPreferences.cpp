@@ -599,6 +599,51 @@ void MWPreferences::setBatteryFullVoltage(const QString &battery, qint64 microVo
     synchronize();
 }
 
+namespace {
+const QString kChargeLimitKey = QStringLiteral("ChargeLimit");
+const QString kChargeLimitAtLoginKey = QStringLiteral("ChargeLimitApplyAtLogin");
+constexpr int kLowestChargeLimit = 50;
+constexpr int kHighestChargeLimit = 100;
+} // namespace
+
+std::optional<int> MWPreferences::chargeLimit() const
+{
+    if (!m_settings->contains(kChargeLimitKey))
+        return std::nullopt;
+    bool ok = false;
+    const int value = m_settings->value(kChargeLimitKey).toInt(&ok);
+    if (!ok || value < kLowestChargeLimit || value > kHighestChargeLimit) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Ignoring %1=%2: not a percentage from 50 to 100")
+                   .arg(kChargeLimitKey, m_settings->value(kChargeLimitKey).toString());
+        return std::nullopt;
+    }
+    return value;
+}
+
+void MWPreferences::setChargeLimit(int percent)
+{
+    if (m_access == Access::ReadOnly)
+        return;
+    m_settings->setValue(kChargeLimitKey, std::clamp(percent, kLowestChargeLimit, kHighestChargeLimit));
+    synchronize();
+    Q_EMIT chargeLimitChanged();
+}
+
+bool MWPreferences::chargeLimitAppliedAtLogin() const
+{
+    return boolFromVariant(m_settings->value(kChargeLimitAtLoginKey)).value_or(false);
+}
+
+void MWPreferences::setChargeLimitAppliedAtLogin(bool on)
+{
+    if (m_access == Access::ReadOnly)
+        return;
+    m_settings->setValue(kChargeLimitAtLoginKey, on);
+    synchronize();
+    Q_EMIT chargeLimitChanged();
+}
+
 void MWPreferences::storeValue(const QString &key, const QVariant &value)
 {
     m_settings->remove(key);

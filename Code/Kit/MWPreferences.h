@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -111,6 +112,16 @@ public:
     QHash<QString, qint64> batteryFullVoltages() const;
     void setBatteryFullVoltage(const QString &battery, qint64 microVolts);
 
+    // "ChargeLimit": the battery's charge limit the user chose, percent
+    // (50…100, 100 is off); none until one is chosen. Values outside that
+    // range are ignored with a log line.
+    std::optional<int> chargeLimit() const;
+    void setChargeLimit(int percent);
+    // "ChargeLimitApplyAtLogin": set the chosen limit again at every start,
+    // for firmware that forgets it.
+    bool chargeLimitAppliedAtLogin() const;
+    void setChargeLimitAppliedAtLogin(bool on);
+
     // Property name → settings key, e.g. "isDocked" → "IsDocked".
     const QMap<QString, QString> &propertyMap() const { return m_propertyMap; }
 
@@ -130,6 +141,8 @@ Q_SIGNALS:
     void usePercentagesChanged();
     void redIconChanged();
     void welcomeWindowShownChanged();
+    // The chosen charge limit or its "apply at login" changed.
+    void chargeLimitChanged();
 
 private:
     void setupDefaults(const QVariantMap &defaults);

@@ -116,6 +116,14 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
         m_temperatureFahrenheit = 0;
     }
 
+    const auto percent = [&d](const QString &key) {
+        return d.contains(key) ? std::optional<int>(int(integerValue(d, key))) : std::nullopt;
+    };
+    m_chargeLimit = percent(Keys::registryChargeLimit);
+    m_chargeLimitStart = percent(Keys::registryChargeLimitStart);
+    m_chargeBehaviour = d.value(Keys::registryChargeBehaviour).toString();
+    m_chargeLimitBatteries = d.value(Keys::registryChargeLimitBatteries).toStringList();
+
     m_manufactureDate = manufactureDateFromInteger(unsignedValue(d, Keys::registryManufactureDate));
     m_ageTimeString = timeStringFromDate(m_manufactureDate);
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -101,6 +102,19 @@ public:
     // The system's short health text of the first power source; null when none.
     QString osxHealth() const { return m_osxHealth; }
     void setOsxHealth(const QString &value) { m_osxHealth = value; }
+    // The firmware's charge limit: the end threshold in percent (100 is no
+    // limit), none when the battery has no such setting.
+    std::optional<int> chargeLimit() const { return m_chargeLimit; }
+    // Where charging starts again below the limit; none without one.
+    std::optional<int> chargeLimitStart() const { return m_chargeLimitStart; }
+    // The kernel's charge behaviour ("auto", "inhibit-charge", …); null when none.
+    QString chargeBehaviour() const { return m_chargeBehaviour; }
+    // The kernel's names of the batteries whose limit can be set ("BAT0",
+    // "BAT1"); empty when none.
+    QStringList chargeLimitBatteries() const { return m_chargeLimitBatteries; }
+    // True while a limit below 100 % holds the charge back.
+    bool limitsCharge() const { return m_chargeLimit && *m_chargeLimit > 0 && *m_chargeLimit < 100; }
+
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
     // Each system battery on its own, in the kernel's order: one entry on
@@ -146,6 +160,10 @@ private:
     qint64 m_voltage = 0;
     QString m_osxHealth;
     QVariantMap m_batteryInfoDict;
+    std::optional<int> m_chargeLimit;
+    std::optional<int> m_chargeLimitStart;
+    QString m_chargeBehaviour;
+    QStringList m_chargeLimitBatteries;
     QList<APSystemBattery> m_batteries;
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;

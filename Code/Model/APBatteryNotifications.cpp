@@ -139,7 +139,11 @@ void APBatteryNotifications::check()
     // charging at 100 %, often before the percentage reaches 100. A charge
     // seen to run up to that point is still news; a battery that was already
     // full when we started watching is not.
-    const bool chargeJustFinished = !charging && connected && m_sawCharging && model->isFullyCharged();
+    // Under a charge limit the firmware stops at the limit and says "Not
+    // charging": that is this battery's full.
+    const bool chargeJustFinished = !charging && connected && m_sawCharging
+        && (model->isFullyCharged()
+            || reachedChargeLimit(percentFromChargeLevel(model->chargeLevel()), false));
     if (charging)
         m_sawCharging = true;
     else if (!connected)
@@ -255,7 +259,8 @@ void APBatteryNotifications::checkChargingNotifications()
     const QVariantMap section = notificationPreferencesForType(kChargingSection);
     APBattery *model = m_battery;
     const double level = percentFromChargeLevel(model->chargeLevel());
-    if (isOn(section, QStringLiteral("fully-charged-enabled")) && (level >= 100 || model->isFullyCharged())) {
+    if (isOn(section, QStringLiteral("fully-charged-enabled"))
+        && (level >= 100 || model->isFullyCharged() || reachedChargeLimit(level, model->isCharging()))) {
         showFullyChargedNotificationIfNeeded();
         return;
     }
@@ -270,7 +275,10 @@ void APBatteryNotifications::showFullyChargedNotificationIfNeeded()
 {
     checkNotificationNeededForNotification(APNotificationKindFullyCharged, [this] {
         qCDebug(lcNotifications).noquote() << QStringLiteral("Showing fully charged notification");
-        showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."), QString(),
+        showNotificationWithTitle(QStringLiteral("Your battery is now fully charged."),
+            m_battery->limitsCharge()
+                ? QStringLiteral("Charging stops at the %1% limit.").arg(*m_battery->chargeLimit())
+                : QString(),
             QStringLiteral("battery-full-charged"));
     });
 }
@@ -283,6 +291,16 @@ void APBatteryNotifications::showChargingLevelNotificationWithLevelIfNeeded(doub
             QStringLiteral("Your battery has reached %1%").arg(qint64(std::trunc(level))), QString(),
             QStringLiteral("battery-good-charging"));
     });
+}
+
+bool APBatteryNotifications::reachedChargeLimit(double level, bool charging) const
+{
+    if (!m_battery->limitsCharge())
+        return false;
+    // Firmware stops a point short of the limit now and then; once it has
+    // stopped, that is as full as the battery gets.
+    const double limit = double(*m_battery->chargeLimit());
+    return level >= (charging ? limit : limit - kChargeLimitSlack);
 }
 
 QVariantMap APBatteryNotifications::notificationPreferencesForType(const QString &type) const

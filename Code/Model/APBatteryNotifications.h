@@ -75,6 +75,10 @@ public:
     // Takes back the low-battery and battery-level notifications still on
     // screen: on external power their reason has ended.
     void withdrawWarnings();
+    // Whether the charge (percent) has reached the battery's charge limit,
+    // when it has one below 100 %.
+    bool reachedChargeLimit(double level, bool charging) const;
+    static constexpr double kChargeLimitSlack = 1;
 
     // One section ("Battery", "Charging") of the notification settings;
     // empty when there is none.

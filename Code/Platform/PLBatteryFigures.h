@@ -36,6 +36,14 @@ struct PLBatteryFigures
     double chargeRate = 0;
     bool hasChargeRate = false;
     std::optional<qint64> timeToFullNow;
+    // The firmware's charge limit (percent), of the first battery that has
+    // one, and every battery whose limit can be set, as the kernel names them.
+    std::optional<qint64> chargeLimit, chargeLimitStart;
+    QString chargeBehaviour;
+    QStringList chargeLimitBatteries;
+
+    // A limit below 100 % holds the charge back; 100 % is none.
+    bool limitsCharge() const { return chargeLimit && *chargeLimit > 0 && *chargeLimit < 100; }
 
     bool isCharging() const { return status == QLatin1String("Charging"); }
     bool isFull() const { return status == QLatin1String("Full"); }

@@ -64,6 +64,11 @@ QString PLBundle::helperExecutablePath(const QString &prefix)
     return below(prefix, kLibexecDir, QLatin1String("ampora-helper"));
 }
 
+QString PLBundle::chargeLimitExecutablePath(const QString &prefix)
+{
+    return below(prefix, kLibexecDir, QLatin1String("ampora-charge-limit"));
+}
+
 QString PLBundle::helperExecutablePath()
 {
     return helperExecutablePath(runningPrefix());

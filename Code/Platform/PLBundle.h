@@ -32,6 +32,8 @@ public:
     static QString helperExecutablePath(const QString &prefix);
     // The helper of the tree the running program belongs to.
     static QString helperExecutablePath();
+    // The privileged charge limit setter below `prefix`.
+    static QString chargeLimitExecutablePath(const QString &prefix);
 
     // share/ampora, or $AMPORA_RESOURCES_DIR when that is set (tests).
     static QString resourcesDirectory();

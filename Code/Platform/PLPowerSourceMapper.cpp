@@ -124,6 +124,11 @@ PLBatteryFigures PLPowerSourceMapper::figures(
     f.manufactureYear = d.manufactureYear;
     if (d.manufactureYear)
         f.manufactureMonth = d.manufactureMonth;
+    f.chargeLimit = d.chargeControlEndThreshold;
+    f.chargeLimitStart = d.chargeControlStartThreshold;
+    f.chargeBehaviour = d.chargeBehaviour;
+    if (f.chargeLimit)
+        f.chargeLimitBatteries = QStringList {d.name};
 
     // Drivers disagree on the sign of the current; the status says which way it flows.
     std::optional<qint64> magnitude;
@@ -154,9 +159,13 @@ PLBatteryFigures PLPowerSourceMapper::figures(
         f.hasChargeLeft = true;
     }
     if (!onBattery && f.isCharging()) {
-        f.timeToFullNow = d.timeToFullNow;
+        // Under a limit the charge stops there: the driver's own figure
+        // counts to 100 %, so it gives way to ours.
+        if (!f.limitsCharge())
+            f.timeToFullNow = d.timeToFullNow;
         if (f.currentCapacity && f.maxCapacity) {
-            f.chargeToFull = double(std::max<qint64>(0, *f.maxCapacity - *f.currentCapacity));
+            const qint64 target = f.limitsCharge() ? *f.maxCapacity * *f.chargeLimit / 100 : *f.maxCapacity;
+            f.chargeToFull = double(std::max<qint64>(0, target - *f.currentCapacity));
             f.hasChargeToFull = true;
         }
         if (energyBased && d.powerNow && conversionVolts && *conversionVolts > 0) {
@@ -213,6 +222,13 @@ PLBatteryFigures PLPowerSourceMapper::combine(const QList<PLBatteryFigures> &bat
         pick(pack.cycleCount, b.cycleCount, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.temperature, b.temperature, [](qint64 a, qint64 c) { return a > c; });
         pick(pack.manufactureDate, b.manufactureDate, [](quint64 a, quint64 c) { return a < c; });
+        // One limit is shown (the first battery's); it is set on every battery that has one.
+        if (!pack.chargeLimit && !pack.chargeLimitStart && pack.chargeBehaviour.isEmpty()) {
+            pack.chargeLimit = b.chargeLimit;
+            pack.chargeLimitStart = b.chargeLimitStart;
+            pack.chargeBehaviour = b.chargeBehaviour;
+        }
+        pack.chargeLimitBatteries += b.chargeLimitBatteries;
         if (b.manufactureYear && (!pack.manufactureYear || *b.manufactureYear < *pack.manufactureYear)) {
             pack.manufactureYear = b.manufactureYear;
             pack.manufactureMonth = b.manufactureMonth;
@@ -325,6 +341,12 @@ QVariantMap PLPowerSourceMapper::batteryProperties(const PLBatteryFigures &b)
         p.insert(Keys::registryManufactureYear, *b.manufactureYear);
         put(Keys::registryManufactureMonth, b.manufactureMonth);
     }
+    put(Keys::registryChargeLimit, b.chargeLimit);
+    put(Keys::registryChargeLimitStart, b.chargeLimitStart);
+    if (!b.chargeBehaviour.isEmpty())
+        p.insert(Keys::registryChargeBehaviour, b.chargeBehaviour);
+    if (!b.chargeLimitBatteries.isEmpty())
+        p.insert(Keys::registryChargeLimitBatteries, b.chargeLimitBatteries);
     return p;
 }
 

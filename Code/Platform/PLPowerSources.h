@@ -38,6 +38,13 @@ inline const QString registryManufactureMonth = QStringLiteral("ManufactureMonth
 inline const QString registryVoltage = QStringLiteral("Voltage");
 inline const QString registryAmperage = QStringLiteral("Amperage");
 inline const QString registryInstantAmperage = QStringLiteral("InstantAmperage");
+// Only where the firmware has a charge limit: the end and start thresholds
+// (percent), the selected charge behaviour and the kernel names of the
+// batteries whose limit can be set.
+inline const QString registryChargeLimit = QStringLiteral("ChargeLimit");
+inline const QString registryChargeLimitStart = QStringLiteral("ChargeLimitStart");
+inline const QString registryChargeBehaviour = QStringLiteral("ChargeBehaviour");
+inline const QString registryChargeLimitBatteries = QStringLiteral("ChargeLimitBatteries");
 } // namespace PLPowerSourceKeys
 
 // One look at the computer's power sources, taken at one moment.

@@ -29,6 +29,11 @@ struct PLPowerSupplyDevice
     std::optional<qint64> manufactureYear, manufactureMonth, manufactureDay;
     // The charge at which charging stops (percent), where the firmware has a limit.
     std::optional<qint64> chargeControlEndThreshold;
+    // The charge below which charging starts again, where the firmware has one.
+    std::optional<qint64> chargeControlStartThreshold;
+    // The selected word of charge_behaviour ("auto", "inhibit-charge",
+    // "force-discharge"); empty when absent or unreadable.
+    QString chargeBehaviour;
     std::optional<qint64> timeToFullNow; // seconds, the driver's own figure
 
     bool operator==(const PLPowerSupplyDevice &) const = default;

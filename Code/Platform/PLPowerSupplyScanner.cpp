@@ -1,5 +1,8 @@
 #include "PLPowerSupplyScanner.h"
 
+#include "PLLogCategories.h"
+
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
 #include <dirent.h>
@@ -44,7 +47,10 @@ const PLPowerSupplyScanner::Attribute kBatteryAttributes[] = {
     {"manufacture_year", 1980, 2107, &D::manufactureYear, false},
     {"manufacture_month", 1, 12, &D::manufactureMonth, false},
     {"manufacture_day", 1, 31, &D::manufactureDay, false},
-    {"charge_control_end_threshold", 0, 100, &D::chargeControlEndThreshold, false},
+    // The limits change only when someone sets them, but then the change
+    // should show within a tick, not at the next full scan.
+    {"charge_control_end_threshold", 0, 100, &D::chargeControlEndThreshold, true},
+    {"charge_control_start_threshold", 0, 100, &D::chargeControlStartThreshold, true},
     {"time_to_full_now", 1, 7 * 86400, &D::timeToFullNow, true},
 };
 const PLPowerSupplyScanner::Attribute kOnline = {"online", 0, 16, &D::online, true};
@@ -174,7 +180,29 @@ PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &na
     d.technology = m_reader.text(entry.folder, "technology");
     for (const Attribute &a : kBatteryAttributes)
         keep(a);
+    d.chargeBehaviour = chargeBehaviourOf(entry.folder);
     return entry;
+}
+
+QString PLPowerSupplyScanner::chargeBehaviourOf(const QByteArray &folder)
+{
+    // "auto [inhibit-charge] force-discharge": the choices, the one in
+    // force in brackets.
+    const QString text = m_reader.text(folder, "charge_behaviour");
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression selected(QStringLiteral("(?:^|\\s)\\[([a-z-]+)\\](?:\\s|$)"));
+    const QRegularExpressionMatch match = selected.match(text);
+    if (match.hasMatch())
+        return match.captured(1);
+    const QString path = QString::fromLocal8Bit(folder.mid(folder.lastIndexOf('/') + 1));
+    if (m_loggedBehaviour.contains(path))
+        return {};
+    m_loggedBehaviour.insert(path);
+    qCWarning(lcBattery).noquote() << QStringLiteral(
+        "Ignoring %1/charge_behaviour: no choice in brackets in \"%2\"")
+                                          .arg(path, PLSysfsAttributeReader::escaped(text.toUtf8()));
+    return {};
 }
 
 void PLPowerSupplyScanner::readMoving(Entry &entry)

@@ -4,6 +4,7 @@
 #include "PLSysfsAttributeReader.h"
 
 #include <QList>
+#include <QSet>
 #include <vector>
 
 // Lists the supplies of a power_supply folder and reads the attributes the
@@ -51,6 +52,7 @@ private:
     };
 
     Entry readEntry(const QByteArray &name);
+    QString chargeBehaviourOf(const QByteArray &folder);
     void readMoving(Entry &entry);
     void readCurrent(Entry &entry);
 
@@ -58,4 +60,5 @@ private:
     PLSysfsAttributeReader m_reader;
     std::vector<Entry> m_entries;
     bool m_scanned = false;
+    QSet<QString> m_loggedBehaviour; // supplies whose charge_behaviour was logged as unusable
 };

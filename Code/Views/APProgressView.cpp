@@ -74,12 +74,29 @@ void APProgressView::setDoubleValue(double value)
 {
     const int before = percentOf(m_doubleValue);
     m_doubleValue = value;
-    setAccessibleDescription(QStringLiteral("%1%").arg(percentOf(value)));
+    describe();
     if (QAccessible::isActive() && percentOf(value) != before) {
         QAccessibleValueChangeEvent event(this, percentOf(value));
         QAccessible::updateAccessibility(&event);
     }
     update();
+}
+
+void APProgressView::setMarker(std::optional<double> fraction)
+{
+    if (fraction == m_marker)
+        return;
+    m_marker = fraction;
+    describe();
+    update();
+}
+
+void APProgressView::describe()
+{
+    QString text = QStringLiteral("%1%").arg(percentOf(m_doubleValue));
+    if (m_marker)
+        text += QStringLiteral(", charge limit %1%").arg(percentOf(*m_marker));
+    setAccessibleDescription(text);
 }
 
 void APProgressView::setFillColor(const QColor &color)
@@ -131,6 +148,15 @@ void APProgressView::draw(QPainter &painter, const QRectF &bounds) const
                 QRectF(bounds.x(), bounds.y(), bounds.width() * m_doubleValue, bounds.height()), r, r);
             painter.fillPath(bar, *color);
         }
+    }
+    if (m_marker && *m_marker > 0 && *m_marker < 1) {
+        // A notch the height of the track, in the text colour so that it
+        // shows on the bar and on the track alike, in light and dark.
+        const double x = std::round(bounds.x() + bounds.width() * *m_marker);
+        const QColor ink = mw_isDark(this) ? QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.9f)
+                                           : QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f);
+        painter.setClipping(false);
+        painter.fillRect(QRectF(x - 1, bounds.y(), 2, bounds.height()), ink);
     }
     painter.restore();
 }

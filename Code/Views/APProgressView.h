@@ -28,6 +28,10 @@ public:
     const std::optional<FillColors> &fillColors() const { return m_fillColors; }
     void setFillColors(const std::optional<FillColors> &colors);
 
+    // A mark across the track at this fraction (the charge limit), or none.
+    std::optional<double> marker() const { return m_marker; }
+    void setMarker(std::optional<double> fraction);
+
     // The bar's colour now, or none.
     std::optional<QColor> currentFillColor() const;
     QColor trackColor() const;
@@ -39,7 +43,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void describe();
+
     double m_doubleValue = 0;
+    std::optional<double> m_marker;
     QColor m_fillColor;
     std::optional<FillColors> m_fillColors;
 };

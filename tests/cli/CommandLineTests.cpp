@@ -316,7 +316,12 @@ TEST(CommandLine, StatusSaysUnknownWhereTheBatteryDoesNotTell)
 
         const Outcome json = runAmpora({QStringLiteral("--status"), QStringLiteral("--json")});
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        EXPECT_EQ(object.size(), 23) << "no key is ever dropped";
+        EXPECT_EQ(object.size(), 26) << "no key is ever dropped";
+        // A battery whose firmware has no charge limit.
+        for (const char *key : {"chargeLimit", "chargeLimitStart", "chargeBehaviour"})
+            EXPECT_TRUE(object.value(QLatin1String(key)).isNull()) << key;
+        EXPECT_EQ(
+            valueOfRow(text.out, QStringLiteral("Battery care")), QStringLiteral("<no row Battery care>"));
         for (const QString &key : c.nullKeys) {
             EXPECT_TRUE(object.contains(key)) << qPrintable(key);
             EXPECT_TRUE(object.value(key).isNull()) << qPrintable(key);

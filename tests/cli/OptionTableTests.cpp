@@ -29,9 +29,11 @@ std::string sorted(QStringList list)
 std::string longOptionsIn(const QString &text, const QString &dashes)
 {
     QStringList names;
-    const QRegularExpression pattern(QRegularExpression::escape(dashes) + QStringLiteral("([a-z][a-z-]*)"));
+    // The manual spells the hyphens inside a name as \- too.
+    const QRegularExpression pattern(
+        QRegularExpression::escape(dashes) + QStringLiteral("([a-z](?:[a-z]|\\\\?-)*)"));
     for (auto it = pattern.globalMatch(text); it.hasNext();)
-        names << QStringLiteral("--") + it.next().captured(1);
+        names << QStringLiteral("--") + it.next().captured(1).remove(QLatin1Char('\\'));
     return sorted(names);
 }
 

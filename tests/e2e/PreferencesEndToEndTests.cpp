@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -145,6 +146,49 @@ TEST_F(PreferencesEndToEnd, TheGeneralPaneSwitchesLoginStartAndThePanelText)
         pollUntil([&] { return changedArea(withText, session->grab(), session->panelArea()).isNull(); },
             PanelSession::patienceMs))
         << "the text is not back as it was";
+}
+
+// The limit chosen in the General pane goes to the privileged helper; here
+// a stand-in that records what it was asked to set.
+TEST_F(PreferencesEndToEnd, TheChargeLimitChosenInTheGeneralPaneReachesTheHelper)
+{
+    power.setAttribute(
+        QStringLiteral("BAT0"), QStringLiteral("charge_control_end_threshold"), QStringLiteral("100"));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString record = scratch.filePath(QStringLiteral("arguments"));
+    const QString standIn = scratch.filePath(QStringLiteral("charge-limit"));
+    {
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Written whole, then put in place, so that the test never reads half.
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.new' && mv '%1.new' '%1'\n")
+                         .arg(record)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    environment << QStringLiteral("AMPORA_CHARGE_LIMIT_HELPER=") + standIn;
+    startApp();
+    const QRect icon = session->waitForIcon(empty);
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    ASSERT_TRUE(openPreferences(icon));
+
+    // Qt names a combo box after its current item, "Off" for no limit; its
+    // caption labels it.
+    const QString limit = QStringLiteral("Off");
+    ASSERT_TRUE(session->waitForAccessible(limit, QStringLiteral("combo box")))
+        << session->accessibleTree().toStdString();
+    // A click gives the box the focus (and may open its list); typing picks
+    // the item that starts so, Return takes it.
+    ASSERT_TRUE(session->clickAccessible(limit, QStringLiteral("combo box")));
+    keys({QStringLiteral("8"), QStringLiteral("Return")});
+    const auto recorded = [&record] {
+        QFile arguments(record);
+        return arguments.open(QIODevice::ReadOnly) ? QString::fromUtf8(arguments.readAll()) : QString();
+    };
+    ASSERT_EVENTUALLY_TRUE(recorded() == QLatin1String("BAT0\n80\n"), PanelSession::patienceMs)
+        << "the helper was asked for: " << recorded().toStdString();
+    EXPECT_EQ(savedSetting(QStringLiteral("ChargeLimit")).toInt(), 80);
 }
 
 TEST_F(PreferencesEndToEnd, TheLowBatteryLevelIsSavedAndKeptAfterARestart)

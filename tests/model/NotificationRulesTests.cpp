@@ -97,6 +97,9 @@ protected:
     void makeRules(int percent, Power power)
     {
         supply.addLaptop(false);
+        if (chargeLimit)
+            supply.setAttribute(QStringLiteral("BAT0"), QStringLiteral("charge_control_end_threshold"),
+                QString::number(*chargeLimit));
         setPower(percent, power, false);
         battery = std::make_unique<APBattery>(std::make_unique<PLSysfsPowerSources>(supply.root(), nullptr));
         rules = makeRulesOver(battery.get());
@@ -174,6 +177,8 @@ protected:
     FakePowerSupply supply;
     std::unique_ptr<APBattery> battery;
     std::unique_ptr<APBatteryNotifications> rules;
+    // The firmware's charge limit, percent, for batteries that have one.
+    std::optional<int> chargeLimit;
 };
 
 struct Story
@@ -181,6 +186,7 @@ struct Story
     const char *name;
     Settings settings;
     std::vector<Step> steps;
+    std::optional<int> chargeLimit = std::nullopt;
 };
 
 void PrintTo(const Story &story, std::ostream *os)
@@ -195,10 +201,27 @@ class NotificationRulesStory : public NotificationRulesTest, public ::testing::W
 TEST_P(NotificationRulesStory, ShowsWhatTheLadderAndFilterAllow)
 {
     useSettings(GetParam().settings);
+    chargeLimit = GetParam().chargeLimit;
     runSteps(GetParam().steps);
 }
 
+const Shown kFullAtLimit80 {kFullyChargedText, QStringLiteral("Charging stops at the 80% limit.")};
+
 const Story kStories[] = {
+    // Under a charge limit the battery is as full as it gets at the limit.
+    {"FullyChargedAtTheChargeLimit", {.full = 1},
+        {{75, Power::Charging, std::nullopt}, {80, Power::Charging, kFullAtLimit80},
+            {80, Power::NotCharging, std::nullopt}},
+        80},
+    {"FirmwareStoppingAPointShortOfTheLimitIsFull", {.full = 1},
+        {{75, Power::Charging, std::nullopt}, {79, Power::NotCharging, kFullAtLimit80}}, 80},
+    {"HeldBackBelowTheLimitIsNotFull", {.full = 1},
+        {{60, Power::Charging, std::nullopt}, {70, Power::NotCharging, std::nullopt},
+            {70, Power::Charging, std::nullopt}},
+        80},
+    {"NoLimitAt100MeansFullAtFull", {.full = 1},
+        {{80, Power::Charging, std::nullopt}, {99, Power::Charging, std::nullopt}, {100, Power::Full, kFull}},
+        100},
     // A start below the chosen level of 20 % alerts at once.
     {"LowAtExactlyFiveShownOnce", {.low = 1, .level = 1, .reminder = 1},
         {{6, Power::Battery, level(6, 5)}, {5, Power::Battery, kLow}, {5, Power::Battery, std::nullopt},

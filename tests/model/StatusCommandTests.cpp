@@ -71,6 +71,9 @@ QStringList allKeys()
         QStringLiteral("osxHealth"),
         QStringLiteral("title"),
         QStringLiteral("titleIsRed"),
+        QStringLiteral("chargeLimit"),
+        QStringLiteral("chargeLimitStart"),
+        QStringLiteral("chargeBehaviour"),
         QStringLiteral("batteries"),
     };
     keys.sort();

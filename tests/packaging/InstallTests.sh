@@ -25,6 +25,8 @@ for file in \
     usr/libexec/ampora/ampora-app \
     usr/libexec/ampora/ampora-commands \
     usr/libexec/ampora/ampora-helper \
+    usr/libexec/ampora/ampora-charge-limit \
+    usr/share/polkit-1/actions/org.ampora.Ampora.charge-limit.policy \
     usr/share/ampora/icon-statusitem.svg \
     usr/share/ampora/Sounds/Submarine.oga \
     usr/share/doc/ampora/UserGuide.html \
@@ -41,6 +43,12 @@ for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x${size}/apps/org.ampora.Ampora.png
   check "icon ${size}x${size}" bash -c "file -b '$png' 2>/dev/null | grep -q '$size x $size' || python3 -c \"import struct,sys; d=open('$png','rb').read(24); sys.exit(0 if struct.unpack('>II', d[16:24]) == ($size, $size) else 1)\""
 done
+policy=$root/usr/share/polkit-1/actions/org.ampora.Ampora.charge-limit.policy
+check "the polkit action names the installed helper" \
+  grep -q '"org.freedesktop.policykit.exec.path">/usr/libexec/ampora/ampora-charge-limit<' "$policy"
+if [ -f /usr/share/polkit-1/policyconfig-1.dtd ] && command -v xmllint >/dev/null; then
+  check "the polkit action is valid" xmllint --noout --nonet --dtdvalid /usr/share/polkit-1/policyconfig-1.dtd "$policy"
+fi
 check "ampora is the program itself, not a link" test ! -L "$root/usr/bin/ampora"
 check "nothing is named Contents or MacOS" test -z "$(find "$root" \( -name Contents -o -name MacOS \) -print)"
 # Only systemd's own folder for units lives under lib.

@@ -34,6 +34,12 @@ ampora --status | grep -q '^Charge  *42%' || fail "ampora --status"
 ampora --status --json | grep -q '"chargeLevel": 0.42' || fail "ampora --status --json"
 [ -x /usr/libexec/ampora/ampora-helper ] || fail "the login helper in libexec/ampora"
 [ -x /usr/libexec/ampora/ampora-app ] || fail "the app in libexec/ampora"
+[ -x /usr/libexec/ampora/ampora-charge-limit ] || fail "the charge limit helper in libexec/ampora"
+# polkit knows the action once it is installed (where polkitd answers at all).
+if pkaction --action-id org.freedesktop.policykit.exec >/dev/null 2>&1; then
+  pkaction --action-id org.ampora.Ampora.set-charge-limit --verbose | grep -q 'implicit active: *yes' \
+    || fail "pkaction does not know org.ampora.Ampora.set-charge-limit"
+fi
 grep -q -e '/Contents\(/\|$\)' -e '/MacOS\(/\|$\)' "$work/files" && fail "a file named Contents or MacOS"
 
 dpkg -r ampora || fail "dpkg -r"

@@ -319,6 +319,27 @@ TEST(PowerSupplyMapping, TwoBatteriesAddUpToOnePack)
     EXPECT_EQ(both.value(Keys::registryVoltage).toLongLong(), 11600); // (11.4·1.2 + 12·0.6) / 1.8
 }
 
+// A laptop with two batteries (a ThinkPad with its external one) shows the
+// first battery's limit and sets it on both; one without a limit is left out.
+TEST(PowerSupplyMapping, TwoBatteriesShowOneChargeLimitAndSetItOnEach)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.addSupply(BAT1, secondBattery());
+    const QString end = QStringLiteral("charge_control_end_threshold");
+    fake.setAttribute(BAT1, end, QStringLiteral("80"));
+    QVariantMap p = registry(readOnce(fake));
+    EXPECT_EQ(p.value(Keys::registryChargeLimit).toLongLong(), 80);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitBatteries).toStringList(), QStringList {BAT1});
+
+    fake.setAttribute(BAT0, end, QStringLiteral("60"));
+    fake.setAttribute(BAT0, QStringLiteral("charge_control_start_threshold"), QStringLiteral("55"));
+    p = registry(readOnce(fake));
+    EXPECT_EQ(p.value(Keys::registryChargeLimit).toLongLong(), 60);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitStart).toLongLong(), 55);
+    EXPECT_EQ(p.value(Keys::registryChargeLimitBatteries).toStringList(), (QStringList {BAT0, BAT1}));
+}
+
 TEST(PowerSupplyMapping, SuppliesThatAreNotPowerSources)
 {
     {
@@ -731,6 +752,27 @@ TEST(TimeRemainingEstimator, TimeToFullWhileCharging)
     EXPECT_EQ(sources.read().timeToFullEstimate, -1.0);
     PLClock::advance(PLTimeRemainingEstimator::kSettleSeconds);
     EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, 1935.0 / 1200.0 * 3600.0);
+}
+
+// Under a charge limit the charge stops there: the time to full counts to
+// the limit, and the driver's own figure, which counts to 100 %, gives way.
+TEST(TimeRemainingEstimator, TimeToFullCountsToTheChargeLimit)
+{
+    ClockPin clock;
+    FakePowerSupply fake;
+    fake.addLaptop(true); // 2,565 of 4,500 mAh, 1,200 mA in
+    fake.setAttribute(BAT0, QStringLiteral("time_to_full_now"), QStringLiteral("4000"));
+    // (end threshold, missing mAh)
+    const std::pair<const char *, double> cases[] = {
+        {"80", 4500.0 * 80 / 100 - 2565.0}, {"100", -1}, // no limit: the driver's figure
+        {"50", 0}, // already above it
+    };
+    for (const auto &[threshold, missing] : cases) {
+        SCOPED_TRACE(threshold);
+        fake.setAttribute(BAT0, QStringLiteral("charge_control_end_threshold"), QLatin1String(threshold));
+        PLSysfsPowerSources sources(fake.root(), nullptr);
+        EXPECT_DOUBLE_EQ(sources.read().timeToFullEstimate, missing < 0 ? 4000.0 : missing / 1200.0 * 3600.0);
+    }
 }
 
 // --- Change reports --------------------------------------------------------

@@ -47,6 +47,8 @@ void APCurrentChargeModule::update()
     ui.levelLabel->setText(known ? levelText(battery.chargeLevel()) : QStringLiteral("---"));
     ui.progressView->setFillColors(known ? std::optional(fillColors()) : std::nullopt);
     ui.progressView->setDoubleValue(known ? battery.chargeLevel() : 0);
+    ui.progressView->setMarker(
+        battery.limitsCharge() ? std::optional(double(*battery.chargeLimit()) / 100.0) : std::nullopt);
 }
 
 #include "moc_APCurrentChargeModule.cpp"

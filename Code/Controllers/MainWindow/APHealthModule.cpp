@@ -1,6 +1,7 @@
 #include "APHealthModule.h"
 
 #include "APBattery.h"
+#include "APBatteryCare.h"
 
 #include <QToolButton>
 #include <cstdio>
@@ -11,12 +12,16 @@ QString mAhText(quint64 value)
     return QStringLiteral("%1 mAh").arg(value);
 }
 
-QString helpText()
+QString helpText(bool withBatteryCare)
 {
-    return QStringLiteral(
-        "<p><b>Health</b> compares what the battery holds when full today with what it held "
-        "when it was new.</p><p>Batteries wear with use and age; below about half of the "
-        "original capacity a battery is worth replacing.</p>");
+    QString text
+        = QStringLiteral("<p><b>Health</b> compares what the battery holds when full today with what it held "
+                         "when it was new.</p><p>Batteries wear with use and age; below about half of the "
+                         "original capacity a battery is worth replacing.</p>");
+    if (withBatteryCare)
+        text += QStringLiteral("<p><b>Battery care</b>: ") + APBatteryCare::explanation()
+            + QStringLiteral(" Set the limit in Preferences, General.</p>");
+    return text;
 }
 } // namespace
 
@@ -50,12 +55,21 @@ QStringList APHealthModule::rowLabels()
         QStringLiteral("Health Status")};
 }
 
+QStringList APHealthModule::rowLabels(bool withBatteryCare)
+{
+    QStringList labels = rowLabels();
+    if (withBatteryCare)
+        labels << QStringLiteral("Battery care");
+    return labels;
+}
+
 void APHealthModule::mw_viewDidLoad()
 {
+    m_showsBatteryCare = m_context.battery && !APBatteryCare::statusText(*m_context.battery).isNull();
     setTableViews(ui.headerView, ui.tableView);
-    setHelp(ui.helpButton, helpText());
+    setHelp(ui.helpButton, helpText(m_showsBatteryCare));
     ui.progressView->setFillColors(fillColors());
-    setRowLabels(rowLabels());
+    setRowLabels(rowLabels(m_showsBatteryCare));
     fitViewToTable();
     update();
 }
@@ -73,13 +87,20 @@ void APHealthModule::update()
     ui.progressView->setDoubleValue(percent ? battery.health() : 0);
     ui.healthPercentLabel->setText(shown);
     const QString status = battery.osxHealth();
-    const QStringList labels = rowLabels();
-    setValuesArray({
+    const QStringList labels = rowLabels(m_showsBatteryCare);
+    QList<APValuesTableModel::Row> rows {
         {labels[0], mAhText(battery.maxCharge())},
         {labels[1], mAhText(battery.maxCapacity())},
         {labels[2], shown},
         {labels[3], status.isEmpty() ? QStringLiteral("Unknown") : status},
-    });
+    };
+    if (m_showsBatteryCare) {
+        // The short form: the row shares its width with its label.
+        const QString care
+            = APBatteryCare::statusText(battery.chargeLimit(), std::nullopt, battery.chargeBehaviour());
+        rows.append({labels[4], care.isNull() ? QStringLiteral("Unknown") : care});
+    }
+    setValuesArray(rows);
 }
 
 #include "moc_APHealthModule.cpp"

@@ -24,7 +24,13 @@ public:
     // cannot be known either).
     static std::optional<QString> healthText(double health, quint64 designCapacity);
     static QStringList rowLabels();
+    // With the "Battery care" row, for a battery whose firmware has a charge limit.
+    static QStringList rowLabels(bool withBatteryCare);
 
     void mw_viewDidLoad() override;
     void update() override;
+
+private:
+    // Decided when the view loads: the firmware's settings do not come and go.
+    bool m_showsBatteryCare = false;
 };

@@ -1,5 +1,8 @@
 #include "DMGeneralPreferencesViewController.h"
 
+#include "APBattery.h"
+#include "APBatteryCare.h"
+#include "APChargeLimitKeeper.h"
 #include "DDSwitchView.h"
 #include "MWPreferences.h"
 #include "PLBundle.h"
@@ -28,6 +31,7 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
         {ui.dockIconSwitch, &DMGeneralPreferencesViewController::showDockDidChange},
         {ui.showTimeRemainingSwitch, &DMGeneralPreferencesViewController::showTimeRemainingDidChange},
         {ui.redIconSwitch, &DMGeneralPreferencesViewController::redIconDidChange},
+        {ui.chargeLimitAtLoginSwitch, &DMGeneralPreferencesViewController::chargeLimitAtLoginDidChange},
     };
     for (const auto &[control, handler] : handlers) {
         connect(control, &DDSwitchView::stateChanged, this, handler);
@@ -40,6 +44,22 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     }
     if (auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(ui.menubarDropdown)))
         caption->setBuddy(ui.menubarDropdown);
+    ui.chargeLimitLabel->setBuddy(ui.chargeLimitDropdown);
+    ui.chargeLimitDropdown->setAccessibleName(ui.chargeLimitLabel->text());
+    ui.chargeLimitDropdown->addItem(QStringLiteral("Off"), APBatteryCare::kNoLimit);
+    for (int percent = APBatteryCare::kLowestLimit; percent < APBatteryCare::kNoLimit;
+         percent += APBatteryCare::kLimitStep)
+        ui.chargeLimitDropdown->addItem(QStringLiteral("%1%").arg(percent), percent);
+    connect(ui.chargeLimitDropdown, &QComboBox::activated, this,
+        &DMGeneralPreferencesViewController::chargeLimitDropdownDidChange);
+    if (APChargeLimitKeeper *limits = keeper())
+        connect(limits, &APChargeLimitKeeper::finished, this,
+            &DMGeneralPreferencesViewController::chargeLimitDidFinish);
+    if (APBattery *model = battery())
+        connect(model, &APBattery::valuesDidChange, this, [this] {
+            if (view()->isVisible())
+                updateBatteryCareUI();
+        });
     // Its caption sits in the row below; its name follows the caption's text.
     ui.redLabel->setBuddy(ui.redIconSwitch);
     connect(ui.menubarDropdown, &QComboBox::activated, this,
@@ -71,9 +91,10 @@ void DMGeneralPreferencesViewController::updateUI()
     ui.menubarDropdown->setCurrentIndex(m_preferences->usePercentages() ? 0 : 1);
     updateAnchoredSwitches();
     for (DDSwitchView *control : {ui.startSwitch, ui.hideWindowSwitch, ui.dockIconSwitch, ui.keepAboveSwitch,
-             ui.backgroundSwitch, ui.showTimeRemainingSwitch, ui.redIconSwitch})
+             ui.backgroundSwitch, ui.showTimeRemainingSwitch, ui.redIconSwitch, ui.chargeLimitAtLoginSwitch})
         control->reapplyLayer();
     updateRedUI();
+    updateBatteryCareUI();
 }
 
 void DMGeneralPreferencesViewController::updateAnchoredSwitches()
@@ -206,6 +227,84 @@ void DMGeneralPreferencesViewController::menuBarDropdownDidChange(int index)
         return;
     m_preferences->setUsePercentages(index == 0);
     updateRedUI();
+}
+
+void DMGeneralPreferencesViewController::setChargeLimitKeeper(APChargeLimitKeeper *keeper, APBattery *battery)
+{
+    m_keeper = keeper;
+    m_battery = battery;
+    m_keeperGiven = true;
+}
+
+APChargeLimitKeeper *DMGeneralPreferencesViewController::keeper() const
+{
+    return m_keeperGiven ? m_keeper.data() : APChargeLimitKeeper::sharedInstance();
+}
+
+APBattery *DMGeneralPreferencesViewController::battery() const
+{
+    return m_keeperGiven ? m_battery.data() : APBattery::sharedInstance();
+}
+
+void DMGeneralPreferencesViewController::updateBatteryCareUI()
+{
+    if (!m_preferences || !isViewLoaded())
+        return;
+    APChargeLimitKeeper *limits = keeper();
+    APBattery *model = battery();
+    const bool supported = limits && limits->isSupported();
+    // What the firmware holds is what the user gets; the chosen value
+    // stands in only where nothing can be read.
+    int shown = m_preferences->chargeLimit().value_or(APBatteryCare::kNoLimit);
+    if (supported && model && model->chargeLimit() && !limits->isApplying())
+        shown = *model->chargeLimit() <= 0 ? APBatteryCare::kNoLimit : *model->chargeLimit();
+    QComboBox *dropdown = ui.chargeLimitDropdown;
+    int index = dropdown->findData(shown);
+    if (index < 0) {
+        // A limit set elsewhere, off our steps: shown as it is, in its place.
+        int at = 1;
+        while (at < dropdown->count() && dropdown->itemData(at).toInt() < shown)
+            ++at;
+        dropdown->insertItem(at, QStringLiteral("%1%").arg(shown), shown);
+        index = at;
+    }
+    dropdown->setCurrentIndex(index);
+    dropdown->setEnabled(supported && !limits->isApplying());
+    ui.chargeLimitAtLoginSwitch->setOn(m_preferences->chargeLimitAppliedAtLogin(), true, false);
+    ui.chargeLimitAtLoginSwitch->setEnabled(supported);
+
+    QString note;
+    if (!supported)
+        note = QStringLiteral("This computer's battery has no charge limit that Linux can set.");
+    else if (limits->isApplying())
+        note = QStringLiteral("Asking the system to change the limit…");
+    else if (!m_chargeLimitProblem.isEmpty())
+        note = m_chargeLimitProblem;
+    else
+        note = APBatteryCare::explanation();
+    ui.chargeLimitNote->setText(note);
+}
+
+void DMGeneralPreferencesViewController::chargeLimitDropdownDidChange(int index)
+{
+    APChargeLimitKeeper *limits = keeper();
+    if (!m_preferences || !limits || index < 0)
+        return;
+    m_chargeLimitProblem.clear();
+    limits->choose(ui.chargeLimitDropdown->itemData(index).toInt());
+    updateBatteryCareUI();
+}
+
+void DMGeneralPreferencesViewController::chargeLimitAtLoginDidChange(bool on)
+{
+    if (m_preferences)
+        m_preferences->setChargeLimitAppliedAtLogin(on);
+}
+
+void DMGeneralPreferencesViewController::chargeLimitDidFinish(bool succeeded, const QString &message)
+{
+    m_chargeLimitProblem = succeeded ? QString() : message;
+    updateBatteryCareUI();
 }
 
 #include "moc_DMGeneralPreferencesViewController.cpp"

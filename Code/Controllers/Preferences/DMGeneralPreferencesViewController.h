@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+class APBattery;
+class APChargeLimitKeeper;
 class MWPreferences;
 class PLLoginItems;
 
@@ -41,6 +43,13 @@ public:
     // Where start at login is registered; the system's own unless a test
     // puts another in place.
     void setLoginItems(PLLoginItems *loginItems) { m_loginItems = loginItems; }
+    // What sets the charge limit and the battery it reads; the app's own
+    // unless a test puts others in place.
+    void setChargeLimitKeeper(APChargeLimitKeeper *keeper, APBattery *battery);
+
+    // The "Battery care" section: the limit the firmware holds (or the one
+    // chosen, while it cannot be read), enabled where the battery has one.
+    void updateBatteryCareUI();
 
 private:
     void startAtLoginDidChange(bool on);
@@ -51,7 +60,16 @@ private:
     void showTimeRemainingDidChange(bool on);
     void redIconDidChange(bool on);
     void menuBarDropdownDidChange(int index);
+    void chargeLimitDropdownDidChange(int index);
+    void chargeLimitAtLoginDidChange(bool on);
+    void chargeLimitDidFinish(bool succeeded, const QString &message);
+    APChargeLimitKeeper *keeper() const;
+    APBattery *battery() const;
 
     QPointer<MWPreferences> m_preferences;
     PLLoginItems *m_loginItems = nullptr;
+    QPointer<APChargeLimitKeeper> m_keeper;
+    QPointer<APBattery> m_battery;
+    bool m_keeperGiven = false;
+    QString m_chargeLimitProblem;
 };
