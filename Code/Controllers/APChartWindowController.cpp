@@ -8,6 +8,7 @@
 #include "MWButton.h"
 #include "MWMavericksButtonCell.h"
 #include "MWPopover.h"
+#include "MWSegmentedButtons.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
 #include "PLTimeZoneWatcher.h"
@@ -229,13 +230,9 @@ void APChartWindowController::installKeyboardShortcuts()
             goNext();
     });
     shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
-    const APHistoryPage::Segment segments[]
-        = {APHistoryPage::Day, APHistoryPage::Week, APHistoryPage::Month, APHistoryPage::Year};
-    for (int i = 0; i < 4; ++i) {
-        const APHistoryPage::Segment segment = segments[i];
-        shortcut(QKeySequence(Qt::Key_1 + i), [this, segment] { selectSegment(segment); });
-    }
-    shortcut(QKeySequence(Qt::Key_5), [this] { showWear(); });
+    // The segments are one stop for Tab, with the arrows between them, and
+    // Ctrl+1… (and 1…) choose them in their order on screen.
+    m_segmentKeys = new MWSegmentedButtons(ui.timeControl);
 }
 
 bool APChartWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -684,7 +681,6 @@ void APChartWindowController::applyAppearance()
         QStringLiteral(
             "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
             "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
-            "QToolButton:focus { border-style: dotted; border-color: %4; }"
             "QToolButton#daySegment { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
             "QToolButton#yearSegment { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
             .arg(color(QPalette::Mid), color(QPalette::Button), color(QPalette::ButtonText),

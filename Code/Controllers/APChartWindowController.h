@@ -24,6 +24,7 @@ class APChartPopoverViewController;
 class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
+class MWSegmentedButtons;
 class PLAppearance;
 class PLTimeZoneWatcher;
 
@@ -88,6 +89,7 @@ public:
     APChartPopoverViewController *popoverViewController() const { return m_popoverViewController.get(); }
     // The battery wear page, shown by the "Wear" segment in place of the bars.
     APWearPage *wearPage() const { return m_wearPage; }
+    MWSegmentedButtons *segmentKeys() const { return m_segmentKeys; }
     bool isShowingWear() const;
     void showWear();
 
@@ -158,4 +160,5 @@ private:
     MWPopover *m_chartPopover = nullptr; // owned by the window
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
     APWearPage *m_wearPage = nullptr; // a child of this controller
+    MWSegmentedButtons *m_segmentKeys = nullptr; // a child of the segments' row
 };

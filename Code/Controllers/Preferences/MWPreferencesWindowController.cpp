@@ -4,6 +4,7 @@
 #include "DMGeneralPreferencesViewController.h"
 #include "MWAboutViewController.h"
 #include "MWAppearancePalette.h"
+#include "MWFocusRing.h"
 #include "MWPreferences.h"
 #include "MWWidgetHelpers.h"
 #include "PLAppearance.h"
@@ -127,8 +128,11 @@ void MWPreferencesWindowController::updateToolbar()
         if (!ui.toolbar->actions().contains(m_notificationsItem.data()))
             ui.toolbar->insertAction(ui.actionAbout, m_notificationsItem);
         for (QAction *action : ui.toolbar->actions()) {
-            if (QWidget *button = ui.toolbar->widgetForAction(action))
+            if (QWidget *button = ui.toolbar->widgetForAction(action)) {
                 button->setFocusPolicy(Qt::StrongFocus);
+                // A tool button's look draws no focus of its own.
+                MWFocusRing::attach(button);
+            }
         }
         selectItem(selectedItemIdentifier());
     });
