@@ -677,14 +677,19 @@ void APChartWindowController::applyAppearance()
     // its text changes.
     const QPalette palette = window()->palette();
     auto color = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    // The row's ends are rounded, whichever segments it holds.
+    const QList<QAbstractButton *> segments
+        = m_segmentKeys ? m_segmentKeys->buttons() : QList<QAbstractButton *>();
+    const std::pair<QString, QString> ends = segments.isEmpty()
+        ? std::pair<QString, QString>()
+        : std::pair(segments.first()->objectName(), segments.last()->objectName());
     ui.timeControl->setStyleSheet(
-        QStringLiteral(
-            "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
-            "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
-            "QToolButton#daySegment { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
-            "QToolButton#yearSegment { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+        QStringLiteral("QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
+                       "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+                       "QToolButton#%6 { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+                       "QToolButton#%7 { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
             .arg(color(QPalette::Mid), color(QPalette::Button), color(QPalette::ButtonText),
-                color(QPalette::Highlight), color(QPalette::HighlightedText)));
+                color(QPalette::Highlight), color(QPalette::HighlightedText), ends.first, ends.second));
     QPalette caption = window()->palette();
     caption.setColor(QPalette::WindowText, caption.color(QPalette::PlaceholderText));
     for (QLabel *label : {ui.totalBatteryCaption, ui.totalChargingCaption, ui.totalChargedCaption})

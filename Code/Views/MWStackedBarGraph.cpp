@@ -547,9 +547,12 @@ void MWStackedBarGraph::drawKeyboardRing(QPainter &painter) const
     painter.setBrush(Qt::NoBrush);
     const QRectF frame = m_keyboardBar ? rectForBarAtIndex(*m_keyboardBar) : QRectF();
     if (!frame.isEmpty()) {
-        // Round the bar, clear of it by the gap between bars.
+        // Round the bar, clear of it by the gap between bars and inside the
+        // graph, where a full bar reaches its edge.
         const double gap = std::clamp(m_barMargin / 2, 1.5, 3.0);
-        painter.drawRoundedRect(frame.adjusted(-gap, -gap, gap, gap), 4, 4);
+        const QRectF ring
+            = frame.adjusted(-gap, -gap, gap, gap).intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawRoundedRect(ring, 4, 4);
     } else {
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
     }
