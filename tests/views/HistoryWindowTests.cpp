@@ -533,6 +533,15 @@ TEST(HistoryWindow, TheKeyboardReadsTheChartBarByBar)
     window.controller->ui.prevButton->setFocus(Qt::BacktabFocusReason);
     EXPECT_FALSE(graph->keyboardBar());
     ASSERT_EVENTUALLY_TRUE(!window.controller->chartPopover()->isVisible(), kTimeoutMs);
+
+    // Back on the chart, Esc puts the details away first, then closes the window.
+    graph->setFocus(Qt::TabFocusReason);
+    ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+    QTest::keyClick(graph, Qt::Key_Escape);
+    EXPECT_FALSE(window.controller->chartPopover()->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(graph, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(HistoryWindow, HoverShowsTheBarsDurations)
