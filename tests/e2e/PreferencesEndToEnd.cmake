@@ -10,7 +10,8 @@ target_include_directories(PreferencesEndToEndTests PRIVATE ${CMAKE_CURRENT_SOUR
 add_dependencies(PreferencesEndToEndTests ampora-app AmporaResources)
 foreach(case
     TheGeneralPaneSwitchesLoginStartAndThePanelText
-    TheLowBatteryLevelIsSavedAndKeptAfterARestart)
+    TheLowBatteryLevelIsSavedAndKeptAfterARestart
+    TheKeyboardAloneWorksPreferencesAndHistory)
   add_test(NAME PreferencesEndToEndTests.${case}
     COMMAND PreferencesEndToEndTests --gtest_filter=PreferencesEndToEnd.${case})
   set_tests_properties(PreferencesEndToEndTests.${case} PROPERTIES
