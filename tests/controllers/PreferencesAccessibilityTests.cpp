@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -78,6 +79,9 @@ TEST(PreferencesAccessibility, TheKeyboardReachesEveryPane)
         QTest::keyClick(target, Qt::Key(step.key), step.modifiers);
         EXPECT_EQ(controller->selectedItemIdentifier(), QLatin1String(step.pane));
         ASSERT_TRUE(pollUntil([&] { return !controller->isFading(); }, 3000));
+        const auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget());
+        ASSERT_NE(button, nullptr) << "the keyboard is on the pane's button";
+        EXPECT_EQ(button->text(), QLatin1String(step.pane));
     }
 }
 

@@ -153,7 +153,12 @@ void MWPreferencesWindowController::selectNeighbourPane(int step)
             current = i;
     }
     const qsizetype count = items.size();
-    items[((current + step) % count + count) % count]->trigger();
+    QAction *next = items[((current + step) % count + count) % count];
+    next->trigger();
+    // As on a tab bar, the keyboard lands on the pane's own button: the
+    // control it was on may have left with the old pane.
+    if (QWidget *button = ui.toolbar->widgetForAction(next))
+        button->setFocus(Qt::TabFocusReason);
 }
 
 void MWPreferencesWindowController::selectItem(const QString &identifier)
