@@ -291,3 +291,8 @@ int APSnapshotCalculator::pendingRequestCount() const
 {
     return m_queue->pendingCount();
 }
+
+void APSnapshotCalculator::waitUntilIdle()
+{
+    m_queue->waitUntilIdle();
+}

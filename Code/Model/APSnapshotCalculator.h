@@ -52,6 +52,9 @@ public:
     void cancelRequests(const QObject *context);
     // Requests waiting to start, for every context.
     int pendingRequestCount() const;
+    // Blocks until no request waits or runs; the answers of those done are
+    // then posted to the caller's thread.
+    void waitUntilIdle();
 
     // The whole calculation on the calling thread, through that thread's own
     // connection. Items sorted by date; each holds "Battery", "Charging" and

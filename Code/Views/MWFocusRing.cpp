@@ -25,6 +25,13 @@ MWFocusRing::MWFocusRing(QWidget *control, double radius)
     connect(control, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
+MWFocusRing::~MWFocusRing()
+{
+    // Lent to a window, the ring may go before its control does.
+    if (m_control)
+        m_control->setProperty(kRingProperty, QVariant());
+}
+
 MWFocusRing *MWFocusRing::attach(QWidget *control, double radius)
 {
     if (!control)

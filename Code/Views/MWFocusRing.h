@@ -17,6 +17,7 @@ public:
     static MWFocusRing *attach(QWidget *control, double radius = 5);
     // The ring attached to `control`, if any.
     static MWFocusRing *ringOf(const QWidget *control);
+    ~MWFocusRing() override;
 
     QWidget *control() const { return m_control; }
     // How far the ring reaches beyond the control's edge.

@@ -114,6 +114,10 @@ struct Window
     // Waits for the page asked for last.
     bool settle()
     {
+        // The request running may not count as pending: wait until it is
+        // done and its answer posted, then take the answer.
+        calculator->waitUntilIdle();
+        QCoreApplication::sendPostedEvents();
         return pollUntil(
                    [&] { return !results.isEmpty() && calculator->pendingRequestCount() == 0; }, kTimeoutMs)
             && pollUntil([&] {
