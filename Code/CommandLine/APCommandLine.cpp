@@ -1,5 +1,6 @@
 #include "APCommandLine.h"
 
+#include "APChargeHistory.h"
 #include "APHistoryCommand.h"
 #include "APHistoryPage.h"
 #include "APMetricsCommand.h"
@@ -92,9 +93,11 @@ QString programNameFrom(const QStringList &arguments)
 
 QString APCommandLine::shortUsage(const QString &programName)
 {
-    return QStringLiteral("Usage: %1 [--status [--waybar [--follow]] | --history day|week|month|year "
-                          "[--page N] | --wear | --metrics [--store FILE]] [--json | --csv] [--verbose]\n"
-                          "Try \"%1 --help\" for more.\n")
+    return QStringLiteral(
+        "Usage: %1 [--status [--waybar [--follow]] | --history charge|day|week|month|year "
+        "[--span day|week] [--page N] | --wear | --metrics [--store FILE]] [--json | --csv] "
+        "[--verbose]\n"
+        "Try \"%1 --help\" for more.\n")
         .arg(programName);
 }
 
@@ -104,8 +107,12 @@ const std::vector<APCommandLine::OptionInfo> &APCommandLine::optionTable()
     static const std::vector<OptionInfo> table {
         {"--status", "", true, {}, "--status [--json|--waybar]",
             "print the battery's values and the panel text, then exit"},
-        {"--history", "day|week|month|year", true, {}, "--history day|week|month|year [--page N] [--json]",
-            "print a page of the power history, then exit;\npage 0 is the current one, 1 the one before"},
+        {"--history", "charge|day|week|month|year", true, {},
+            "--history charge|day|week|month|year [--page N] [--json]",
+            "print a page of the power history, then exit;\npage 0 is the current one, 1 the one before;\n"
+            "charge: the charge level over the last 24 hours"},
+        {"--span", "day|week", false, {History}, "--span day|week",
+            "with --history charge: the last 24 hours (day, the\ndefault) or the last 7 days (week)"},
         {"--page", "N", false, {History}, "--page N", "with --history: the page N pages back (0 by default)"},
         {"--wear", "", true, {}, "--wear [--json]",
             "print the battery's health month by month and when\nit is expected to reach the replacement "
@@ -196,6 +203,7 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
     bool wantsHelp = false;
     bool wantsVersion = false;
     bool pageGiven = false;
+    bool spanGiven = false;
 
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
@@ -267,13 +275,23 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         } else if (name == QLatin1String("--history")) {
             if (!setCommand(Command::History))
                 return fail(conflict());
-            const QString kinds = APHistoryPage::segmentNames().join(QStringLiteral(", "));
+            const QString kinds
+                = (APHistoryPage::segmentNames() << QStringLiteral("charge")).join(QStringLiteral(", "));
             const std::optional<QString> kind = takeValue();
             if (!kind)
                 return fail(QStringLiteral("--history needs one of %1").arg(kinds));
-            if (!APHistoryPage::segmentNamed(*kind))
+            if (!APHistoryPage::segmentNamed(*kind) && *kind != QLatin1String("charge"))
                 return fail(QStringLiteral("--history needs one of %1, not \"%2\"").arg(kinds, *kind));
             options.historyKind = *kind;
+        } else if (name == QLatin1String("--span")) {
+            const QString spans = APChargeHistory::spanNames().join(QStringLiteral(" or "));
+            const std::optional<QString> value = takeValue();
+            if (!value)
+                return fail(QStringLiteral("--span needs %1").arg(spans));
+            if (!APChargeHistory::spanNamed(*value))
+                return fail(QStringLiteral("--span needs %1, not \"%2\"").arg(spans, *value));
+            options.chargeSpan = *value;
+            spanGiven = true;
         } else if (name == QLatin1String("--page")) {
             const std::optional<QString> value = takeValue();
             bool ok = false;
@@ -334,6 +352,8 @@ APCommandLine::Options APCommandLine::parse(const QStringList &arguments)
         return fail(QStringLiteral("--csv goes with --history or --wear"));
     if (pageGiven && options.command != Command::History)
         return fail(QStringLiteral("--page goes with --history"));
+    if (spanGiven && (options.command != Command::History || options.historyKind != QLatin1String("charge")))
+        return fail(QStringLiteral("--span goes with --history charge"));
     return options;
 }
 

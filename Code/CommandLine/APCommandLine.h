@@ -8,6 +8,7 @@
 // The command line of Ampora. Print-and-exit forms:
 //   --help, --version, --status [--json] [--verbose],
 //   --history day|week|month|year [--page N] [--json|--csv] [--verbose],
+//   --history charge [--span day|week] [--page N] [--json|--csv] [--verbose],
 //   --wear [--json|--csv] [--verbose],
 //   --status --waybar [--follow], --metrics [--store FILE]
 // No option (or only the display options Qt itself understands) starts the
@@ -25,7 +26,8 @@ public:
         bool waybar = false; // --status as one line of JSON for a status bar
         bool follow = false; // --waybar: keep printing a line on every change
         QString storePath; // --metrics: the history store to read; none: the user's own
-        QString historyKind; // "day", "week", "month" or "year"
+        QString historyKind; // "day", "week", "month", "year" or "charge"
+        QString chargeSpan = QStringLiteral("day"); // --history charge: "day" or "week"
         int page = 0;
         QString error;
         // The name the program was called by ("ampora" from the package,

@@ -1,5 +1,6 @@
 #include "APHistoryCommand.h"
 
+#include "APChargeCommand.h"
 #include "APCommandLineFormat.h"
 #include "APCsv.h"
 #include "APHistoryPage.h"
@@ -90,6 +91,8 @@ QString historyTable(APHistoryPage::Segment segment, const QList<APChartItem> &i
 int APHistoryCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
     const QString &kind = options.historyKind;
+    if (kind == QLatin1String("charge"))
+        return APChargeCommand::run(options, out, err);
     const int page = options.page;
     const std::optional<APHistoryPage::Segment> segment = APHistoryPage::segmentNamed(kind);
     if (!segment) {

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QStringList>
@@ -100,6 +101,53 @@ QString manufactureText(const APBattery &battery, const Known &known)
     return Format::date(*formatter, QDateTime(date, QTime(12, 0)));
 }
 
+template <typename T> QJsonValue orNull(const std::optional<T> &value)
+{
+    return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+// Each battery on its own, under the same keys as the values of all of
+// them together.
+QJsonArray batteriesArray(const QList<APSystemBattery> &batteries)
+{
+    QJsonArray array;
+    for (const APSystemBattery &b : batteries)
+        array.append(QJsonObject {
+            {QStringLiteral("name"), b.name},
+            {QStringLiteral("chargeLevel"), orNull(b.chargeLevel)},
+            {QStringLiteral("health"), orNull(b.health)},
+            {QStringLiteral("isCharging"), b.isCharging},
+            {QStringLiteral("isFullyCharged"), b.isFullyCharged},
+            {QStringLiteral("cycles"), orNull(b.cycles)},
+            {QStringLiteral("maxCapacity"), orNull(b.designCapacity)},
+            {QStringLiteral("maxCharge"), orNull(b.maxCharge)},
+            {QStringLiteral("currentCharge"), orNull(b.currentCharge)},
+            {QStringLiteral("voltage"), orNull(b.voltage)},
+            {QStringLiteral("powerUsageRealtime"), orNull(b.amperage)},
+            {QStringLiteral("powerUsageWatts"), orNull(b.powerUsageWatts())},
+            {QStringLiteral("temperatureCelsius"), orNull(b.temperatureCelsius)},
+        });
+    return array;
+}
+
+// "57%, discharging, health 90%, 312 cycles, 13.68 W".
+QString batteryLine(const APSystemBattery &b)
+{
+    QStringList parts;
+    parts << (b.chargeLevel ? Format::number(*b.chargeLevel * 100.0, 0) + QLatin1Char('%') : kUnknown);
+    parts << (b.isCharging                  ? QStringLiteral("charging")
+            : b.isFullyCharged              ? QStringLiteral("fully charged")
+            : b.amperage && *b.amperage < 0 ? QStringLiteral("discharging")
+                                            : QStringLiteral("idle"));
+    if (b.health)
+        parts << QStringLiteral("health ") + Format::number(*b.health * 100.0, 0) + QLatin1Char('%');
+    if (b.cycles)
+        parts << Format::number(double(*b.cycles), 0) + QStringLiteral(" cycles");
+    if (const std::optional<double> watts = b.powerUsageWatts())
+        parts << Format::number(*watts, 2) + QStringLiteral(" W");
+    return parts.join(QStringLiteral(", "));
+}
+
 APMenuBarTitleText titleFor(const APBattery &battery, const MWPreferences &preferences)
 {
     return APMenuBarTitleText::fromInputs(APMenuBarTitleInputs::current(battery, preferences));
@@ -175,6 +223,7 @@ QJsonObject APStatusCommand::statusObject(
     o.insert(QStringLiteral("osxHealth"), installed ? textOrNull(battery->osxHealth()) : QJsonValue());
     o.insert(QStringLiteral("title"), title.text);
     o.insert(QStringLiteral("titleIsRed"), title.isRed);
+    o.insert(QStringLiteral("batteries"), installed ? batteriesArray(battery->batteries()) : QJsonArray());
     return o;
 }
 
@@ -235,11 +284,16 @@ QString APStatusCommand::statusText(
         {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
         {QStringLiteral("Panel text"), titleText},
     };
+    // Several batteries: a line for each on its own, under its kernel name.
+    QList<std::pair<QString, QString>> allRows = rows;
+    if (battery->batteries().size() > 1)
+        for (const APSystemBattery &b : battery->batteries())
+            allRows.append({b.name, batteryLine(b)});
     qsizetype width = 0;
-    for (const auto &row : rows)
+    for (const auto &row : allRows)
         width = std::max(width, row.first.size());
     QString text;
-    for (const auto &row : rows)
+    for (const auto &row : allRows)
         text += row.first.leftJustified(width + 2) + row.second + QLatin1Char('\n');
     return text;
 }

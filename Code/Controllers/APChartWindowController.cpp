@@ -1,5 +1,7 @@
 #include "APChartWindowController.h"
 
+#include "APChargeGraphView.h"
+#include "APChargePage.h"
 #include "APChartPopoverViewController.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
@@ -11,6 +13,7 @@
 #include "MWSegmentedButtons.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
+#include "PLClock.h"
 #include "PLTimeZoneWatcher.h"
 
 #include <QApplication>
@@ -154,6 +157,7 @@ void APChartWindowController::windowDidLoad()
     segments->addButton(ui.monthSegment, APHistoryPage::Month);
     segments->addButton(ui.yearSegment, APHistoryPage::Year);
     segments->addButton(ui.wearSegment);
+    segments->addButton(ui.chargeSegment);
     connect(segments, &QButtonGroup::idClicked, this, [this] { didChangeTimeControl(); });
     // Assistive technology toggles a segment without clicking it: that
     // change must switch the page as a click does. A click (pressed, then
@@ -194,6 +198,12 @@ void APChartWindowController::windowDidLoad()
     ui.windowLayout->insertWidget(2, m_recordingSinceLabel);
 
     m_wearPage = new APWearPage(ui.wearPage, m_snapshotCalculator, this);
+    m_chargePage = new APChargePage(ui.chargePage, m_snapshotCalculator, this);
+    connect(m_chargePage, &APChargePage::spanChanged, this, [this] {
+        m_page = 0;
+        reload();
+    });
+    connect(m_chargePage, &APChargePage::pointsDidChange, this, [this] { updateDateRangeLabel(); });
     m_popoverViewController = MWViewController::controller<APChartPopoverViewController>();
     m_chartPopover = new MWPopover(window);
     m_chartPopover->setContentView(m_popoverViewController->view());
@@ -282,6 +292,7 @@ void APChartWindowController::selectSegment(std::optional<APHistoryPage::Segment
     for (int i = 0; i < 4; ++i)
         buttons[i]->setChecked(segment && int(*segment) == i);
     ui.wearSegment->setChecked(false);
+    ui.chargeSegment->setChecked(false);
     group->setExclusive(true);
     m_settingSegments = false;
     didChangeTimeControl();
@@ -297,6 +308,13 @@ void APChartWindowController::goBack()
 
 bool APChartWindowController::canGoBack() const
 {
+    if (isShowingCharge()) {
+        if (!m_firstRecordKnown)
+            return true;
+        return m_firstRecordDate
+            && APChargeHistory::dateRange(m_chargePage->span(), m_page + 1, PLClock::now()).endDate()
+            > *m_firstRecordDate;
+    }
     const std::optional<APHistoryPage::Segment> segment = selectedSegment();
     if (!segment)
         return false;
@@ -310,6 +328,8 @@ bool APChartWindowController::canGoBack() const
 
 QString APChartWindowController::recordingSinceText() const
 {
+    if (isShowingCharge())
+        return QString();
     if (!m_firstRecordDate || !m_currentDateRange || *m_firstRecordDate <= m_currentDateRange->startDate())
         return QString();
     UErrorCode status = U_ZERO_ERROR;
@@ -372,6 +392,20 @@ bool APChartWindowController::isShowingWear() const
     return isWindowLoaded() && ui.wearSegment->isChecked();
 }
 
+bool APChartWindowController::isShowingCharge() const
+{
+    return isWindowLoaded() && ui.chargeSegment->isChecked();
+}
+
+void APChartWindowController::showCharge()
+{
+    window();
+    m_settingSegments = true;
+    ui.chargeSegment->setChecked(true);
+    m_settingSegments = false;
+    didChangeTimeControl();
+}
+
 void APChartWindowController::showWear()
 {
     window();
@@ -384,23 +418,31 @@ void APChartWindowController::showWear()
 void APChartWindowController::updateWearVisibility()
 {
     const bool wear = isShowingWear();
-    // The bars, their paging and their totals make way for the wear page.
+    const bool charge = isShowingCharge();
+    // The bars, their paging and their totals make way for the wear page;
+    // the charge page keeps the paging.
     for (QLayout *layout :
         {static_cast<QLayout *>(ui.navigationLayout), static_cast<QLayout *>(ui.totalsLayout)}) {
+        const bool shown = layout == ui.navigationLayout ? !wear : !wear && !charge;
         QList<QLayout *> pending {layout};
         while (!pending.isEmpty()) {
             QLayout *current = pending.takeFirst();
             for (int i = 0; i < current->count(); ++i) {
                 QLayoutItem *item = current->itemAt(i);
                 if (QWidget *widget = item->widget())
-                    widget->setVisible(!wear);
+                    widget->setVisible(shown);
                 else if (QLayout *inner = item->layout())
                     pending.append(inner);
             }
         }
     }
-    ui.chartArea->setVisible(!wear);
+    ui.chartArea->setVisible(!wear && !charge);
     ui.wearPage->setVisible(wear);
+    ui.chargePage->setVisible(charge);
+    if (!charge && m_chargePage)
+        m_chargePage->popover()->hide();
+    if (charge && m_chartPopover)
+        m_chartPopover->hide();
     updatePaging();
     if (wear) {
         if (m_chartPopover)
@@ -426,6 +468,19 @@ void APChartWindowController::fullReload()
 void APChartWindowController::reload()
 {
     window();
+    if (isShowingCharge()) {
+        // The bars' requests are outdated; the charge page asks on its own.
+        ++m_request;
+        m_answered = true;
+        m_snapshotCalculator->cancelRequests(this);
+        setLoading(false);
+        m_currentDateRange.reset();
+        m_chargePage->load(m_page);
+        updateDateRangeLabel();
+        askForFirstRecordDate();
+        updatePaging();
+        return;
+    }
     updateDateFormat();
     updateCurrentDateRange();
     const quint64 request = ++m_request;
@@ -513,6 +568,10 @@ void APChartWindowController::updateChartLabels()
 
 void APChartWindowController::updateDateRangeLabel()
 {
+    if (isShowingCharge()) {
+        ui.dateRangeLabel->setText(APChargeHistory::rangeLabel(m_chargePage->range()));
+        return;
+    }
     ui.dateRangeLabel->setText(APHistoryPage::dateRangeLabel(m_currentDateRange, selectedSegment()));
 }
 
@@ -696,6 +755,20 @@ void APChartWindowController::applyAppearance()
         label->setPalette(caption);
     if (m_chartPopover)
         m_chartPopover->setPalette(window()->palette());
+    if (m_chargePage) {
+        const QString spans = QStringLiteral(
+            "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 2px 12px; }"
+            "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+            "QToolButton:focus { border-style: dotted; border-color: %4; }"
+            "QToolButton#chargeDaySpan { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"
+            "QToolButton#chargeWeekSpan { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }")
+                                  .arg(color(QPalette::Mid), color(QPalette::Button),
+                                      color(QPalette::ButtonText), color(QPalette::Highlight),
+                                      color(QPalette::HighlightedText));
+        m_chargePage->dayButton()->parentWidget()->setStyleSheet(spans);
+        m_chargePage->popover()->setPalette(window()->palette());
+        m_chargePage->graphView()->update();
+    }
     if (!m_results.isEmpty() && !ui.graphView->isHidden())
         ui.graphView->reloadAnimated(false);
 }

@@ -21,6 +21,7 @@ class SimpleDateFormat;
 U_NAMESPACE_END
 
 class APChartPopoverViewController;
+class APChargePage;
 class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
@@ -92,6 +93,11 @@ public:
     MWSegmentedButtons *segmentKeys() const { return m_segmentKeys; }
     bool isShowingWear() const;
     void showWear();
+    // The charge level over time, shown by the "Charge" segment; it pages
+    // back with the same buttons as the bars.
+    APChargePage *chargePage() const { return m_chargePage; }
+    bool isShowingCharge() const;
+    void showCharge();
 
     // Graph data source.
     int numberOfBarsInBarGraph(MWStackedBarGraph *graph) override;
@@ -161,4 +167,5 @@ private:
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
     APWearPage *m_wearPage = nullptr; // a child of this controller
     MWSegmentedButtons *m_segmentKeys = nullptr; // a child of the segments' row
+    APChargePage *m_chargePage = nullptr; // a child of this controller
 };

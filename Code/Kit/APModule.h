@@ -27,6 +27,11 @@ public:
     // closes it when it is open.
     void showHelp(QWidget *sender);
 
+Q_SIGNALS:
+    // The module's view took a new height (a battery came or went); the
+    // list lays its modules out again.
+    void heightDidChange();
+
 private:
     QPointer<MWHelpPopup> m_popover;
 };

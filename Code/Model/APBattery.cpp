@@ -90,6 +90,7 @@ void APBattery::applyReading(const PLPowerSourceReading &reading)
         data = reading.batteryProperties;
     }
     const QVariantMap d = data.value_or(QVariantMap());
+    m_batteries = APSystemBattery::listFrom(data ? reading.batteries : QList<QVariantMap>());
 
     m_isCharging = d.value(Keys::registryIsCharging).toBool();
     m_isFullyCharged = d.value(Keys::registryFullyCharged).toBool();

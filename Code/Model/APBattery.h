@@ -1,6 +1,7 @@
 #pragma once
 
 #include "APBatteryDelegate.h"
+#include "APSystemBattery.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -101,6 +102,10 @@ public:
     void setOsxHealth(const QString &value) { m_osxHealth = value; }
     // The internal battery's description; empty when none.
     QVariantMap batteryInfoDict() const { return m_batteryInfoDict; }
+    // Each system battery on its own, in the kernel's order: one entry on
+    // most laptops, none without a battery. The values above are theirs
+    // taken together.
+    const QList<APSystemBattery> &batteries() const { return m_batteries; }
 
     APBatteryDelegate *delegate() const { return m_delegate; }
     void setDelegate(APBatteryDelegate *delegate) { m_delegate = delegate; }
@@ -140,6 +145,7 @@ private:
     qint64 m_voltage = 0;
     QString m_osxHealth;
     QVariantMap m_batteryInfoDict;
+    QList<APSystemBattery> m_batteries;
     // A UPS's own percentage, for a computer whose only power source it is.
     std::optional<qint64> m_upsPercent;
     bool m_loggedImplausibleHealth = false;

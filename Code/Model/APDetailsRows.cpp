@@ -2,7 +2,9 @@
 
 #include "APBattery.h"
 #include "APIcu.h"
+#include "APSystemBattery.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unicode/datefmt.h>
@@ -107,6 +109,25 @@ APDetailsRows::Row row(const QString &label, const QString &value)
 {
     return {label, value.isNull() ? kMissing : value};
 }
+
+// Each battery's rows carry its name, so that every label says on its own
+// which battery it speaks of.
+QStringList batteryLabels(const QString &name)
+{
+    return {name, name + QStringLiteral(" Health"), name + QStringLiteral(" Power")};
+}
+
+QString batteryState(const APSystemBattery &battery)
+{
+    if (battery.isCharging)
+        return QStringLiteral("Charging");
+    if (battery.isFullyCharged)
+        return QStringLiteral("Fully Charged");
+    // A second battery often rests while the first one is used up.
+    if (battery.amperage && *battery.amperage < 0)
+        return QStringLiteral("Discharging");
+    return QStringLiteral("Idle");
+}
 } // namespace
 
 QString APDetailsRows::dateText(const QDateTime &date)
@@ -146,7 +167,7 @@ QList<APDetailsRows::Row> APDetailsRows::rows(const APBattery &battery, double r
     const QString ageText = battery.ageTimeString();
     const QDateTime made = battery.manufactureDate();
 
-    return {
+    QList<Row> result {
         row(cycles(), QString::number(battery.cycles())),
         row(age(), ageText.isNull() ? kUnknown : ageText),
         row(manufactureDate(), made.isValid() ? dateText(made) : kUnknown),
@@ -155,6 +176,35 @@ QList<APDetailsRows::Row> APDetailsRows::rows(const APBattery &battery, double r
         row(voltage(), QString::asprintf("%0.2f V", double(battery.voltage()) / 1000.0)),
         row(amperage(), amperageText(battery, realtimeAmperage)),
     };
+    result.append(batteryRows(battery.batteries()));
+    return result;
+}
+
+QList<APDetailsRows::Row> APDetailsRows::batteryRows(const QList<APSystemBattery> &batteries)
+{
+    QList<Row> result;
+    if (batteries.size() < 2)
+        return result;
+    const QString separator = QStringLiteral(" · ");
+    for (const APSystemBattery &battery : batteries) {
+        const QStringList labels = batteryLabels(battery.name);
+        const QString charge = battery.chargeLevel
+            ? numberText(std::round(*battery.chargeLevel * 100.0)) + QLatin1Char('%')
+            : kUnknown;
+        QString health
+            = battery.health ? numberText(std::round(*battery.health * 100.0)) + QLatin1Char('%') : kUnknown;
+        if (battery.cycles)
+            health += separator + QString::number(*battery.cycles) + QStringLiteral(" Cycles");
+        QStringList power;
+        if (const std::optional<double> watts = battery.powerUsageWatts())
+            power << QString::asprintf("%0.1f Watts", *watts);
+        if (battery.voltage)
+            power << QString::asprintf("%0.2f V", double(*battery.voltage) / 1000.0);
+        result.append(row(labels[0], charge + separator + batteryState(battery)));
+        result.append(row(labels[1], health));
+        result.append(row(labels[2], power.isEmpty() ? kUnknown : power.join(separator)));
+    }
+    return result;
 }
 
 QList<APDetailsRows::Row> APDetailsRows::placeholderRows()
@@ -163,5 +213,16 @@ QList<APDetailsRows::Row> APDetailsRows::placeholderRows()
     for (const QString &label :
         {cycles(), age(), manufactureDate(), temperature(), powerUsage(), voltage(), amperage()})
         result.append({label, kMissing});
+    return result;
+}
+
+QList<APDetailsRows::Row> APDetailsRows::placeholderRows(const QStringList &batteryNames)
+{
+    QList<Row> result = placeholderRows();
+    if (batteryNames.size() < 2)
+        return result;
+    for (const QString &name : batteryNames)
+        for (const QString &label : batteryLabels(name))
+            result.append({label, kMissing});
     return result;
 }

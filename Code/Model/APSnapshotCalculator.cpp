@@ -272,6 +272,16 @@ void APSnapshotCalculator::calculateWear(
         std::move(handler));
 }
 
+void APSnapshotCalculator::calculateCharge(const APDateRange &range, APChargeHistory::Span span,
+    QObject *context, std::function<void(const QList<APChargePoint> &points)> handler)
+{
+    if (!handler)
+        return;
+    m_queue->async(
+        context, [store = m_store, range, span] { return APChargeHistory::calculate(store, range, span); },
+        std::move(handler));
+}
+
 void APSnapshotCalculator::calculateFirstDate(
     QObject *context, std::function<void(std::optional<double> date)> handler)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "APChargeHistory.h"
 #include "APChartInterval.h"
 #include "APChartItem.h"
 #include "APDateRange.h"
@@ -43,6 +44,10 @@ public:
     // the history pages and handed back the same way.
     void calculateWear(
         double thresholdPercent, QObject *context, std::function<void(const APWearReport &report)> handler);
+    // The charge line of one page (see APChargeHistory), queued with the
+    // history pages and handed back the same way.
+    void calculateCharge(const APDateRange &range, APChargeHistory::Span span, QObject *context,
+        std::function<void(const QList<APChargePoint> &points)> handler);
     // The date of the store's oldest record (seconds since 1970; none for an
     // empty store), queued with the pages and handed back the same way.
     void calculateFirstDate(QObject *context, std::function<void(std::optional<double> date)> handler);

@@ -362,6 +362,11 @@ PLPowerSourceMapper::Result PLPowerSourceMapper::map(
         const PLBatteryFigures pack = combine(batteries);
         result.powerSources.append(description(pack, Keys::internalBatteryType, result.externalPower));
         result.batteryProperties = batteryProperties(pack);
+        for (const PLBatteryFigures &battery : std::as_const(batteries)) {
+            QVariantMap each = batteryProperties(battery);
+            each.insert(description(battery, Keys::internalBatteryType, result.externalPower));
+            result.batteries.append(each);
+        }
     }
     for (const PLBatteryFigures &ups : upses)
         result.powerSources.append(description(ups, Keys::upsType, result.externalPower));
@@ -389,6 +394,7 @@ PLPowerSourceReading PLPowerSourceMapper::reading(const QList<PLPowerSupplyDevic
     PLPowerSourceReading reading;
     reading.powerSources = mapped.powerSources;
     reading.batteryProperties = mapped.batteryProperties;
+    reading.batteries = mapped.batteries;
     if (mapped.externalPowerKnown)
         reading.externalPower = mapped.externalPower;
     if (estimator && !mapped.powerSources.isEmpty()) {

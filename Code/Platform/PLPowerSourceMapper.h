@@ -21,6 +21,7 @@ public:
     {
         QList<QVariantMap> powerSources;
         std::optional<QVariantMap> batteryProperties;
+        QList<QVariantMap> batteries; // see PLPowerSourceReading::batteries
         bool hasSystemBattery = false;
         bool externalPower = false;
         // An adapter or a battery told; without either, externalPower says nothing.

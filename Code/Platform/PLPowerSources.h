@@ -48,6 +48,10 @@ struct PLPowerSourceReading
     QList<QVariantMap> powerSources;
     // The battery controller's property table; none without a system battery.
     std::optional<QVariantMap> batteryProperties;
+    // Each system battery on its own, in the kernel's order: its description
+    // and its property table in one map, "Name" as the kernel names it
+    // ("BAT0"). The two above are these taken together.
+    QList<QVariantMap> batteries;
     // Seconds left on battery, or one of the two values above.
     double timeRemainingEstimate = PLTimeRemainingUnknown;
     // Seconds until the battery is full while it charges; PLTimeRemainingUnknown

@@ -112,11 +112,17 @@ TEST(CommandLine, BadInvocationsSayWhatIsWrongAndNeverStartTheApp)
         {{QStringLiteral("-x")}, "ampora: unknown option \"-x\""},
         {{QStringLiteral("--status"), QStringLiteral("extra")}, "ampora: unexpected argument \"extra\""},
         {{QStringLiteral("extra")}, "ampora: unexpected argument \"extra\""},
-        {{QStringLiteral("--history")}, "ampora: --history needs one of day, week, month, year"},
+        {{QStringLiteral("--history")}, "ampora: --history needs one of day, week, month, year, charge"},
         {{QStringLiteral("--history"), QStringLiteral("--json")},
-            "ampora: --history needs one of day, week, month, year"},
+            "ampora: --history needs one of day, week, month, year, charge"},
         {{QStringLiteral("--history"), QStringLiteral("fortnight")},
-            "ampora: --history needs one of day, week, month, year, not \"fortnight\""},
+            "ampora: --history needs one of day, week, month, year, charge, not \"fortnight\""},
+        {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--span"),
+             QStringLiteral("day")},
+            "ampora: --span goes with --history charge"},
+        {{QStringLiteral("--history"), QStringLiteral("charge"), QStringLiteral("--span"),
+             QStringLiteral("month")},
+            "ampora: --span needs day or week, not \"month\""},
         {{QStringLiteral("--history"), QStringLiteral("week"), QStringLiteral("--page"),
              QStringLiteral("-1")},
             "ampora: --page needs a whole number, 0 or more, not \"-1\""},
@@ -196,7 +202,7 @@ TEST(CommandLine, HelpAndVersionUseTheNameItWasCalledBy)
     const Outcome help = runAmpora({QStringLiteral("--help")}, {}, link);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: ampora [option]\n"))) << qPrintable(help.out);
-    EXPECT_TRUE(help.out.contains(QLatin1String("--history day|week|month|year [--page N] [--json]")));
+    EXPECT_TRUE(help.out.contains(QLatin1String("--history charge|day|week|month|year [--page N] [--json]")));
     EXPECT_TRUE(help.err.isEmpty());
     expectNoGuiLibrary(help);
 
@@ -310,7 +316,7 @@ TEST(CommandLine, StatusSaysUnknownWhereTheBatteryDoesNotTell)
 
         const Outcome json = runAmpora({QStringLiteral("--status"), QStringLiteral("--json")});
         const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-        EXPECT_EQ(object.size(), 22) << "no key is ever dropped";
+        EXPECT_EQ(object.size(), 23) << "no key is ever dropped";
         for (const QString &key : c.nullKeys) {
             EXPECT_TRUE(object.contains(key)) << qPrintable(key);
             EXPECT_TRUE(object.value(key).isNull()) << qPrintable(key);

@@ -121,7 +121,10 @@ TEST(OptionTable, CompletionFollowsTheTable)
     EXPECT_EQ(complete({QStringLiteral("--hi")}), "--history");
     EXPECT_EQ(complete({QStringLiteral("--history"), QString()}),
         sorted({QStringLiteral("day"), QStringLiteral("week"), QStringLiteral("month"),
-            QStringLiteral("year")}));
+            QStringLiteral("year"), QStringLiteral("charge")}));
+    EXPECT_EQ(complete({QStringLiteral("--history"), QStringLiteral("charge"), QStringLiteral("--span"),
+                  QString()}),
+        sorted({QStringLiteral("day"), QStringLiteral("week")}));
 }
 
 // The parser takes each option with exactly the commands the table names.

@@ -1,5 +1,7 @@
 #include "APBattery.h"
 #include "APCurrentChargeModule.h"
+#include "APDetailsModule.h"
+#include "APDetailsRows.h"
 #include "APHealthModule.h"
 #include "APHistoryModule.h"
 #include "APModuleListViewController.h"
@@ -326,4 +328,75 @@ TEST_F(ModuleListTest, EveryModuleIsHeardAsItIsShown)
     ASSERT_NE(bar->valueInterface(), nullptr);
     EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), qRound(battery->chargeLevel() * 100));
     EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+}
+
+// Two batteries: the details table adds each one's rows under its kernel
+// name, heard by a screen reader as shown, and the list grows to fit them;
+// when the second battery is taken out the table and the list shrink back.
+TEST_F(ModuleListTest, TheDetailsShowEachOfTwoBatteries)
+{
+    FakePowerSupply::Attributes second = FakePowerSupply::chargeBattery();
+    second[QStringLiteral("status")] = QStringLiteral("Unknown");
+    second[QStringLiteral("capacity")] = QStringLiteral("80");
+    second[QStringLiteral("charge_full_design")] = QStringLiteral("2000000");
+    second[QStringLiteral("charge_full")] = QStringLiteral("1900000");
+    second[QStringLiteral("charge_now")] = QStringLiteral("1520000");
+    second[QStringLiteral("current_now")] = QStringLiteral("0");
+    second[QStringLiteral("cycle_count")] = QStringLiteral("40");
+    power.addSupply(QStringLiteral("BAT1"), second);
+    auto owned = std::make_unique<PLSysfsPowerSources>(PLPowerSupplyScanner::defaultRoot(), nullptr);
+    PLSysfsPowerSources *sources = owned.get();
+    APBattery battery(std::move(owned));
+    auto list = MWViewController::controller<APModuleListViewController>(context(&battery));
+    list->view()->resize(320, 10);
+    list->updateModules();
+    list->view()->show();
+    auto *details = list->module<APDetailsModule>();
+    ASSERT_NE(details, nullptr);
+    details->update();
+
+    const QStringList expected[] = {
+        {QStringLiteral("BAT0"), QStringLiteral("57% · Discharging")},
+        {QStringLiteral("BAT0 Health"), QStringLiteral("90% · 312 Cycles")},
+        {QStringLiteral("BAT0 Power"), QStringLiteral("13.7 Watts · 11.40 V")},
+        {QStringLiteral("BAT1"), QStringLiteral("80% · Idle")},
+        {QStringLiteral("BAT1 Health"), QStringLiteral("95% · 40 Cycles")},
+        {QStringLiteral("BAT1 Power"), QStringLiteral("0.0 Watts · 11.40 V")},
+    };
+    ASSERT_EQ(details->numberOfRowsInTableView(), APDetailsRows::rowCount + 6);
+    EXPECT_EQ(details->tableView(0, 0), QStringLiteral("Cycles")) << "the pair's own rows come first";
+    EXPECT_EQ(details->tableView(1, 0), QStringLiteral("312")) << "the higher count of the two";
+    const QSet<QString> heard = AccessibleTree::heardTexts(list->view());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(details->tableView(0, APDetailsRows::rowCount + i), expected[i][0]);
+        EXPECT_EQ(details->tableView(1, APDetailsRows::rowCount + i), expected[i][1]);
+        for (const QString &text : expected[i])
+            EXPECT_TRUE(heard.contains(text)) << qPrintable(text);
+    }
+    EXPECT_EQ(AccessibleTree::unheardTexts(list->view()).join(QLatin1Char('\n')).toStdString(), "");
+    auto stackedHeight = [&] {
+        int total = 0;
+        for (const auto &module : list->modulesArray())
+            total += module->view()->height();
+        return total;
+    };
+    EXPECT_EQ(details->view()->height(), 30 + (APDetailsRows::rowCount + 6) * APTableModule::rowHeight);
+    EXPECT_EQ(list->view()->height(), stackedHeight());
+    // The pictures for the guide, when asked for.
+    if (const QString folder = qEnvironmentVariable("AMPORA_DOCS_DIR"); !folder.isEmpty())
+        for (const bool dark : {false, true}) {
+            list->view()->setPalette(mw_appearancePalette(dark));
+            EXPECT_TRUE(details->view()->grab().save(folder
+                + (dark ? QStringLiteral("/main-window-two-batteries-dark.png")
+                        : QStringLiteral("/main-window-two-batteries-light.png"))));
+        }
+
+    // Taken out: back to the table of one battery.
+    const int tall = list->view()->height();
+    power.removeSupply(QStringLiteral("BAT1"));
+    sources->recheck();
+    EXPECT_EQ(details->numberOfRowsInTableView(), APDetailsRows::rowCount);
+    EXPECT_EQ(details->view()->height(), 30 + APDetailsRows::rowCount * APTableModule::rowHeight);
+    EXPECT_EQ(list->view()->height(), tall - 6 * APTableModule::rowHeight);
+    EXPECT_EQ(list->view()->height(), stackedHeight());
 }

@@ -34,3 +34,8 @@ ampora_add_test(WearTests NO_GUI
   SOURCES model/WearTests.cpp model/HistoryStoreFixtures.h
   LIBS AmporaModelCore
   ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})
+
+ampora_add_test(ChargeHistoryTests NO_GUI
+  SOURCES model/ChargeHistoryTests.cpp model/HistoryStoreFixtures.h
+  LIBS AmporaModelCore
+  ENVIRONMENT ${AMPORA_HISTORY_TEST_ENV})

@@ -1,5 +1,6 @@
 // The real `Ampora --history … --json` against a store this test fills, in
 // Europe/Berlin.
+#include "APChargeHistory.h"
 #include "APHistoryPage.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
@@ -305,3 +306,75 @@ TEST(HistoryCommand, AnUnreadableStoreIsAnError)
 }
 
 } // namespace
+
+// `--history charge`: the charge line as the window draws it, each point
+// with its time, level and whether a gap comes before it; pages of a day or
+// a week end at the next full hour.
+TEST(HistoryCommand, PrintsTheChargeLineWithItsGaps)
+{
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("xdg-data"));
+    const QString path = dataHome + QStringLiteral("/Ampora/Ampora.sqlite");
+    // On a five-minute mark, so that the week page's points fall alike on every run.
+    const double first = std::floor(double(QDateTime::currentSecsSinceEpoch()) / 300.0) * 300.0 - 150 * 60;
+    {
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(store.isOpen());
+        for (int i = 0; i < 40; ++i)
+            store.save(snapshot(first + 60.0 * i, State::OnBattery, 90.0 - 0.5 * i));
+        // Twenty minutes of sleep, then charging.
+        for (int i = 0; i < 30; ++i)
+            store.save(snapshot(first + 3600.0 + 60.0 * i, State::Charging, 70.0 + 0.5 * i));
+    }
+    auto charge = [&](const QStringList &more) {
+        return runHistory(dataHome, QStringList {QStringLiteral("charge"), QStringLiteral("--json")} + more);
+    };
+    const Result day = charge({});
+    ASSERT_EQ(day.exitCode, 0) << day.err.constData();
+    const QJsonObject &json = day.json;
+    EXPECT_EQ(json[QStringLiteral("kind")].toString(), QStringLiteral("charge"));
+    EXPECT_EQ(json[QStringLiteral("span")].toString(), QStringLiteral("day"));
+    EXPECT_EQ(json[QStringLiteral("page")].toInt(), 0);
+    const QDateTime start = QDateTime::fromString(json[QStringLiteral("start")].toString(), Qt::ISODate);
+    const QDateTime end = QDateTime::fromString(json[QStringLiteral("end")].toString(), Qt::ISODate);
+    EXPECT_EQ(start.secsTo(end), 86400);
+    EXPECT_EQ(end.toLocalTime().time().minute(), 0) << "pages end on a full hour";
+    EXPECT_GT(end, QDateTime::currentDateTime());
+    EXPECT_EQ(json[QStringLiteral("label")].toString(), APChargeHistory::rangeLabel(APDateRange(start, end)));
+
+    const QJsonArray points = json[QStringLiteral("points")].toArray();
+    ASSERT_EQ(points.size(), 70);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QJsonObject point = points[i].toObject();
+        const bool charging = i >= 40;
+        const double date = charging ? first + 3600.0 + 60.0 * double(i - 40) : first + 60.0 * double(i);
+        const double level = charging ? 70.0 + 0.5 * double(i - 40) : 90.0 - 0.5 * double(i);
+        EXPECT_EQ(point[QStringLiteral("date")].toString(),
+            APIcu::isoDateWithOffset(QDateTime::fromSecsSinceEpoch(qint64(date))))
+            << i;
+        EXPECT_EQ(point[QStringLiteral("charge")].toDouble(), level) << i;
+        EXPECT_EQ(point[QStringLiteral("gapBefore")].toBool(), i == 40) << i;
+    }
+    // The same points as the window's page over that range.
+    const APSnapshotStore store(path, APSnapshotStore::OpenMode::ExistingOnly);
+    EXPECT_EQ(APChargeHistory::calculate(&store, APDateRange(start, end), APChargeHistory::Day).size(),
+        points.size());
+
+    // A week back: nothing recorded then, and the page ends where this
+    // week's begins.
+    const Result week = charge({QStringLiteral("--span"), QStringLiteral("week")});
+    const Result weekBefore = charge(
+        {QStringLiteral("--span"), QStringLiteral("week"), QStringLiteral("--page"), QStringLiteral("1")});
+    ASSERT_EQ(weekBefore.exitCode, 0) << weekBefore.err.constData();
+    EXPECT_EQ(week.json[QStringLiteral("points")].toArray().size(), 14) << "five-minute points";
+    EXPECT_TRUE(weekBefore.json[QStringLiteral("points")].toArray().isEmpty());
+    EXPECT_EQ(weekBefore.json[QStringLiteral("end")], week.json[QStringLiteral("start")]);
+    EXPECT_EQ(weekBefore.json[QStringLiteral("page")].toInt(), 1);
+
+    // The same points for a spreadsheet: a header and a row each.
+    const Result csv = runHistory(dataHome, {QStringLiteral("charge"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.constData();
+    const QList<QByteArray> rows = csv.out.trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 71);
+    EXPECT_EQ(rows[0].trimmed(), QByteArray("date,charge,gapBefore"));
+    EXPECT_TRUE(rows[41].trimmed().endsWith(",70,1")) << rows[41].constData();
+}

@@ -2,6 +2,7 @@
 #include "MWPreferences.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -70,6 +71,7 @@ QStringList allKeys()
         QStringLiteral("osxHealth"),
         QStringLiteral("title"),
         QStringLiteral("titleIsRed"),
+        QStringLiteral("batteries"),
     };
     keys.sort();
     return keys;
@@ -119,6 +121,81 @@ TEST(StatusCommand, JsonOfALaptop)
     EXPECT_EQ(o.value(QStringLiteral("osxHealth")).toString(), QStringLiteral("Good"));
     EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("02:08")) << "time mode, 7,695 s";
     EXPECT_FALSE(o.value(QStringLiteral("titleIsRed")).toBool());
+    // One battery: the array holds it alone, with the same figures.
+    const QJsonArray batteries = o.value(QStringLiteral("batteries")).toArray();
+    ASSERT_EQ(batteries.size(), 1);
+    const QJsonObject only = batteries.first().toObject();
+    EXPECT_EQ(only.value(QStringLiteral("name")).toString(), QStringLiteral("BAT0"));
+    for (const char *key : {"chargeLevel", "health", "cycles", "maxCapacity", "maxCharge", "currentCharge",
+             "voltage", "powerUsageRealtime", "temperatureCelsius"})
+        EXPECT_EQ(only.value(QLatin1String(key)), o.value(QLatin1String(key))) << key;
+}
+
+// Two batteries, as on laptops with an internal and a swappable one: the
+// top-level keys stay the pair taken together, and `batteries` holds each
+// under its kernel name, with null for what one of them does not report.
+TEST(StatusCommand, TwoBatteriesEachOnItsOwn)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    FakePowerSupply::Attributes second = FakePowerSupply::chargeBattery();
+    second[QStringLiteral("status")] = QStringLiteral("Unknown");
+    second[QStringLiteral("capacity")] = QStringLiteral("80");
+    second[QStringLiteral("charge_full_design")] = QStringLiteral("2000000");
+    second[QStringLiteral("charge_full")] = QStringLiteral("1900000");
+    second[QStringLiteral("charge_now")] = QStringLiteral("1520000");
+    second[QStringLiteral("current_now")] = QStringLiteral("0");
+    second[QStringLiteral("cycle_count")] = QStringLiteral("40");
+    second.remove(QStringLiteral("temp"));
+    fake.addSupply(QStringLiteral("BAT1"), second);
+    setTitleSettings(true);
+
+    const QJsonObject o = statusJson();
+    EXPECT_EQ(sortedKeys(o), allKeys());
+    EXPECT_EQ(o.value(QStringLiteral("currentCharge")).toInt(), 2565 + 1520);
+    EXPECT_EQ(o.value(QStringLiteral("maxCharge")).toInt(), 4500 + 1900);
+    EXPECT_EQ(o.value(QStringLiteral("maxCapacity")).toInt(), 5000 + 2000);
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("chargeLevel")).toDouble(), 0.64) << "4,085 of 6,400 mAh";
+
+    const QJsonArray batteries = o.value(QStringLiteral("batteries")).toArray();
+    ASSERT_EQ(batteries.size(), 2);
+    struct Expected
+    {
+        const char *name;
+        double chargeLevel, health;
+        int cycles, maxCapacity, maxCharge, currentCharge, amperage;
+        double watts;
+        QJsonValue temperature;
+    } const expected[] = {
+        {"BAT0", 0.57, 0.9, 312, 5000, 4500, 2565, -1200, 13.68, 30.1},
+        {"BAT1", 0.80, 0.95, 40, 2000, 1900, 1520, 0, 0.0, QJsonValue()},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject b = batteries[i].toObject();
+        const Expected &e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(b.value(QStringLiteral("name")).toString(), QLatin1String(e.name));
+        EXPECT_DOUBLE_EQ(b.value(QStringLiteral("chargeLevel")).toDouble(), e.chargeLevel);
+        EXPECT_DOUBLE_EQ(b.value(QStringLiteral("health")).toDouble(), e.health);
+        EXPECT_EQ(b.value(QStringLiteral("cycles")).toInt(), e.cycles);
+        EXPECT_EQ(b.value(QStringLiteral("maxCapacity")).toInt(), e.maxCapacity);
+        EXPECT_EQ(b.value(QStringLiteral("maxCharge")).toInt(), e.maxCharge);
+        EXPECT_EQ(b.value(QStringLiteral("currentCharge")).toInt(), e.currentCharge);
+        EXPECT_EQ(b.value(QStringLiteral("powerUsageRealtime")).toInt(), e.amperage);
+        EXPECT_NEAR(b.value(QStringLiteral("powerUsageWatts")).toDouble(), e.watts, 1e-9);
+        EXPECT_EQ(b.value(QStringLiteral("voltage")).toInt(), 11400);
+        EXPECT_FALSE(b.value(QStringLiteral("isCharging")).toBool());
+        EXPECT_EQ(b.value(QStringLiteral("temperatureCelsius")), e.temperature);
+    }
+
+    // The text ends with a line for each.
+    const AppRun text = runApp({QStringLiteral("--status")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    const QStringList lines = QString::fromUtf8(text.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2].simplified(),
+        QStringLiteral("BAT0 57%, discharging, health 90%, 312 cycles, 13.68 W"));
+    EXPECT_EQ(lines.last().simplified(), QStringLiteral("BAT1 80%, idle, health 95%, 40 cycles, 0.00 W"));
 }
 
 // Charging: the seconds to full, from the driver's figure or the charge
@@ -171,10 +248,11 @@ TEST(StatusCommand, WithoutABatteryItSaysSo)
         EXPECT_EQ(o.value(QStringLiteral("isConnectedToPowerSource")), QJsonValue(online));
         EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QString());
         EXPECT_EQ(o.value(QStringLiteral("titleIsRed")), QJsonValue(false));
+        EXPECT_EQ(o.value(QStringLiteral("batteries")), QJsonValue(QJsonArray())) << "no battery to list";
         for (const QString &key : allKeys()) {
             if (key == QLatin1String("hasBatteryInstalled")
                 || key == QLatin1String("isConnectedToPowerSource") || key == QLatin1String("title")
-                || key == QLatin1String("titleIsRed"))
+                || key == QLatin1String("titleIsRed") || key == QLatin1String("batteries"))
                 continue;
             EXPECT_TRUE(o.value(key).isNull()) << qPrintable(key);
         }

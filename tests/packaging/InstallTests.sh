@@ -76,7 +76,7 @@ complete() {
     _ "$moved/share/bash-completion/completions/ampora" "$@"
 }
 check "completes --hi" test "$(complete ampora --hi)" = "--history"
-check "completes the history kinds" test "$(complete ampora --history '')" = "day week month year"
+check "completes the history kinds" test "$(complete ampora --history '')" = "day week month year charge"
 check "completes after --status" test "$(complete ampora --status --)" = "--waybar --follow --json --verbose"
 
 echo "$failures failure(s)"

@@ -438,15 +438,16 @@ TEST(HistoryWindow, SegmentsAreOneFocusStopWithArrowsAndCtrlDigits)
         EXPECT_EQ(window.controller->page(), 0) << "the arrows on the segments never page";
         EXPECT_TRUE(MWFocusRing::ringOf(move.chosen)->isVisible());
     }
-    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Year);
 
     // Ctrl+n from anywhere; the focus on the row follows the choice.
     for (int i = 0; i < segments.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
         EXPECT_TRUE(segments[i]->isChecked()) << i;
         EXPECT_EQ(QApplication::focusWidget(), segments[i]) << i;
+        if (segments[i] == window.controller->ui.wearSegment) {
+            EXPECT_TRUE(window.controller->isShowingWear());
+        }
     }
-    EXPECT_TRUE(window.controller->isShowingWear());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Week);
     EXPECT_FALSE(window.controller->isShowingWear());

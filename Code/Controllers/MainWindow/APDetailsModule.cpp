@@ -26,7 +26,12 @@ void APDetailsModule::mw_viewDidLoad()
 {
     setTableViews(ui.headerView, ui.tableView);
     setHelp(ui.helpButton, helpText());
-    setValuesArray(APDetailsRows::placeholderRows());
+    // As tall as its rows will be, before the first refresh.
+    QStringList batteryNames;
+    if (m_context.battery)
+        for (const APSystemBattery &battery : m_context.battery->batteries())
+            batteryNames << battery.name;
+    setValuesArray(APDetailsRows::placeholderRows(batteryNames));
     fitViewToTable();
     update();
 
@@ -48,7 +53,13 @@ void APDetailsModule::update()
         return;
     const double amperage = m_context.powerUsageSampler ? m_context.powerUsageSampler->amperage()
                                                         : m_context.battery->powerUsageRealtime();
-    setValuesArray(APDetailsRows::rows(*m_context.battery, amperage));
+    const QList<APDetailsRows::Row> rows = APDetailsRows::rows(*m_context.battery, amperage);
+    const bool resized = rows.size() != valuesArray().size();
+    setValuesArray(rows);
+    if (resized) {
+        fitViewToTable();
+        Q_EMIT heightDidChange();
+    }
 }
 
 int APDetailsModule::numberOfRowsInTableView() const

@@ -6,9 +6,10 @@
 class APPowerUsageSampler;
 
 // The battery details table: cycles, age, manufacture date, temperature,
-// power, voltage and the live amperage. Refreshed on every tick of the
-// sampler, so the amperage follows the battery second by second; while the
-// window is hidden the refreshes wait for it to show again.
+// power, voltage and the live amperage, then each battery on its own where
+// there are several. Refreshed on every tick of the sampler, so the amperage
+// follows the battery second by second; while the window is hidden the
+// refreshes wait for it to show again.
 class APDetailsModule : public APTableModule
 {
     Q_OBJECT

@@ -115,6 +115,7 @@ void APModuleListViewController::updateModules()
             // The history row stays in reach below the scrolling modules.
             module->view()->setParent(qobject_cast<APHistoryModule *>(module.get()) ? view() : ui.tableView);
             module->view()->show();
+            connect(module.get(), &APModule::heightDidChange, this, [this] { recalculateHeight(); });
             m_modules.push_back(std::move(module));
         }
     }
