@@ -759,7 +759,6 @@ void APChartWindowController::applyAppearance()
         const QString spans = QStringLiteral(
             "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 2px 12px; }"
             "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
-            "QToolButton:focus { border-style: dotted; border-color: %4; }"
             "QToolButton#chargeDaySpan { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"
             "QToolButton#chargeWeekSpan { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }")
                                   .arg(color(QPalette::Mid), color(QPalette::Button),

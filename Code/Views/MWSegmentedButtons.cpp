@@ -41,7 +41,7 @@ bool isOwnKey(const QKeyEvent *event)
 }
 } // namespace
 
-MWSegmentedButtons::MWSegmentedButtons(QWidget *container)
+MWSegmentedButtons::MWSegmentedButtons(QWidget *container, Keys keys)
     : QObject(container)
 {
     if (QLayout *layout = container->layout()) {
@@ -57,14 +57,14 @@ MWSegmentedButtons::MWSegmentedButtons(QWidget *container)
         button->installEventFilter(this);
         MWFocusRing::attach(button, kSegmentRingRadius);
         connect(button, &QAbstractButton::toggled, this, [this] { updateFocusStop(); });
-        const QString keys = shortcutText(i);
-        if (keys.isEmpty())
+        const QString shortcut = keys == Keys::Numbered ? shortcutText(i) : QString();
+        if (shortcut.isEmpty())
             continue;
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(plainToolTip(button->toolTip()), keys));
-        button->setAccessibleDescription(keys);
-        for (const QKeySequence &sequence : {QKeySequence(keys), QKeySequence(Qt::Key_1 + i)}) {
-            auto *shortcut = new QShortcut(sequence, window);
-            connect(shortcut, &QShortcut::activated, this, [this, i] { choose(i, false); });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(plainToolTip(button->toolTip()), shortcut));
+        button->setAccessibleDescription(shortcut);
+        for (const QKeySequence &sequence : {QKeySequence(shortcut), QKeySequence(Qt::Key_1 + i)}) {
+            auto *item = new QShortcut(sequence, window);
+            connect(item, &QShortcut::activated, this, [this, i] { choose(i, false); });
         }
     }
     updateFocusStop();

@@ -17,9 +17,14 @@ class MWSegmentedButtons : public QObject
     Q_OBJECT
 
 public:
+    enum class Keys {
+        Numbered, // n and Ctrl+n for the n-th button, in the whole window
+        ArrowsOnly, // a row inside a page: the numbers belong to the window's own row
+    };
+
     // The checkable buttons in `container`'s layout, in the layout's order;
     // the shortcuts live in the container's window.
-    explicit MWSegmentedButtons(QWidget *container);
+    explicit MWSegmentedButtons(QWidget *container, Keys keys = Keys::Numbered);
 
     QList<QAbstractButton *> buttons() const;
     // "Ctrl+n" for the n-th button (from 0); empty past the ninth.
