@@ -6,8 +6,10 @@
 //
 //   CommandLineBench [rounds]       default 300 rounds of each
 //
-// Runs on a fake laptop battery and a private settings folder; prints the
-// median and mean wall time of each and the ratio of the medians.
+// Runs on a fake laptop battery and a settings file as the app leaves it
+// (window settings and the notification sections), so that every
+// step of the command is timed; prints the median and mean wall time of
+// each and the ratio of the medians (goal: at most 1.1 for `ampora`).
 #include "ProcessTiming.h"
 
 #include <QDir>
@@ -45,6 +47,11 @@ int main(int argc, char *argv[])
         writeFile(supply + QStringLiteral("/BAT0/") + QLatin1String(name), QByteArray(value) + '\n');
     writeFile(supply + QStringLiteral("/AC/type"), "Mains\n");
     writeFile(supply + QStringLiteral("/AC/online"), "0\n");
+    writeFile(home.filePath(QStringLiteral("config/Ampora/Ampora.conf")),
+        "[General]\nIsDocked=false\nShowTimeInMenuBar=true\nWelcomeWindowShown=true\n"
+        "[Notifications]\nBattery\\level-amount=25\nBattery\\level-enabled=1\n"
+        "Battery\\low-battery-enabled=1\nBattery\\reminder-amount=10\nBattery\\reminder-enabled=1\n"
+        "Charging\\fully-charged-enabled=1\nCharging\\level-amount=80\nCharging\\level-enabled=0\n");
     qputenv("AMPORA_POWER_SUPPLY_DIR", QFile::encodeName(supply));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
@@ -72,7 +79,7 @@ int main(int argc, char *argv[])
     std::printf("Ampora --status --json   median %.2f ms   mean %.2f ms\n", s.median * 1e3, s.mean * 1e3);
     std::printf("empty Qt Core program    median %.2f ms   mean %.2f ms\n", b.median * 1e3, b.mean * 1e3);
     std::printf("ampora-app --status --json median %.2f ms   mean %.2f ms\n", w.median * 1e3, w.mean * 1e3);
-    std::printf("ratio of medians: %.2f (goal: at most 1.5); through the app's executable: %.2f\n",
+    std::printf("ratio of medians: %.2f (goal: at most 1.1); through the app's executable: %.2f\n",
         s.median / b.median, w.median / b.median);
     return 0;
 }

@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--host sni|xembed] [--seconds N] [--build DIR] [--out CSV]" >&2; exit 2 ;;
   esac
 done
-app="$PWD/$build/Ampora.app/Contents/MacOS/Ampora"
+app="$PWD/$build/libexec/ampora/ampora-app"
 [ -x "$app" ] || { echo "no app at $app; build first" >&2; exit 1; }
 for tool in Xvfb openbox dbus-daemon trayer /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/deps.sh test)" >&2; exit 1; }
@@ -134,6 +134,14 @@ sys.exit("the history button was not found")
 EOF
 }
 
+# What the app holds: its threads by name and where its descriptors lead,
+# so that a step in the figures shows its cause.
+holdings() {
+  local pid=$1
+  cat /proc/"$pid"/task/*/comm 2>/dev/null | sort | sed 's/^/thread /'
+  for fd in /proc/"$pid"/fd/*; do readlink "$fd" 2>/dev/null; done | sed -E 's/[0-9]+/N/g' | sort | sed 's/^/fd /'
+}
+
 sample() {
   local pid=$1
   local rss threads fds
@@ -167,6 +175,8 @@ while :; do
       kill -0 "$pid" 2>/dev/null || { echo "$host: Ampora ended during the soak" >&2; exit 1; }
       read -r rss fds threads < <(sample "$pid")
       echo "$host,$elapsed,$rss,$fds,$threads" >>"$csv"
+      [ -s "$work/$host/holdings-start" ] || holdings "$pid" >"$work/$host/holdings-start"
+      [ "$elapsed" -lt $((seconds / 2)) ] && holdings "$pid" >"$work/$host/holdings-half"
     done
     next_sample=$((next_sample + 30))
   fi
@@ -181,6 +191,11 @@ for host in "${hosts[@]}"; do
     $1 == h && $2 >= half { if (!seen) { r0 = $3; f0 = $4; t0 = $5; seen = 1 } r1 = $3; f1 = $4; t1 = $5; if ($3 > m) m = $3 }
     END { print r0, f0, t0, r1, f1, t1, m }' "$csv")
   echo "$host: over the last $((seconds - half)) s: RSS ${rss0} -> ${rss1} kB (peak ${rssmax}), fds ${fds0} -> ${fds1}, threads ${thr0} -> ${thr1}; $step battery changes in all"
+  holdings "$(cat "$work/$host/pid")" >"$work/$host/holdings-end"
+  if ! cmp -s "$work/$host/holdings-half" "$work/$host/holdings-end"; then
+    echo "$host: threads and descriptors that came (+) or went (-) over the last half:"
+    diff "$work/$host/holdings-half" "$work/$host/holdings-end" | sed -n 's/^> /  + /p; s/^< /  - /p'
+  fi
   if [ $((rss1 - rss0)) -gt 2048 ] || [ "$fds1" -gt "$fds0" ] || [ "$thr1" -gt "$thr0" ]; then
     echo "$host: grew" >&2
     status=1

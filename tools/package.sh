@@ -20,8 +20,8 @@ deb=$(ls -t "$out"/ampora_*.deb | head -n 1)
 echo "Built $deb"
 # What it installs: the Linux layout, nothing of an app bundle.
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's#^\./#/#' >"$out/contents.txt"
-for file in /usr/bin/ampora /usr/libexec/ampora/ampora-app /usr/libexec/ampora/ampora-helper \
-    /usr/share/ampora/defaults-notifications.plist /usr/share/doc/ampora/UserGuide.html; do
+for file in /usr/bin/ampora /usr/libexec/ampora/ampora-app /usr/libexec/ampora/ampora-commands \
+    /usr/libexec/ampora/ampora-helper /usr/share/doc/ampora/UserGuide.html; do
   grep -qx "$file" "$out/contents.txt" || { echo "package.sh: the package lacks $file" >&2; exit 1; }
 done
 if grep -E '/(Contents|MacOS)(/|$)' "$out/contents.txt"; then

@@ -5,6 +5,7 @@
 #include "APHistoryPage.h"
 #include "APMetricsCommand.h"
 #include "APStatusCommand.h"
+#include "APStatusTextCommand.h"
 #include "APWearCommand.h"
 #include "PLSystemLog.h"
 
@@ -373,7 +374,9 @@ std::optional<int> APCommandLine::run(const Options &options, QTextStream &out, 
         return exitUsage;
     case Command::Status:
         showLog(options.verbose);
-        return APStatusCommand::run(options, out, err);
+        if (options.json || options.waybar)
+            return APStatusCommand::run(options, out, err);
+        return APStatusTextCommand::run(options, out, err);
     case Command::History:
         showLog(options.verbose);
         return APHistoryCommand::run(options, out, err);

@@ -1,7 +1,7 @@
 #include "APStatusCommand.h"
 
 #include "APBattery.h"
-#include "APCommandLineFormat.h"
+#include "APKnownProperties.h"
 #include "APMenuBarTitleText.h"
 #include "APStatusFollower.h"
 #include "APWaybarStatus.h"
@@ -17,88 +17,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QStringList>
-#include <unicode/smpdtfmt.h>
 #include <utility>
 
 namespace Keys = PLPowerSourceKeys;
-using Format = APCommandLineFormat;
+using Known = APKnownProperties;
 
 namespace {
-// What the battery controller's table says, and whether it says it at all.
-class Known
-{
-public:
-    explicit Known(const QVariantMap &properties)
-        : m_properties(properties)
-    { }
-
-    bool has(const QString &key) const { return m_properties.contains(key); }
-    bool hasAll(std::initializer_list<QString> keys) const
-    {
-        return std::all_of(keys.begin(), keys.end(), [this](const QString &key) { return has(key); });
-    }
-    QJsonValue number(const QString &key, double value) const
-    {
-        return has(key) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
-    }
-    QJsonValue integer(const QString &key, qint64 value) const
-    {
-        return has(key) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
-    }
-    qint64 value(const QString &key) const { return m_properties.value(key).toLongLong(); }
-
-private:
-    QVariantMap m_properties;
-};
-
-const QString kUnknown = QStringLiteral("unknown");
-
 QJsonValue textOrNull(const QString &text)
 {
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-QString yesNo(bool value)
-{
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-QString timeRemainingText(double seconds)
-{
-    if (seconds == PLTimeRemainingUnlimited)
-        return QStringLiteral("unlimited (on external power)");
-    if (seconds < 0)
-        return QStringLiteral("calculating");
-    return Format::duration(seconds);
-}
-
-QString withUnit(bool known, const QString &figure, const QString &unit)
-{
-    return known ? figure + QLatin1Char(' ') + unit : kUnknown;
-}
-
-// As precise as the battery tells: "Mar 14, 2022", "March 2022", "2022".
-QString manufactureText(const APBattery &battery, const Known &known)
-{
-    QString skeleton;
-    QDate date;
-    if (battery.manufactureDate().isValid()) {
-        skeleton = QStringLiteral("yMMMd");
-        date = battery.manufactureDate().date();
-    } else if (known.has(Keys::registryManufactureYear) && known.has(Keys::registryManufactureMonth)) {
-        skeleton = QStringLiteral("yMMMM");
-        date = QDate(int(known.value(Keys::registryManufactureYear)),
-            int(known.value(Keys::registryManufactureMonth)), 1);
-    } else if (known.has(Keys::registryManufactureYear)) {
-        return QString::number(known.value(Keys::registryManufactureYear));
-    }
-    if (!date.isValid())
-        return kUnknown;
-    // Noon keeps the day whatever the zone's offset.
-    const std::unique_ptr<icu::SimpleDateFormat> formatter = Format::dateFormatter(skeleton);
-    return Format::date(*formatter, QDateTime(date, QTime(12, 0)));
 }
 
 template <typename T> QJsonValue orNull(const std::optional<T> &value)
@@ -128,24 +56,6 @@ QJsonArray batteriesArray(const QList<APSystemBattery> &batteries)
             {QStringLiteral("temperatureCelsius"), orNull(b.temperatureCelsius)},
         });
     return array;
-}
-
-// "57%, discharging, health 90%, 312 cycles, 13.68 W".
-QString batteryLine(const APSystemBattery &b)
-{
-    QStringList parts;
-    parts << (b.chargeLevel ? Format::number(*b.chargeLevel * 100.0, 0) + QLatin1Char('%') : kUnknown);
-    parts << (b.isCharging                  ? QStringLiteral("charging")
-            : b.isFullyCharged              ? QStringLiteral("fully charged")
-            : b.amperage && *b.amperage < 0 ? QStringLiteral("discharging")
-                                            : QStringLiteral("idle"));
-    if (b.health)
-        parts << QStringLiteral("health ") + Format::number(*b.health * 100.0, 0) + QLatin1Char('%');
-    if (b.cycles)
-        parts << Format::number(double(*b.cycles), 0) + QStringLiteral(" cycles");
-    if (const std::optional<double> watts = b.powerUsageWatts())
-        parts << Format::number(*watts, 2) + QStringLiteral(" W");
-    return parts.join(QStringLiteral(", "));
 }
 
 APMenuBarTitleText titleFor(const APBattery &battery, const MWPreferences &preferences)
@@ -227,104 +137,73 @@ QJsonObject APStatusCommand::statusObject(
     return o;
 }
 
-QString APStatusCommand::statusText(
-    APBattery *battery, const QVariantMap &properties, const MWPreferences *preferences)
+std::optional<APStatusCommand::Look> APStatusCommand::lookOnce(
+    const APCommandLine::Options &options, QTextStream &err)
 {
-    if (!battery->hasBatteryInstalled())
-        return QStringLiteral("No battery installed.\n");
-
-    const Known known(properties);
-    const APMenuBarTitleText title = titleFor(*battery, *preferences);
-    const QString age = battery->ageTimeString();
-    QString titleText = title.text.isEmpty() ? QStringLiteral("(none)") : title.text;
-    if (title.isRed)
-        titleText += QStringLiteral(" (red)");
-    const QString mAh = QStringLiteral("mAh");
-    auto charge = [&](const QString &key, quint64 value) {
-        return withUnit(known.has(key), Format::number(double(value), 0), mAh);
-    };
-    const bool healthKnown = battery->hasHealth();
-    const QString temperature = known.has(Keys::registryTemperature)
-        ? QStringLiteral("%1 °C / %2 °F")
-              .arg(Format::number(battery->temperatureCelsius(), 1),
-                  Format::number(battery->temperatureFahrenheit(), 1))
-        : kUnknown;
-
-    const QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Charge"),
-            battery->hasChargeLevel() ? Format::number(battery->chargeLevel() * 100.0, 0) + QLatin1Char('%')
-                                      : kUnknown},
-        {QStringLiteral("Health"),
-            healthKnown ? Format::number(battery->health() * 100.0, 0) + QLatin1Char('%') : kUnknown},
-        {QStringLiteral("Charging"), yesNo(battery->isCharging())},
-        {QStringLiteral("Fully charged"), yesNo(battery->isFullyCharged())},
-        {QStringLiteral("On external power"), yesNo(battery->isConnectedToPowerSource())},
-        {QStringLiteral("Time remaining"), timeRemainingText(battery->timeRemainingEstimate())},
-        {QStringLiteral("Time to full"),
-            !battery->isCharging()          ? QStringLiteral("not charging")
-                : battery->timeToFull() < 0 ? QStringLiteral("calculating")
-                                            : Format::duration(battery->timeToFull())},
-        {QStringLiteral("Current charge"), charge(Keys::registryCurrentCapacity, battery->currentCharge())},
-        {QStringLiteral("Full charge capacity"), charge(Keys::registryMaxCapacity, battery->maxCharge())},
-        {QStringLiteral("Design capacity"), charge(Keys::registryDesignCapacity, battery->maxCapacity())},
-        {QStringLiteral("Cycles"),
-            known.has(Keys::registryCycleCount) ? Format::number(double(battery->cycles()), 0) : kUnknown},
-        {QStringLiteral("Power"),
-            withUnit(known.hasAll({Keys::registryAmperage, Keys::registryVoltage}),
-                Format::number(battery->powerUsageWatts(), 2), QStringLiteral("W"))},
-        {QStringLiteral("Current now"),
-            withUnit(known.has(Keys::registryInstantAmperage),
-                Format::number(battery->powerUsageRealtime(), 0), QStringLiteral("mA"))},
-        {QStringLiteral("Voltage"),
-            withUnit(known.has(Keys::registryVoltage), Format::number(double(battery->voltage()) / 1000.0, 2),
-                QStringLiteral("V"))},
-        {QStringLiteral("Temperature"), temperature},
-        {QStringLiteral("Manufactured"), manufactureText(*battery, known)},
-        {QStringLiteral("Age"), age.isNull() ? kUnknown : age},
-        {QStringLiteral("System health"), battery->osxHealth().isNull() ? kUnknown : battery->osxHealth()},
-        {QStringLiteral("Panel text"), titleText},
-    };
-    // Several batteries: a line for each on its own, under its kernel name.
-    QList<std::pair<QString, QString>> allRows = rows;
-    if (battery->batteries().size() > 1)
-        for (const APSystemBattery &b : battery->batteries())
-            allRows.append({b.name, batteryLine(b)});
-    qsizetype width = 0;
-    for (const auto &row : allRows)
-        width = std::max(width, row.first.size());
-    QString text;
-    for (const auto &row : allRows)
-        text += row.first.leftJustified(width + 2) + row.second + QLatin1Char('\n');
-    return text;
+    // One look at the battery: no kernel events, no sleep watcher, so a
+    // short-lived command never holds up the computer's sleep.
+    Look look;
+    look.preferences = std::make_unique<MWPreferences>(
+        MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
+    const QString root = PLPowerSupplyScanner::defaultRoot();
+    // The voltages the app has learnt turn energy figures into the same mAh
+    // as in the app; a look changes nothing, so nothing is kept.
+    auto sources = std::make_unique<PLPowerSourcesOnce>(
+        root, PLConversionVoltages(look.preferences->batteryFullVoltages(), {}));
+    const QString problem = supplyFolderProblem(root, sources->supplyCount());
+    if (!problem.isEmpty()) {
+        err << options.programName << ": " << problem << '\n';
+        return std::nullopt;
+    }
+    look.properties = sources->read().batteryProperties.value_or(QVariantMap());
+    look.battery = std::make_unique<APBattery>(std::move(sources));
+    return look;
 }
 
 int APStatusCommand::run(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)
 {
     if (options.follow)
         return follow(options, out, err);
-    // One look at the battery: no kernel events, no sleep watcher, so a
-    // short-lived command never holds up the computer's sleep.
-    const MWPreferences preferences(MWPreferences::defaultSettingsPath(), MWPreferences::Access::ReadOnly);
-    const QString root = PLPowerSupplyScanner::defaultRoot();
-    // The voltages the app has learnt turn energy figures into the same mAh
-    // as in the app; a look changes nothing, so nothing is kept.
-    auto sources = std::make_unique<PLPowerSourcesOnce>(
-        root, PLConversionVoltages(preferences.batteryFullVoltages(), {}));
-    const QString problem = supplyFolderProblem(root, sources->supplyCount());
-    if (!problem.isEmpty()) {
-        err << options.programName << ": " << problem << '\n';
+    const std::optional<Look> look = lookOnce(options, err);
+    if (!look)
         return APCommandLine::exitFailure;
-    }
-    const QVariantMap properties = sources->read().batteryProperties.value_or(QVariantMap());
-    APBattery battery(std::move(sources));
     if (options.waybar)
-        out << APWaybarStatus::current(battery, preferences).line();
-    else if (options.json)
-        out << QJsonDocument(statusObject(&battery, properties, &preferences))
-                   .toJson(QJsonDocument::Indented);
+        out << APWaybarStatus::current(*look->battery, *look->preferences).line();
     else
-        out << statusText(&battery, properties, &preferences);
+        out << QJsonDocument(statusObject(look->battery.get(), look->properties, look->preferences.get()))
+                   .toJson(QJsonDocument::Indented);
     return APCommandLine::exitSuccess;
+}
+
+std::optional<APCommandLine::Options> APStatusCommand::barForm(int argc, char *argv[])
+{
+    APCommandLine::Options options;
+    options.command = APCommandLine::Options::Command::Status;
+    if (argc > 0 && argv[0]) {
+        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+        if (!name.isEmpty())
+            options.programName = name;
+    }
+    bool status = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        bool *flag = argument == "--status" ? &status
+            : argument == "--json"          ? &options.json
+            : argument == "--waybar"        ? &options.waybar
+            : argument == "--follow"        ? &options.follow
+            : argument == "--verbose"       ? &options.verbose
+                                            : nullptr;
+        // Anything else, or an option twice, is for the whole command line
+        // to judge.
+        if (!flag || *flag)
+            return std::nullopt;
+        *flag = true;
+    }
+    if (!status || options.json == (options.waybar || options.follow))
+        return std::nullopt;
+    // As the whole command line has it: following prints the --waybar line.
+    options.waybar = options.waybar || options.follow;
+    return options;
 }
 
 int APStatusCommand::follow(const APCommandLine::Options &options, QTextStream &out, QTextStream &err)

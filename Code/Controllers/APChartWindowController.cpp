@@ -487,6 +487,10 @@ void APChartWindowController::reload()
     m_answered = false;
     // Pages asked for and not started yet are outdated by this one.
     m_snapshotCalculator->cancelRequests(this);
+    if (m_snapshotCalculator->isStoreUpdating()) {
+        showUpdatingUntilTheStoreIsReady();
+        return;
+    }
     m_snapshotCalculator->calculateWithDateRange(m_currentDateRange, currentSnapshotInterval(), this,
         [this, request](const QList<APChartItem> &items) {
             if (request != m_request)
@@ -499,6 +503,26 @@ void APChartWindowController::reload()
     QTimer::singleShot(kLoadingIndicatorDelayMs, this, [this, request] {
         if (request == m_request && !m_answered)
             setLoading(true);
+    });
+}
+
+// An older store is brought to the current schema when the app starts;
+// until then every page would look empty, as if nothing had been recorded.
+void APChartWindowController::showUpdatingUntilTheStoreIsReady()
+{
+    setLoading(true);
+    ui.updatingLabel->show();
+    updateDateRangeLabel();
+    updatePaging();
+    if (m_waitingForStoreUpdate)
+        return;
+    m_waitingForStoreUpdate = true;
+    m_snapshotCalculator->whenStoreUpdated(this, [this] {
+        m_waitingForStoreUpdate = false;
+        reload();
+        // The wear page, if it was chosen meanwhile, read the store too early.
+        if (isShowingWear())
+            m_wearPage->reload();
     });
 }
 
@@ -557,7 +581,10 @@ bool APChartWindowController::isLoading() const
 void APChartWindowController::setLoading(bool loading)
 {
     ui.graphView->setHidden(loading);
+    ui.loadingPanel->setHidden(!loading);
     ui.loadingIndicator->setHidden(!loading);
+    if (!loading)
+        ui.updatingLabel->hide();
 }
 
 void APChartWindowController::updateChartLabels()

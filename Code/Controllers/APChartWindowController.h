@@ -138,6 +138,7 @@ private:
     void updatePopoverTitleLabelWithChartItem(const APChartItem &item);
     void showPopoverForBar(std::optional<int> barIndex, std::optional<int> valueIndex);
     void setLoading(bool loading);
+    void showUpdatingUntilTheStoreIsReady();
     void applyAppearance();
     void installKeyboardShortcuts();
     void updateWearVisibility();
@@ -163,6 +164,7 @@ private:
     // Only the newest request's results are shown; older ones are dropped.
     quint64 m_request = 0;
     bool m_answered = true;
+    bool m_waitingForStoreUpdate = false;
     MWPopover *m_chartPopover = nullptr; // owned by the window
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
     APWearPage *m_wearPage = nullptr; // a child of this controller

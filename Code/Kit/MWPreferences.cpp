@@ -2,6 +2,7 @@
 
 #include "PLSharedInstance.h"
 
+#include "MWDefaultsResource.h"
 #include "MWDictionaryUtilities.h"
 #include "PLBundle.h"
 #include "PLLogCategories.h"
@@ -75,7 +76,6 @@ QString keyOf(const char *propertyName)
 }
 
 const QString kNotificationsKey = keyOf("notifications");
-const QString kDefaultsResource = QStringLiteral("defaults-notifications");
 
 // Values read back from the INI file arrive as text; give numbers and
 // booleans their types again so that readers see what was stored.
@@ -328,13 +328,18 @@ MWPreferences::MWPreferences(const QString &settingsPath, QObject *parent)
 { }
 
 MWPreferences::MWPreferences(const QString &settingsPath, Access access, QObject *parent)
+    : MWPreferences(settingsPath, access, MWDefaultsResource::dictionary(), parent)
+{ }
+
+MWPreferences::MWPreferences(
+    const QString &settingsPath, Access access, const QVariantMap &defaultsResource, QObject *parent)
     : QObject(parent)
     , m_access(access)
 {
     for (const PreferenceName &name : kPreferenceNames)
         m_propertyMap.insert(name.property, name.key);
     openSettings(settingsPath);
-    setupDefaults();
+    setupDefaults(defaultsResource);
     populateProperties();
     if (m_access == Access::ReadWrite)
         addObservers();
@@ -416,17 +421,9 @@ QString MWPreferences::defaultSoundName() const
     return m_registeredDefaults.value(keyOf("soundName")).toString();
 }
 
-void MWPreferences::setupDefaults()
+void MWPreferences::setupDefaults(const QVariantMap &defaults)
 {
     const QVariantMap &builtIns = builtInDefaults();
-
-    const std::optional<QVariantMap> resource = mw_dictionaryFromPropertyListWithName(kDefaultsResource);
-    if (!resource)
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("The defaults resource %1.plist is missing or not a dictionary; "
-                              "using the built-in defaults")
-                   .arg(kDefaultsResource);
-    const QVariantMap defaults = resource.value_or(QVariantMap());
 
     const QVariant saved = objectForKey(kNotificationsKey);
     if (saved.typeId() == QMetaType::QVariantMap && m_settings->childGroups().contains(kNotificationsKey)) {

@@ -48,6 +48,10 @@ public:
     // A store over the given INI file (tests use a temporary one).
     explicit MWPreferences(const QString &settingsPath, QObject *parent = nullptr);
     MWPreferences(const QString &settingsPath, Access access, QObject *parent = nullptr);
+    // With other defaults than the shipped resource (MWDefaultsResource):
+    // tests of what it does not hold.
+    MWPreferences(const QString &settingsPath, Access access, const QVariantMap &defaultsResource,
+        QObject *parent = nullptr);
     ~MWPreferences() override;
 
     // The few defaults the store knows without the defaults resource; every
@@ -128,7 +132,7 @@ Q_SIGNALS:
     void welcomeWindowShownChanged();
 
 private:
-    void setupDefaults();
+    void setupDefaults(const QVariantMap &defaults);
     void populateProperties();
     void addObservers();
     void removeObservers();

@@ -306,3 +306,14 @@ void APSnapshotCalculator::waitUntilIdle()
 {
     m_queue->waitUntilIdle();
 }
+
+bool APSnapshotCalculator::isStoreUpdating() const
+{
+    return m_store && m_store->isUpdating();
+}
+
+void APSnapshotCalculator::whenStoreUpdated(QObject *context, std::function<void()> handler) const
+{
+    if (m_store)
+        m_store->whenUpdated(context, std::move(handler));
+}

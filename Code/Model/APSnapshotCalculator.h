@@ -60,6 +60,11 @@ public:
     // Blocks until no request waits or runs; the answers of those done are
     // then posted to the caller's thread.
     void waitUntilIdle();
+    // True while the store brings an older file to the current schema: a
+    // page asked for now would be empty. `handler` is called on the main
+    // thread once that is done (see APSnapshotStore::whenUpdated).
+    bool isStoreUpdating() const;
+    void whenStoreUpdated(QObject *context, std::function<void()> handler) const;
 
     // The whole calculation on the calling thread, through that thread's own
     // connection. Items sorted by date; each holds "Battery", "Charging" and

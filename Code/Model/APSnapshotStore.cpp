@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QStandardPaths>
 #include <QUrl>
 #include <array>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -124,13 +126,20 @@ bool updateDB(sqlite3 *db, int fromVersion)
 
 // Brings the schema to DB_VERSION in one transaction: a step that fails
 // leaves the file as it was. The reason is read before the rollback, which
-// would replace it with its own.
-Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
+// would replace it with its own. A store of years takes seconds, so the
+// start and the end are logged whatever `quiet` says. With `busy`, another
+// program holding the file is no failure to log: it is set instead.
+Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet, bool *busy = nullptr)
 {
     auto fail = [&](const QString &what) {
         const QString reason = errorText(db);
         const Failure failure = failureFor(db);
+        const int code = sqlite3_extended_errcode(db) & 0xff;
         exec(db, "ROLLBACK");
+        if (busy && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+            *busy = true;
+            return failure;
+        }
         if (!quiet)
             qCCritical(lcStore).noquote()
                 << QStringLiteral("Could not update the history store %1%2: %3; the file is left as "
@@ -140,6 +149,19 @@ Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
     };
     if (!exec(db, "BEGIN IMMEDIATE"))
         return fail(QString());
+    // A new file (version 0) only gets its tables: nothing to tell.
+    const bool worthTelling = fromVersion > 0;
+    const double started = PLClock::monotonicSeconds();
+    const qint64 records
+        = worthTelling ? queryInteger(db, "SELECT count(*) FROM APSnapshot").value_or(-1) : 0;
+    if (worthTelling)
+        qCInfo(lcStore).noquote() << QStringLiteral(
+            "Updating the history store %1 from version %2 to version %3 (%4 snapshots); the history "
+            "shows again when this is done")
+                                         .arg(path)
+                                         .arg(fromVersion)
+                                         .arg(APSnapshotStore::DB_VERSION)
+                                         .arg(records);
     for (int version = fromVersion; version < APSnapshotStore::DB_VERSION; ++version) {
         if (!updateDB(db, version))
             return fail(QStringLiteral(" from version %1").arg(version));
@@ -147,6 +169,13 @@ Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet)
     const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(APSnapshotStore::DB_VERSION);
     if (!exec(db, setVersion.constData()) || !exec(db, "COMMIT"))
         return fail(QString());
+    if (worthTelling)
+        qCInfo(lcStore).noquote() << QStringLiteral(
+            "Updated the history store %1 to version %2 in %3 s; %4 snapshots kept")
+                                         .arg(path)
+                                         .arg(APSnapshotStore::DB_VERSION)
+                                         .arg(PLClock::monotonicSeconds() - started, 0, 'f', 1)
+                                         .arg(records);
     return Failure::None;
 }
 
@@ -293,20 +322,9 @@ std::optional<Contents> inspect(
     return Contents {*version, *objects};
 }
 
-// Checks what the file holds and brings it to DB_VERSION. Nothing is written
-// before the file has shown itself to be one of ours.
-Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
+// The connection's settings once the schema is current.
+void finishOpening(sqlite3 *db, const QString &path)
 {
-    Failure failure = Failure::None;
-    const std::optional<Contents> contents = inspect(db, path, quiet, failure);
-    if (!contents)
-        return failure;
-    if (contents->version < APSnapshotStore::DB_VERSION) {
-        const Failure migrated = migrate(db, int(contents->version), path, quiet);
-        if (migrated != Failure::None)
-            return migrated;
-    }
-
     if (const Statement statement = prepare(db, "PRAGMA journal_mode=WAL");
         statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
         const QByteArray mode(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
@@ -319,6 +337,28 @@ Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet)
     // with the checkpoint (see Writer::checkpointIfDue). What this costs on
     // a crash, a kill and a power loss is in the README.
     exec(db, "PRAGMA synchronous=NORMAL");
+}
+
+// Checks what the file holds and brings it to DB_VERSION. Nothing is written
+// before the file has shown itself to be one of ours. With `deferred`, an
+// older file with records is left for the caller to migrate (the version
+// goes there): that takes seconds on a store of years.
+Failure prepareSchema(sqlite3 *db, const QString &path, bool quiet, std::optional<int> *deferred = nullptr)
+{
+    Failure failure = Failure::None;
+    const std::optional<Contents> contents = inspect(db, path, quiet, failure);
+    if (!contents)
+        return failure;
+    if (contents->version < APSnapshotStore::DB_VERSION) {
+        if (deferred && contents->version > 0) {
+            *deferred = int(contents->version);
+            return Failure::None;
+        }
+        const Failure migrated = migrate(db, int(contents->version), path, quiet);
+        if (migrated != Failure::None)
+            return migrated;
+    }
+    finishOpening(db, path);
     return Failure::None;
 }
 
@@ -348,7 +388,9 @@ bool storeIsWritable(const QString &path)
 
 // Opens (creating when missing) and prepares the store's writing connection.
 // `quiet` for the later attempts: the first one has told what is wrong.
-Connection openForWriting(const QString &path, bool quiet, Failure &failure)
+// `deferredMigration` as in prepareSchema().
+Connection openForWriting(
+    const QString &path, bool quiet, Failure &failure, std::optional<int> *deferredMigration = nullptr)
 {
     failure = Failure::Passing;
     if (QFileInfo::exists(path) && !storeIsWritable(path)) {
@@ -365,7 +407,7 @@ Connection openForWriting(const QString &path, bool quiet, Failure &failure)
     const bool hadWal = QFileInfo::exists(path + QStringLiteral("-wal"));
     Connection db = openConnection(path, kReadWriteFlags, quiet, &failure);
     if (db) {
-        failure = prepareSchema(db.get(), path, quiet);
+        failure = prepareSchema(db.get(), path, quiet, deferredMigration);
         if (failure == Failure::None)
             return db;
         // Not ours to change: closing the last connection would otherwise
@@ -485,7 +527,15 @@ public:
     // store), then closes.
     ~Writer()
     {
-        m_stopping = true;
+        {
+            // An update still running is given up (it is one transaction,
+            // so the file stays as it was) rather than holding up the quit:
+            // the next launch starts it again.
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            if (m_updatingDb)
+                sqlite3_interrupt(m_updatingDb);
+        }
         m_queue.reset();
         m_insert.reset();
         m_db.reset();
@@ -506,7 +556,60 @@ public:
 
     void waitUntilIdle() { m_queue->waitUntilIdle(); }
 
+    // Brings the open file from `fromVersion` to DB_VERSION on the queue,
+    // before any save; `done` is called there afterwards, whatever came of it.
+    void migrateFirst(int fromVersion, std::function<void()> done)
+    {
+        m_queue->async([this, fromVersion, done = std::move(done)] {
+            migrateOpenFile(fromVersion);
+            done();
+        });
+    }
+
 private:
+    void migrateOpenFile(int fromVersion)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                m_db.reset();
+                return;
+            }
+            m_updatingDb = m_db.get();
+        }
+        // Another program writing to the file (a lock) is waited for: the
+        // history would otherwise stay empty until the next launch.
+        Failure failure = Failure::None;
+        bool toldBusy = false;
+        for (;;) {
+            bool busy = false;
+            failure = migrate(m_db.get(), fromVersion, m_path, false, &busy);
+            if (!busy || m_stopping)
+                break;
+            if (!std::exchange(toldBusy, true))
+                qCInfo(lcStore).noquote()
+                    << QStringLiteral("The history store %1 is in use by another program; its update waits")
+                           .arg(m_path);
+            // SQLite waits up to the busy timeout itself; this only keeps a
+            // lock it reports at once from turning into a spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_updatingDb = nullptr;
+        }
+        if (failure == Failure::None) {
+            finishOpening(m_db.get(), m_path);
+            m_open.store(true);
+            ++m_generation;
+            return;
+        }
+        m_db.reset();
+        m_lastOpenAttempt = PLClock::monotonicSeconds();
+        // A file that is not ours stays as it is: no later save tries again.
+        m_closedForGood = failure == Failure::NotOurs;
+    }
+
     void writePending()
     {
         std::deque<APSnapshot> batch;
@@ -572,7 +675,7 @@ private:
         if (m_db)
             return true;
         const double now = PLClock::monotonicSeconds();
-        if (m_stopping || now - m_lastOpenAttempt < kReopenSeconds)
+        if (m_stopping || m_closedForGood || now - m_lastOpenAttempt < kReopenSeconds)
             return false;
         m_lastOpenAttempt = now;
         Failure failure = Failure::None;
@@ -705,6 +808,9 @@ private:
     double m_lastOpenAttempt = 0;
     std::atomic<bool> m_stopping {false};
     // Used on the queue's worker only.
+    bool m_closedForGood = false;
+    // The connection of a running update, for the destructor to interrupt.
+    sqlite3 *m_updatingDb = nullptr;
     bool m_failing = false;
     size_t m_lost = 0;
     std::mutex m_mutex;
@@ -735,8 +841,9 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
         return;
     }
     Failure failure = Failure::None;
-    Connection db = openForWriting(path, false, failure);
-    m_open.store(db != nullptr);
+    std::optional<int> migrateFrom;
+    Connection db = openForWriting(path, false, failure, &migrateFrom);
+    m_open.store(db != nullptr && !migrateFrom);
     // A store that cannot be written now is still read, as it is and
     // without side files, until the writer gets it open.
     if (!db && failure == Failure::Passing && QFileInfo::exists(path) && !QFileInfo(path).isDir())
@@ -744,6 +851,34 @@ APSnapshotStore::APSnapshotStore(const QString &path, OpenMode mode)
     // A file that is not ours stays closed; anything else is tried again.
     if (db || failure == Failure::Passing)
         m_writer = std::make_unique<Writer>(std::move(db), path, m_open, m_generation);
+    if (migrateFrom) {
+        // The update runs on the writer, so the app shows at once; saves
+        // meanwhile queue behind it and finds find nothing.
+        m_updating.store(true);
+        m_writer->migrateFirst(*migrateFrom, [this] {
+            m_updating.store(false);
+            QMetaObject::invokeMethod(
+                m_owner.get(), [this] { runUpdatedHandlers(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void APSnapshotStore::whenUpdated(QObject *context, std::function<void()> handler) const
+{
+    m_updatedHandlers.emplace_back(context, std::move(handler));
+    if (!m_updating.load())
+        QMetaObject::invokeMethod(
+            m_owner.get(), [this] { runUpdatedHandlers(); }, Qt::QueuedConnection);
+}
+
+void APSnapshotStore::runUpdatedHandlers() const
+{
+    if (m_updating.load())
+        return;
+    const auto handlers = std::exchange(m_updatedHandlers, {});
+    for (const auto &[context, handler] : handlers)
+        if (context)
+            handler();
 }
 
 void APSnapshotStore::openReadOnlyUntilWritable()

@@ -3,6 +3,8 @@
 #include "APSnapshot.h"
 #include "APSnapshotPredicate.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -24,6 +26,10 @@ struct sqlite3;
 // nothing. A store that could not be opened for a passing reason (a full
 // disk, a folder that is not writable yet, a lock) is tried again on a
 // later save, at most once a minute.
+//
+// An older file is brought to the current schema on the writer's thread,
+// so that a store of years never holds up the app: until that is done
+// (isUpdating()) the store finds nothing and saves wait in the queue.
 class APSnapshotStore
 {
 public:
@@ -81,8 +87,16 @@ public:
     // Save: queues the record for the writer and returns at once; the
     // outcome is logged, never reported.
     void save(const APSnapshot &snapshot);
-    // Blocks until every queued save has been written (or has failed).
+    // Blocks until an update of an older file and every queued save have
+    // been written (or have failed).
     void waitForPendingSaves();
+
+    // True while an older file is being brought to the current schema.
+    bool isUpdating() const { return m_updating.load(); }
+    // Calls `handler` on the thread that made the store once no update
+    // runs (at once, through the event loop, when none does), unless
+    // `context` is gone by then. That thread only.
+    void whenUpdated(QObject *context, std::function<void()> handler) const;
 
     // Find: every record that satisfies the condition, oldest first, read
     // through the calling thread's own connection.
@@ -100,6 +114,7 @@ private:
     void openReadOnlyUntilWritable();
     QString readOnlyUri() const;
     sqlite3 *threadConnection() const;
+    void runUpdatedHandlers() const;
 
     QString m_path;
     bool m_readOnly = false;
@@ -115,6 +130,11 @@ private:
     bool m_immutable = false;
     QString m_readProblem;
     quint64 m_serial = 0;
+    std::atomic<bool> m_updating {false};
+    // Lives on the thread that made the store: the writer reports the end of
+    // an update through it, and nothing arrives once the store is gone.
+    std::unique_ptr<QObject> m_owner = std::make_unique<QObject>();
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_updatedHandlers;
     std::unique_ptr<Writer> m_writer;
     mutable std::atomic<bool> m_loggedDroppedSave {false};
 };

@@ -54,6 +54,11 @@ QString PLBundle::appExecutablePath(const QString &prefix)
     return below(prefix, kLibexecDir, QLatin1String("ampora-app"));
 }
 
+QString PLBundle::commandsExecutablePath(const QString &prefix)
+{
+    return below(prefix, kLibexecDir, QLatin1String("ampora-commands"));
+}
+
 QString PLBundle::helperExecutablePath(const QString &prefix)
 {
     return below(prefix, kLibexecDir, QLatin1String("ampora-helper"));

@@ -26,6 +26,9 @@ public:
     // The programs below `prefix`; nothing else spells their places out.
     static QString commandExecutablePath(const QString &prefix);
     static QString appExecutablePath(const QString &prefix);
+    // The whole command line (libexec/ampora/ampora-commands), to which
+    // bin/ampora hands every form it does not answer itself.
+    static QString commandsExecutablePath(const QString &prefix);
     static QString helperExecutablePath(const QString &prefix);
     // The helper of the tree the running program belongs to.
     static QString helperExecutablePath();

@@ -32,8 +32,17 @@ bool isInvisible(QChar c)
     return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
 }
 
+// Qt's own debug output without a category ("default") is for Qt's
+// developers, not for the journal.
+bool isQtChatter(QtMsgType type, const QMessageLogContext &context)
+{
+    return type == QtDebugMsg && (!context.category || qstrcmp(context.category, "default") == 0);
+}
+
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (isQtChatter(type, context))
+        return;
     // One line per call, whatever a value from outside carries.
     const QString line = mw_escapedLogText(message);
     const QByteArray utf8 = line.toUtf8();
@@ -49,10 +58,11 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         sinkStorage()({priority, QString::fromUtf8(context.category ? context.category : "default"), line});
 }
 
-// Qt's own debug output without a category ("default") is for Qt's
-// developers, not for the journal.
-const char *const kQuietRules = "default.debug=false\nampora.*.debug=false";
-const char *const kVerboseRules = "default.debug=false\nampora.*.debug=true";
+// Our categories say no debug lines by themselves (QtInfoMsg): only a
+// verbose log sets rules, which costs a command started every few seconds
+// a parse of them.
+const char *const kQuietRules = "ampora.*.debug=false";
+const char *const kVerboseRules = "ampora.*.debug=true";
 } // namespace
 
 void mw_installLogHandler()
@@ -62,7 +72,6 @@ void mw_installLogHandler()
         // cost the line, not the process: the write fails with EPIPE instead.
         ::signal(SIGPIPE, SIG_IGN);
         openlog("Ampora", LOG_PID, LOG_USER);
-        QLoggingCategory::setFilterRules(QLatin1String(kQuietRules));
         qInstallMessageHandler(handleMessage);
         return true;
     }();
@@ -118,5 +127,9 @@ void mw_setLogToStandardError(bool enabled)
 void mw_setVerboseLog(bool verbose)
 {
     mw_installLogHandler();
+    static bool rulesSet = false;
+    if (!verbose && !rulesSet)
+        return;
+    rulesSet = true;
     QLoggingCategory::setFilterRules(QLatin1String(verbose ? kVerboseRules : kQuietRules));
 }

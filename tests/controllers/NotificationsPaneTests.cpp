@@ -1,5 +1,6 @@
 #include "APNotificationSettingsWriter.h"
 #include "APNotificationsPreferencesViewController.h"
+#include "MWDefaultsResource.h"
 #include "MWPreferences.h"
 #include "PLDesktopNotificationSettings.h"
 #include "PLSound.h"
@@ -33,9 +34,11 @@ protected:
         QDir(TestEnvironment::dataHome() + QStringLiteral("/sounds")).removeRecursively();
     }
 
-    void open(bool desktopSettings = false)
+    void open(bool desktopSettings = false) { open(MWDefaultsResource::dictionary(), desktopSettings); }
+    void open(const QVariantMap &defaultsResource, bool desktopSettings = false)
     {
-        preferences = std::make_unique<MWPreferences>(path);
+        preferences
+            = std::make_unique<MWPreferences>(path, MWPreferences::Access::ReadWrite, defaultsResource);
         pane = MWViewController::controller<APNotificationsPreferencesViewController>(preferences.get());
         pane->setDesktopSettingsAvailable(desktopSettings);
         pane->view();
@@ -157,10 +160,7 @@ TEST_F(NotificationsPane, AMissingSectionIsMadeOnTheFirstChange)
         seed.setValue(QStringLiteral("Notifications/Other/kept"), 5);
     }
     // Without the defaults resource nothing brings the sections back.
-    const QByteArray previous = qgetenv("AMPORA_RESOURCES_DIR");
-    qputenv("AMPORA_RESOURCES_DIR", TestEnvironment::makeFolder(QStringLiteral("no-resources")).toUtf8());
-    open();
-    qputenv("AMPORA_RESOURCES_DIR", previous);
+    open(QVariantMap());
     ASSERT_FALSE(preferences->notifications().contains(QStringLiteral("Charging")));
     pane->ui.fullChargeButton->setChecked(true);
     pane->flushPendingChanges();

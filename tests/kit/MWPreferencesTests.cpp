@@ -1,8 +1,9 @@
 #include "LogCapture.h"
-#include "MWDictionaryUtilities.h"
+#include "MWDefaultsResource.h"
 #include "MWPreferences.h"
 #include "PLBundle.h"
 #include "PLLoginItems.h"
+#include "PLPropertyList.h"
 #include "PLSharedInstance.h"
 #include "PLXdgAutostart.h"
 #include "TestEnvironment.h"
@@ -49,25 +50,6 @@ protected:
     QString folder;
     QString path;
     RecordingLoginItems loginItems;
-};
-
-// Points the app's resources at a folder whose defaults plist the test
-// writes, for as long as it lives.
-class ResourcesOverride
-{
-public:
-    explicit ResourcesOverride(const QByteArray *plist)
-        : m_previous(qgetenv("AMPORA_RESOURCES_DIR"))
-    {
-        const QString dir = TestEnvironment::makeFolder(QStringLiteral("resources"));
-        if (plist)
-            TestEnvironment::writeFile(dir + QStringLiteral("/defaults-notifications.plist"), *plist);
-        qputenv("AMPORA_RESOURCES_DIR", dir.toUtf8());
-    }
-    ~ResourcesOverride() { qputenv("AMPORA_RESOURCES_DIR", m_previous); }
-
-private:
-    QByteArray m_previous;
 };
 
 QVariantMap section(const MWPreferences &p, const char *name)
@@ -375,43 +357,76 @@ TEST_F(Preferences, UnquotedTextsWithACommaAreRead)
 }
 
 // A default lives in one place: the shipped defaults resource, or for the
-// few the store cannot do without, the built-ins, never both.
+// few the store cannot do without, the built-ins, never both. The resource
+// is compiled into the program as the file holds it.
 TEST_F(Preferences, EachDefaultIsGivenOnce)
 {
-    const std::optional<QVariantMap> resource
-        = mw_dictionaryFromPropertyListWithName(QStringLiteral("defaults-notifications"));
-    ASSERT_TRUE(resource.has_value());
-    ASSERT_TRUE(resource->contains(QStringLiteral("Notifications")));
+    const QVariantMap resource = MWDefaultsResource::dictionary();
+    ASSERT_TRUE(resource.contains(QStringLiteral("Notifications")));
+    EXPECT_EQ(QVariant(resource),
+        PLPropertyList::readFile(
+            QStringLiteral(AMPORA_SOURCE_DIR "/Resources/defaults-notifications.plist")));
     for (auto it = MWPreferences::builtInDefaults().constBegin();
          it != MWPreferences::builtInDefaults().constEnd(); ++it)
-        EXPECT_FALSE(resource->contains(it.key())) << qPrintable(it.key());
+        EXPECT_FALSE(resource.contains(it.key())) << qPrintable(it.key());
     EXPECT_EQ(open()->defaultSoundName(), QStringLiteral("Submarine"));
 }
 
-TEST_F(Preferences, BrokenDefaultsResourceLeavesTheBuiltIns)
+// Without the resource's entries the built-ins still hold.
+TEST_F(Preferences, TheBuiltInsHoldWithoutTheDefaultsResource)
 {
-    const QByteArray notADictionary
-        = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>";
-    const QByteArray truncated
-        = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>ShowInMenuBar</key><tr";
+    const MWPreferences prefs(path, MWPreferences::Access::ReadWrite, QVariantMap());
+    EXPECT_TRUE(prefs.isDocked());
+    EXPECT_TRUE(prefs.usePercentages());
+    EXPECT_EQ(prefs.soundName(), QStringLiteral("Submarine"));
+    EXPECT_FALSE(prefs.showTimeInMenuBar());
+    EXPECT_TRUE(prefs.notifications().isEmpty());
+}
+
+// A resource that cannot become code stops the build with one line naming
+// the file and the reason; the shipped one compiles.
+TEST(DefaultsCompiler, RefusesAResourceItCannotCompile)
+{
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("defaults-compiler"));
     const struct
     {
         const char *name;
-        const QByteArray *plist;
-    } cases[] = {{"missing", nullptr}, {"not a dictionary", &notADictionary}, {"truncated", &truncated}};
+        std::optional<QByteArray> plist;
+        const char *reason;
+    } cases[] = {
+        {"missing", std::nullopt, "no such file"},
+        {"not a dictionary",
+            QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>"),
+            "not a dictionary"},
+        {"truncated",
+            QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>ShowInMenuBar</key><tr"),
+            "not a property list that can be read"},
+        {"a date",
+            QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>When</key>"
+                       "<date>2020-01-01T00:00:00Z</date></dict></plist>"),
+            "/When is a QDateTime"},
+    };
+    const QString output = folder + QStringLiteral("/out.cpp");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path);
-        ResourcesOverride resources(c.plist);
-        LogCapture log;
-        auto prefs = open();
-        EXPECT_TRUE(prefs->isDocked());
-        EXPECT_TRUE(prefs->usePercentages());
-        EXPECT_EQ(prefs->soundName(), QStringLiteral("Submarine"));
-        EXPECT_FALSE(prefs->showTimeInMenuBar());
-        EXPECT_TRUE(prefs->notifications().isEmpty());
-        EXPECT_EQ(log.count(QStringLiteral("defaults-notifications.plist")), 1);
+        const QString input = folder + QStringLiteral("/%1.plist").arg(QLatin1String(c.name));
+        if (c.plist) {
+            ASSERT_TRUE(TestEnvironment::writeFile(input, *c.plist));
+        }
+        QProcess compiler;
+        compiler.start(qEnvironmentVariable("AMPORA_DEFAULTS_COMPILER"), {input, output});
+        ASSERT_TRUE(compiler.waitForFinished(30000));
+        EXPECT_EQ(compiler.exitCode(), 1);
+        const QString said = QString::fromUtf8(compiler.readAllStandardError());
+        EXPECT_TRUE(said.contains(input) && said.contains(QLatin1String(c.reason))) << qPrintable(said);
+        EXPECT_FALSE(QFile::exists(output));
     }
+    QProcess compiler;
+    compiler.start(qEnvironmentVariable("AMPORA_DEFAULTS_COMPILER"),
+        {QStringLiteral(AMPORA_SOURCE_DIR "/Resources/defaults-notifications.plist"), output});
+    ASSERT_TRUE(compiler.waitForFinished(30000));
+    EXPECT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().constData();
+    EXPECT_TRUE(TestEnvironment::readFile(output).contains("MWDefaultsResource::dictionary()"));
 }
 
 TEST(XdgAutostart, StartAtLoginCreatesAndRemovesTheEntry)

@@ -3,6 +3,7 @@
 #include "HistoryStoreFixtures.h"
 #include "LogCapture.h"
 #include "PLClock.h"
+#include "PollUntil.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -174,6 +175,7 @@ TEST(HistoryStore, AVersionOneFileFromElsewhereOpensWithEveryRecordIntact)
     ASSERT_TRUE(execSql(path, "INSERT INTO APDailySnapshot (date, secondsCharging) VALUES (1000, 60)"));
 
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    store.waitForPendingSaves(); // the update
     ASSERT_TRUE(store.isOpen());
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
     EXPECT_EQ(sqlValue(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
@@ -397,6 +399,7 @@ TEST(HistoryStore, AVersionOneFileMigratesToTheCoveringIndex)
         "id)");
 
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    store.waitForPendingSaves(); // the update
     ASSERT_TRUE(store.isOpen());
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
     EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("1000"));
@@ -443,6 +446,7 @@ TEST(HistoryStore, AVersionTwoFileMigratesWithEveryRecord)
     const QString before = sqlValue(path, everything);
 
     APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    store.waitForPendingSaves(); // the update
     ASSERT_TRUE(store.isOpen());
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM APSnapshot"), QStringLiteral("2000"));
@@ -518,12 +522,113 @@ TEST(HistoryStore, AFileThatCannotMigrateIsLeftAsItWas)
     LogCapture log;
     {
         APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        store.waitForPendingSaves(); // the update
         EXPECT_FALSE(store.isOpen());
+        EXPECT_FALSE(store.isUpdating());
         EXPECT_EQ(log.count(QStringLiteral("already a table named APSnapshot_history")), 1)
             << qPrintable(log.lines().join(u'\n'));
     }
     EXPECT_EQ(TestEnvironment::readFile(path), before);
     EXPECT_EQ(sqlValue(path, "PRAGMA user_version"), QStringLiteral("1"));
+}
+
+// A store of a year in an older schema is updated on the writer: its owner
+// (the app's main thread) gets it back at once, while another program's
+// lock still holds the update up; finds find nothing meanwhile, a save
+// waits in the queue, and the log tells the start and the end with the
+// count. Afterwards every record and the save are there.
+TEST(HistoryStore, AnOlderStoreIsUpdatedOnTheWriterWhileItsOwnerGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        const char *step;
+    } cases[] = {{"version 1", ""}, {"version 2", kHistorySchemaVersion2Step}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path
+            = TestEnvironment::makeFolder(QStringLiteral("update")) + QStringLiteral("/Ampora.sqlite");
+        ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
+        ASSERT_TRUE(execSql(path, kOneYearOfSnapshots));
+        ASSERT_TRUE(execSql(path, c.step));
+        const QString everything
+            = sqlValue(path, "SELECT sum(date) + sum(chargeLevel) + count(*) FROM APSnapshot");
+
+        // Another program writing: the update waits for it, which shows
+        // whether the owner waits too.
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        LogCapture log;
+        APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+        EXPECT_TRUE(store.isUpdating());
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_TRUE(store.find(APSnapshotPredicate::dateRange(0.0, 1e10)).empty());
+        store.save(snapshot(2e9, State::OnBattery));
+        QObject context;
+        bool told = false;
+        store.whenUpdated(&context, [&told] { told = true; });
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        ASSERT_TRUE(pollUntil([&] { return told; }, 120000)) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_FALSE(store.isUpdating());
+        EXPECT_TRUE(store.isOpen());
+        store.waitForPendingSaves();
+        EXPECT_EQ(store.find(APSnapshotPredicate::dateRange(0.0, 1e10), APSnapshotStore::Columns::PowerState)
+                      .size(),
+            size_t(kOneYearOfSnapshotsCount) + 1);
+        EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
+        EXPECT_EQ(
+            sqlValue(path, "SELECT sum(date) + sum(chargeLevel) + count(*) FROM APSnapshot WHERE date < 2e9"),
+            everything);
+        EXPECT_EQ(log.count(QStringLiteral("Updating the history store %1 from version %2 to version 3 "
+                                           "(525600 snapshots)")
+                                .arg(path)
+                                .arg(c.name[8])),
+            1)
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_EQ(log.count(QStringLiteral("525600 snapshots kept")), 1);
+
+        // Whoever asks afterwards hears at once, through the event loop.
+        bool toldLater = false;
+        store.whenUpdated(&context, [&toldLater] { toldLater = true; });
+        EXPECT_TRUE(pollUntil([&] { return toldLater; }));
+    }
+}
+
+// Killed in the middle of updating a year's store, the app loses nothing:
+// the update is one transaction, and the next start does it again.
+TEST(HistoryStore, KillDuringTheUpdateLosesNothing)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("kill-update")) + QStringLiteral("/Ampora.sqlite");
+    ASSERT_TRUE(execSql(path, kHistorySchemaVersion1));
+    ASSERT_TRUE(execSql(path, kOneYearOfSnapshots));
+    const QString everything
+        = sqlValue(path, "SELECT sum(date) + sum(chargeLevel) + count(*) FROM APSnapshot");
+
+    QProcess writer;
+    writer.setProgram(QString::fromLocal8Bit(qgetenv("AMPORA_HISTORY_WRITER")));
+    writer.setArguments({QStringLiteral("--update"), path});
+    writer.start();
+    ASSERT_TRUE(writer.waitForStarted());
+    QByteArray said;
+    while (!said.contains("updating\n") && writer.waitForReadyRead(30000))
+        said += writer.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("updating\n")) << said.constData();
+    writer.kill(); // SIGKILL
+    writer.waitForFinished();
+
+    EXPECT_EQ(sqlValue(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(sqlValue(path, "SELECT sum(date) + sum(chargeLevel) + count(*) FROM APSnapshot"), everything);
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    store.waitForPendingSaves();
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(sqlValue(path, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
+    EXPECT_EQ(
+        store.find(APSnapshotPredicate::dateRange(0.0, 1e10), APSnapshotStore::Columns::PowerState).size(),
+        size_t(kOneYearOfSnapshotsCount));
 }
 
 // Print-and-exit commands read the store as it is: nothing is created,

@@ -4,7 +4,8 @@
 // of the data folder and quits at once. With --read-only PATH (run as a user
 // who may not write PATH but owns it): opens the store, saves, makes the
 // file writable, saves a minute later, and prints what it sees after each
-// step.
+// step. With --update PATH: opens an older store, prints "updating" while
+// it is being updated and "updated" once that is done.
 #include "APSnapshotStore.h"
 #include "PLClock.h"
 
@@ -53,6 +54,15 @@ int main(int argc, char **argv)
         return 2;
     if (qstrcmp(argv[1], "--read-only") == 0 && argc > 2)
         return readOnlyStore(QString::fromLocal8Bit(argv[2]));
+    if (qstrcmp(argv[1], "--update") == 0 && argc > 2) {
+        APSnapshotStore store(QString::fromLocal8Bit(argv[2]), APSnapshotStore::OpenMode::CreateIfMissing);
+        std::printf("%s\n", store.isUpdating() ? "updating" : "not updating");
+        std::fflush(stdout);
+        store.waitForPendingSaves();
+        std::printf("updated\n");
+        std::fflush(stdout);
+        return store.isOpen() ? 0 : 1;
+    }
     if (qstrcmp(argv[1], "--quit-after") == 0 && argc > 2) {
         // As the app does: the store set up at launch, saves queued, then
         // the owner goes without waiting for them.
@@ -69,6 +79,7 @@ int main(int argc, char **argv)
         return store->isOpen() ? 0 : 1;
     }
     APSnapshotStore store(QString::fromLocal8Bit(argv[1]), APSnapshotStore::OpenMode::CreateIfMissing);
+    store.waitForPendingSaves();
     if (!store.isOpen())
         return 1;
     for (long i = 1;; ++i) {

@@ -23,8 +23,8 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 |
 for file in \
     usr/bin/ampora \
     usr/libexec/ampora/ampora-app \
+    usr/libexec/ampora/ampora-commands \
     usr/libexec/ampora/ampora-helper \
-    usr/share/ampora/defaults-notifications.plist \
     usr/share/ampora/icon-statusitem.svg \
     usr/share/ampora/Sounds/Submarine.oga \
     usr/share/doc/ampora/UserGuide.html \

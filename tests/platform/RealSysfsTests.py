@@ -12,6 +12,7 @@ then when AMPORA_REQUIRE_TEST_TOOLS=1 (as CI runs).
 """
 import json
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -200,6 +201,39 @@ class RealSysfs(unittest.TestCase):
                 "power_supply", "BAT0", None, BATTERY, ["POWER_SUPPLY_NAME", "BAT0"])
             self.assertTrue(poll(lambda: label() == "57%", FOLLOW_SECONDS), f"label is {label()!r}")
         self.assertIsNone(app.poll(), "the app ended")
+
+    def test_follow_prints_a_line_on_a_kernel_event(self):
+        """`--status --waybar --follow` on the real sysfs: a uevent that changes
+        what the bar shows gives one new line at once (far inside the 15 s
+        re-read); one that changes nothing shown gives none; SIGTERM ends it."""
+        follower = subprocess.Popen([APP, "--status", "--waybar", "--follow"], env=self.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(self.stop, follower)
+
+        def next_line(seconds):
+            ready, _, _ = select.select([follower.stdout], [], [], seconds)
+            return json.loads(follower.stdout.readline()) if ready else None
+
+        first = next_line(30)
+        self.assertIsNotNone(first, "no first line")
+        self.assertEqual((first["class"], first["text"]), ("discharging", "57%"))
+        # Nothing the bar shows: no line. The visible change after it shows
+        # that none came in between.
+        self.change(self.battery, voltage_now=11700000)
+        # Plugged in: both files change before either event, as the kernel
+        # has them, so that any re-read sees the whole change.
+        started = time.monotonic()
+        self.testbed.set_attribute(self.adapter, "online", "1")
+        self.testbed.set_attribute(self.battery, "status", "Charging")
+        self.testbed.uevent(self.adapter, "change")
+        self.testbed.uevent(self.battery, "change")
+        line = next_line(2.0)
+        self.assertIsNotNone(line, "no line within 2 s of the uevent")
+        self.assertLess(time.monotonic() - started, 2.0)
+        self.assertEqual(line["class"], "charging", line)
+        follower.terminate()
+        _, err = follower.communicate(timeout=5)
+        self.assertEqual(follower.returncode, 0, err)
 
     @staticmethod
     def stop(process):

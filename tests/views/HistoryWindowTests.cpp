@@ -1,21 +1,26 @@
 // The power history window on real stores, in Europe/Berlin: against the
-// command line, while paging fast, on hover, and across a time zone change.
+// command line, while paging fast, on hover, across a time zone change, and
+// while an older store is being updated. With AMPORA_DOCS_DIR set it also
+// leaves screenshots of the updating window there.
 #include "APChartPopoverViewController.h"
 #include "APChartWindowController.h"
 #include "APIcu.h"
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
 #include "AccessibleTree.h"
+#include "HistorySchemaVersion1.h"
 #include "MWFocusRing.h"
 #include "MWPopover.h"
 #include "MWSegmentedButtons.h"
 #include "MWStackedBarGraph.h"
+#include "PLAppearance.h"
 #include "PLClock.h"
 #include "PLTimeZoneWatcher.h"
 #include "PollUntil.h"
 #include "TestEnvironment.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +31,7 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -815,4 +821,73 @@ TEST(HistoryWindow, EverySegmentIsHeardAsItIsShown)
         EXPECT_EQ(AccessibleTree::unheardTexts(shown).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(AccessibleTree::misnamedControls(shown).join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// A store of a year in an older schema is updated while the app starts:
+// until that is done the window says so where the bars go (also to
+// assistive technology), rather than showing an empty history; then the
+// page appears by itself.
+TEST(HistoryWindow, SaysTheHistoryIsUpdatingUntilTheStoreIsReady)
+{
+    const QString path
+        = TestEnvironment::makeFolder(QStringLiteral("xdg-updating")) + QStringLiteral("/Ampora.sqlite");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kHistorySchemaVersion1, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kOneYearOfSnapshots, nullptr, nullptr, nullptr), SQLITE_OK);
+    // Another program writing holds the update up for as long as the test
+    // looks at the window.
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    APSnapshotStore store(path, APSnapshotStore::OpenMode::CreateIfMissing);
+    ASSERT_TRUE(store.isUpdating());
+
+    // No portal here: the appearance follows the application's palette.
+    PLAppearance appearance(QDBusConnection(QStringLiteral("none")));
+    Window window(&store);
+    window.controller->setAppearance(&appearance);
+    QWidget *shown = window.controller->window();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    EXPECT_TRUE(window.controller->isLoading());
+    EXPECT_TRUE(window.controller->ui.updatingLabel->isVisible());
+    EXPECT_EQ(window.controller->ui.updatingLabel->text(), QStringLiteral("Updating the history…"));
+    EXPECT_TRUE(window.graph()->isHidden());
+    EXPECT_TRUE(window.results.isEmpty()) << "no empty page in the meantime";
+    EXPECT_TRUE(AccessibleTree::heardTexts(shown).contains(QStringLiteral("Updating the history…")));
+    EXPECT_EQ(AccessibleTree::unheardTexts(shown), QStringList());
+    if (const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR"); !docs.isEmpty()) {
+        const QPalette light = QApplication::palette();
+        for (const bool dark : {false, true}) {
+            // A desktop's whole scheme, as a dark theme gives it.
+            QPalette palette(dark ? QColor(0x3a, 0x3a, 0x3a) : QColor(0xe4, 0xe4, 0xe4),
+                dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xf2, 0xf2, 0xf2));
+            for (const QPalette::ColorRole role :
+                {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x1d, 0x1d, 0x1d));
+            palette.setColor(
+                QPalette::PlaceholderText, dark ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x70, 0x70, 0x70));
+            QApplication::setPalette(palette);
+            ASSERT_TRUE(pollUntil(
+                [&] { return (shown->palette().color(QPalette::Window).lightness() < 100) == dark; },
+                kTimeoutMs));
+            EXPECT_TRUE(shown->grab().save(docs
+                + (dark ? QStringLiteral("/history-updating-dark.png")
+                        : QStringLiteral("/history-updating-light.png"))));
+        }
+        QApplication::setPalette(light);
+    }
+
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(window.settle());
+    EXPECT_FALSE(store.isUpdating());
+    EXPECT_FALSE(window.controller->isLoading());
+    EXPECT_FALSE(window.controller->ui.updatingLabel->isVisible());
+    const QList<APChartItem> expected = APSnapshotCalculator::calculateData(
+        &store, window.controller->currentDateRange(), window.controller->currentSnapshotInterval());
+    EXPECT_EQ(window.controller->results(), expected);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(),
+                  [](const APChartItem &item) { return item.values().value(0) > 0; }),
+        0)
+        << "the year shows";
 }
