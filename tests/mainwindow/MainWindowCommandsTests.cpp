@@ -134,10 +134,7 @@ protected:
         return nullptr;
     }
     // The title as shown, without its access key's mark.
-    static QString plainTitle(const QAction *action)
-    {
-        return action->text().remove(QLatin1Char('&'));
-    }
+    static QString plainTitle(const QAction *action) { return action->text().remove(QLatin1Char('&')); }
     static void choose(const QString &title)
     {
         QAction *action = menuItem(title);
