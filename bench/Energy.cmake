@@ -6,3 +6,8 @@ target_include_directories(HistoryCommandBench PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(HistoryCommandBench PRIVATE ampora_common_cfg Qt6::Core AmporaModelCore PkgConfig::SQLITE)
 target_compile_definitions(HistoryCommandBench PRIVATE AMPORA_COMMAND="$<TARGET_FILE:ampora>")
 add_dependencies(HistoryCommandBench ampora)
+
+# The history store's size over a year and its disk writes a minute. A
+# plain driver.
+add_executable(StoreFootprintBench StoreFootprintBench.cpp)
+target_link_libraries(StoreFootprintBench PRIVATE ampora_common_cfg Qt6::Core AmporaModelCore PkgConfig::SQLITE)

@@ -147,6 +147,12 @@ Failure migrate(sqlite3 *db, int fromVersion, const QString &path, bool quiet, b
                        .arg(path, what, reason);
         return failure;
     };
+    // Each snapshot rewrites the last page of the table and of the history
+    // index, and the WAL keeps a copy of both per commit: 2 KB pages halve
+    // what a minute writes to the disk against SQLite's 4 KB, for a store
+    // a percent larger. The size holds only for a file without pages yet.
+    if (fromVersion == 0)
+        exec(db, "PRAGMA page_size = 2048");
     if (!exec(db, "BEGIN IMMEDIATE"))
         return fail(QString());
     // A new file (version 0) only gets its tables: nothing to tell.

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <libudev.h>
+#include <utility>
 
 struct PLPowerSupplyMonitor::Udev
 {
@@ -31,7 +32,7 @@ PLPowerSupplyMonitor::PLPowerSupplyMonitor(bool listenToKernel, QObject *parent)
     // Plugging in sends a burst of events (adapter, then battery): one re-read for all.
     m_coalesce->setSingleShot(true);
     m_coalesce->setInterval(200);
-    connect(m_coalesce, &QTimer::timeout, this, &PLPowerSupplyMonitor::recheckRequested);
+    connect(m_coalesce, &QTimer::timeout, this, &PLPowerSupplyMonitor::reportPending);
     if (listenToKernel)
         this->listenToKernel();
     m_timer->start();
@@ -56,10 +57,7 @@ void PLPowerSupplyMonitor::watchFolder(const QString &root)
         return;
     m_folderWatcher = new PLSupplyFolderWatcher(root, this);
     // A test writes several attributes in a row: one re-read for all.
-    connect(m_folderWatcher, &PLSupplyFolderWatcher::changed, this, [this] {
-        if (m_timer->isActive() && !m_coalesce->isActive())
-            m_coalesce->start();
-    });
+    connect(m_folderWatcher, &PLSupplyFolderWatcher::changed, this, &PLPowerSupplyMonitor::requestRecheck);
 }
 
 void PLPowerSupplyMonitor::listenToKernel()
@@ -82,12 +80,44 @@ void PLPowerSupplyMonitor::listenToKernel()
     m_udev = std::move(udev);
 }
 
-void PLPowerSupplyMonitor::receiveKernelEvents()
+void PLPowerSupplyMonitor::requestRecheck()
 {
-    while (udev_device *device = udev_monitor_receive_device(m_udev->monitor))
-        udev_device_unref(device);
+    m_recheckPending = true;
     if (m_timer->isActive() && !m_coalesce->isActive())
         m_coalesce->start();
+}
+
+void PLPowerSupplyMonitor::receiveKernelEvents()
+{
+    // A fuel gauge sends "change" every few seconds: that asks for the
+    // values of one supply, not for a new look at the whole folder.
+    bool received = false;
+    while (udev_device *device = udev_monitor_receive_device(m_udev->monitor)) {
+        received = true;
+        const char *action = udev_device_get_action(device);
+        const char *name = udev_device_get_sysname(device);
+        if (action && name && qstrcmp(action, "change") == 0) {
+            const QByteArray supply(name);
+            if (!m_changedSupplies.contains(supply))
+                m_changedSupplies.append(supply);
+        } else {
+            m_recheckPending = true;
+        }
+        udev_device_unref(device);
+    }
+    if (received && m_timer->isActive() && !m_coalesce->isActive())
+        m_coalesce->start();
+}
+
+void PLPowerSupplyMonitor::reportPending()
+{
+    const bool recheck = m_recheckPending;
+    const QList<QByteArray> changed = std::exchange(m_changedSupplies, {});
+    m_recheckPending = false;
+    if (recheck)
+        Q_EMIT recheckRequested();
+    else if (!changed.isEmpty())
+        Q_EMIT changeReported(changed);
 }
 
 #include "moc_PLPowerSupplyMonitor.cpp"

@@ -2,6 +2,8 @@
 
 #include "PLPowerSources.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <memory>
 
@@ -36,12 +38,17 @@ public:
 Q_SIGNALS:
     // Something came or went (a kernel event, a write to the folder).
     void recheckRequested();
+    // Only "change" events came, from these supplies (folder names): their
+    // values moved, nothing came or went.
+    void changeReported(const QList<QByteArray> &supplies);
     // The periodic look at the values that move.
     void tickRequested();
 
 private:
     void listenToKernel();
     void receiveKernelEvents();
+    void requestRecheck();
+    void reportPending();
 
     struct Udev;
     std::unique_ptr<Udev> m_udev;
@@ -49,4 +56,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_coalesce = nullptr;
     PLSupplyFolderWatcher *m_folderWatcher = nullptr;
+    // What the events of one burst asked for.
+    bool m_recheckPending = false;
+    QList<QByteArray> m_changedSupplies;
 };

@@ -94,6 +94,11 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::scan()
         devices.append(m_entries.back().device);
     }
     m_scanned = true;
+    QList<QByteArray> folders;
+    folders.reserve(qsizetype(m_entries.size()));
+    for (const Entry &entry : m_entries)
+        folders.append(entry.folder);
+    m_reader.keepFilesOf(folders);
     return devices;
 }
 
@@ -121,6 +126,18 @@ QList<PLPowerSupplyDevice> PLPowerSupplyScanner::refreshCurrent()
         devices.append(entry.device);
     }
     return devices;
+}
+
+bool PLPowerSupplyScanner::knows(const QByteArray &name) const
+{
+    if (!m_scanned)
+        return false;
+    const QByteArray folder = m_root + '/' + name;
+    return std::any_of(m_entries.begin(), m_entries.end(), [&folder](const Entry &entry) {
+        const PLPowerSupplyDevice &d = entry.device;
+        const bool battery = d.kind == Kind::Battery || d.kind == Kind::UPS;
+        return entry.folder == folder && !(battery && !d.isDeviceScope && d.present == 0);
+    });
 }
 
 PLPowerSupplyScanner::Entry PLPowerSupplyScanner::readEntry(const QByteArray &name)

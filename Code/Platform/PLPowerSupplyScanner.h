@@ -34,6 +34,10 @@ public:
     QList<PLPowerSupplyDevice> refreshCurrent();
 
     const PLSysfsAttributeReader &reader() const { return m_reader; }
+    // Whether the last scan read this supply (a folder name) in full, so
+    // that refresh() follows its values: false for a supply it did not
+    // find, and for a battery that was not in its bay then.
+    bool knows(const QByteArray &name) const;
 
     struct Attribute;
 

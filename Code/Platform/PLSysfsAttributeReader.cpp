@@ -50,9 +50,70 @@ QString describe(PLSysfsAttributeReader::State state)
 }
 } // namespace
 
-PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(
-    const QByteArray &path, QByteArray &contents) const
+PLSysfsAttributeReader::~PLSysfsAttributeReader()
 {
+    for (const OpenFile &file : std::as_const(m_files))
+        ::close(file.fd);
+}
+
+PLSysfsAttributeReader::Kept PLSysfsAttributeReader::readKept(
+    const QByteArray &path, const OpenFile &file, QByteArray &contents) const
+{
+    // A look at the name costs no descriptor, and catches a file replaced
+    // under it: sysfs itself rewrites its files in place, but stand-ins for
+    // it (umockdev, a test's folder) replace them.
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode)
+        return Kept::Gone;
+    char buffer[kMaxBytes];
+    ssize_t n;
+    do
+        n = ::pread(file.fd, buffer, sizeof buffer, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == ENODEV || errno == ESTALE || errno == ENOENT ? Kept::Gone : Kept::Failed;
+    contents = QByteArray(buffer, qsizetype(n)).trimmed();
+    return Kept::Read;
+}
+
+void PLSysfsAttributeReader::closeKept(const QByteArray &path)
+{
+    const auto it = m_files.constFind(path);
+    if (it == m_files.cend())
+        return;
+    ::close(it->fd);
+    m_files.erase(it);
+}
+
+void PLSysfsAttributeReader::keepFilesOf(const QList<QByteArray> &folders)
+{
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        const QByteArray folder = it.key().left(it.key().lastIndexOf('/'));
+        if (folders.contains(folder)) {
+            ++it;
+            continue;
+        }
+        ::close(it->fd);
+        it = m_files.erase(it);
+    }
+}
+
+PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(const QByteArray &path, QByteArray &contents)
+{
+    if (const auto it = m_files.constFind(path); it != m_files.cend()) {
+        switch (readKept(path, *it, contents)) {
+        case Kept::Read:
+            return Raw::Read;
+        case Kept::Failed:
+            closeKept(path);
+            return Raw::Unreadable;
+        case Kept::Gone:
+            // The supply's folder was rebuilt: whatever the name leads to now.
+            closeKept(path);
+            break;
+        }
+    }
+
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -76,12 +137,28 @@ PLSysfsAttributeReader::Raw PLSysfsAttributeReader::readRaw(
     char buffer[kMaxBytes];
     ssize_t n;
     do
-        n = ::read(fd, buffer, sizeof buffer);
+        n = ::pread(fd, buffer, sizeof buffer, 0);
     while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n < 0)
+    if (n < 0) {
+        ::close(fd);
         return Raw::Unreadable;
+    }
     contents = QByteArray(buffer, qsizetype(n)).trimmed();
+
+    // A file read once (a one-off status) is not worth a descriptor; one
+    // read again will be read again and again.
+    const bool again = m_readOnce.contains(path);
+    if (!again)
+        m_readOnce.insert(path);
+    if (!again || m_files.size() >= kMaxOpenFiles) {
+        ::close(fd);
+        return Raw::Read;
+    }
+    OpenFile file;
+    file.fd = fd;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    m_files.insert(path, file);
     return Raw::Read;
 }
 

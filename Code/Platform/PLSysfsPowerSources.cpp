@@ -4,6 +4,7 @@
 #include "PLPowerSupplyMonitor.h"
 #include "PLSleepWake.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +22,7 @@ PLSysfsPowerSources::PLSysfsPowerSources(
     m_lastReported = comparable(m_lastReading);
     connect(m_monitor, &PLPowerSupplyMonitor::recheckRequested, this, &PLSysfsPowerSources::recheck);
     connect(m_monitor, &PLPowerSupplyMonitor::tickRequested, this, &PLSysfsPowerSources::tick);
+    connect(m_monitor, &PLPowerSupplyMonitor::changeReported, this, &PLSysfsPowerSources::followChange);
     if (root != kSysfsRoot)
         m_monitor->watchFolder(root);
     if (sleepWake) {
@@ -66,6 +68,19 @@ void PLSysfsPowerSources::recheck()
 {
     m_ticksSinceScan = 0;
     report(m_scanner.scan());
+}
+
+void PLSysfsPowerSources::followChange(const QList<QByteArray> &supplies)
+{
+    // The moving values of the supplies the last scan read in full; a
+    // supply it did not (new, or a battery that was out) needs the scan.
+    const bool known = std::all_of(
+        supplies.begin(), supplies.end(), [this](const QByteArray &name) { return m_scanner.knows(name); });
+    if (!known) {
+        recheck();
+        return;
+    }
+    report(m_scanner.refresh());
 }
 
 void PLSysfsPowerSources::tick()

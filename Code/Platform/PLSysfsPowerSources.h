@@ -33,6 +33,9 @@ public:
     // One re-read of everything (supplies that came or went, fixed values);
     // emits powerSourcesChanged when something changed since the last report.
     void recheck();
+    // A kernel "change" event of these supplies: their moving values read
+    // afresh, or everything where a supply is new to the last scan.
+    void followChange(const QList<QByteArray> &supplies);
     // The periodic re-read: only the values that move, with a full re-read
     // every kTicksPerRescan ticks for supplies that change without a word.
     // Emits ticked() after it, change or not.

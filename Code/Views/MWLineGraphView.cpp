@@ -10,6 +10,10 @@
 namespace {
 // Antialiasing reaches a pixel beyond the exact edge.
 constexpr double kSmoothing = 2;
+// The pixels drawn at a time: few enough spans that the raster engine
+// keeps them on the painting thread.
+constexpr double kTileRows = 16;
+constexpr double kTileColumns = 32;
 } // namespace
 
 MWLineGraphView::MWLineGraphView(QWidget *parent)
@@ -123,6 +127,25 @@ void MWLineGraphView::render(const QRectF &clip)
         if (std::isfinite(x) && std::isfinite(y))
             all.append(pointFor(x, y));
     }
+    // Qt's raster engine hands a fill of many spans to a pool of threads,
+    // waking them all for the few pixels a live graph adds each second:
+    // drawn in tiles of a few pixel rows and columns, each piece stays on
+    // this thread. The tiles meet on whole device pixels, so the picture
+    // is the same.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF drawn = clip.intersected(plotArea());
+    const double ratio = m_image.devicePixelRatio();
+    const double columns = kTileColumns / ratio;
+    const double rows = kTileRows / ratio;
+    for (double left = std::floor(drawn.left() / columns) * columns; left < drawn.right(); left += columns) {
+        const QRectF strip = drawn.intersected(QRectF(left, drawn.top(), columns, drawn.height()));
+        for (double top = std::floor(strip.top() / rows) * rows; top < strip.bottom(); top += rows)
+            drawPiece(painter, all, strip.intersected(QRectF(strip.left(), top, strip.width(), rows)));
+    }
+}
+
+void MWLineGraphView::drawPiece(QPainter &painter, const QPolygonF &all, const QRectF &clip) const
+{
     // Only the points whose segments can touch the clip, starting far
     // enough before it that the piece's own start and its closing edge lie
     // outside.
@@ -134,11 +157,10 @@ void MWLineGraphView::render(const QRectF &clip)
     while (last - 1 > first && all.at(last - 1).x() > clip.right() + reach)
         --last;
     const QPolygonF points = all.mid(first, last - first + 1);
-    if (points.isEmpty())
+    if (points.isEmpty() || clip.isEmpty())
         return;
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(clip.intersected(plotArea()));
+    painter.setClipRect(clip);
     if (m_areaFillColor.isValid()) {
         const double base = pointFor(0, m_areaBaseValue).y();
         QPolygonF area = points;

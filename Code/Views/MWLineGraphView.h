@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMarginsF>
+#include <QPolygonF>
 #include <QWidget>
 
 class MWLineGraphDataSource;
@@ -72,6 +73,7 @@ protected:
 private:
     void invalidate();
     void render(const QRectF &clip);
+    void drawPiece(QPainter &painter, const QPolygonF &all, const QRectF &clip) const;
     bool scrollImage(int records);
 
     const MWLineGraphDataSource *m_dataSource = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -109,21 +110,47 @@ TEST_F(ModuleListTest, AListTallerThanItsRoomScrollsWithTheHistoryRowPinned)
         EXPECT_EQ(module->view()->width(), 320);
 }
 
-TEST_F(ModuleListTest, EveryRefreshUpdatesTheModulesThenPostsOnce)
+// Shown, a refresh updates the modules before it is announced; hidden, the
+// announcement still goes out (the panel text follows it) but the tables
+// wait for the window, and take the latest values when it shows.
+TEST_F(ModuleListTest, EveryRefreshUpdatesTheShownModulesThenPostsOnce)
 {
     auto battery = makeBattery();
+    QWidget window; // outlives the list, which owns its view
     auto list = MWViewController::controller<APModuleListViewController>(context(battery.get()));
-    list->view();
+    list->view()->setParent(&window);
+    list->view()->resize(320, 10);
+    list->updateModules();
+    window.show();
+    auto *charge = list->module<APCurrentChargeModule>();
+    auto *times = list->module<APTimeRemainingModule>();
     int posts = 0;
     QString levelAtPost;
     center.addObserver(APNotificationValuesDidChange, nullptr, [&](const MWNotification &) {
         ++posts;
-        levelAtPost = list->module<APCurrentChargeModule>()->ui.levelLabel->text();
+        levelAtPost = charge->ui.levelLabel->text();
     });
     power.setCapacity(81);
     battery->update(); // the model calls its delegate
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(levelAtPost, QStringLiteral("81%"));
+
+    window.hide();
+    QSignalSpy tableChanges(times->tableModel(), &QAbstractItemModel::dataChanged);
+    const Rows before = times->valuesArray();
+    power.setCapacity(64);
+    battery->update();
+    list->batteryValuesDidChange(nullptr); // the 30-second refresh
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(levelAtPost, QStringLiteral("81%")) << "a hidden module is left alone";
+    EXPECT_EQ(tableChanges.count(), 0) << "a hidden table is neither filled nor laid out";
+
+    window.show();
+    EXPECT_EQ(charge->ui.levelLabel->text(), QStringLiteral("64%")) << "the latest values, as it shows";
+    EXPECT_NE(times->valuesArray(), before);
+    EXPECT_EQ(times->valuesArray(),
+        APTimeRemainingModule::rows(battery->currentCharge(), battery->isCharging(),
+            battery->timeRemainingEstimate(), battery->timeToFull()));
 }
 
 // The 30-second refresh wakes nobody of its own: it comes with every other

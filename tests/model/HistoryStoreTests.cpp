@@ -128,6 +128,8 @@ TEST(HistoryStore, FirstLaunchCreatesThePrivateStoreInTheDataFolderAndRoundTrips
 
     EXPECT_EQ(sqlValue(expected, "PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(sqlValue(expected, "PRAGMA user_version").toInt(), APSnapshotStore::DB_VERSION);
+    EXPECT_EQ(sqlValue(expected, "PRAGMA page_size").toInt(), 2048)
+        << "a commit rewrites two pages of this size";
     EXPECT_EQ(mode(expected + QStringLiteral("-wal")), 0600);
 }
 

@@ -12,13 +12,17 @@
 #include "PLSysfsPowerSources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <unicode/locid.h>
 
 namespace {
@@ -300,6 +304,93 @@ TEST(APChartModule, AHiddenGraphSamplesButNeitherPaintsNorLaysOut)
     m.window.show();
     EXPECT_TRUE(m.chart->ui.pausedLabel->isVisible());
     EXPECT_EQ(m.chart->ui.maxLabel->text(), QStringLiteral("1100"));
+}
+
+namespace {
+// Where a window was painted, in its own coordinates: every widget's paint
+// region, as the backing store asked for it.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *child : window->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    QRegion painted;
+    QStringList widgets;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QPoint offset = widget == m_window ? QPoint() : widget->mapTo(m_window, QPoint());
+            painted += static_cast<QPaintEvent *>(event)->region().translated(offset);
+            widgets << widget->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+} // namespace
+
+// How often Qt's painting threads went to sleep, all of them together; a
+// thread that was not there yet counts what it did since it started.
+std::map<QString, qint64> paintingThreadSwitches()
+{
+    std::map<QString, qint64> switches;
+    for (const QString &task :
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("Thread (pooled)"))
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                switches[task] = line.mid(24).trimmed().toLongLong();
+    }
+    return switches;
+}
+
+// Shown, a tick repaints the graph and the amperage row and nothing else;
+// the graph moves its picture on and draws only the newest sample, on the
+// painting thread alone.
+TEST(APChartModule, AShownTickRepaintsOnlyTheGraphAndTheAmperageRow)
+{
+    Modules m;
+    m.tickWith(-900);
+    m.tickWith(-800);
+    QApplication::processEvents();
+    PaintedArea area(&m.window);
+    const std::map<QString, qint64> threadsBefore = paintingThreadSwitches();
+    m.tickWith(-850);
+    QApplication::processEvents();
+    EXPECT_EQ(paintingThreadSwitches(), threadsBefore) << "painting threads woke for the tick";
+
+    MWLineGraphView *graph = m.chart->graphView();
+    const QRect graphRect(graph->mapTo(&m.window, QPoint()), graph->size());
+    auto *table = m.details->view()->findChild<QTableView *>();
+    ASSERT_TRUE(table);
+    const QModelIndex amperage = table->model()->index(kAmperageRow, 1);
+    const QRect row = table->visualRect(amperage).united(table->visualRect(amperage.siblingAtColumn(0)));
+    const QRect rowRect(table->viewport()->mapTo(&m.window, row.topLeft()), row.size());
+
+    EXPECT_TRUE(area.painted.intersects(graphRect)) << "the graph moved on";
+    EXPECT_TRUE(area.painted.intersects(rowRect)) << "the amperage row changed";
+    const QRegion elsewhere = area.painted.subtracted(QRegion(graphRect).united(rowRect));
+    EXPECT_TRUE(elsewhere.isEmpty()) << "painted beyond what changed: " << elsewhere.boundingRect().x() << ","
+                                     << elsewhere.boundingRect().y() << " "
+                                     << elsewhere.boundingRect().width() << "x"
+                                     << elsewhere.boundingRect().height() << " by "
+                                     << area.widgets.join(u' ').toStdString();
+    EXPECT_TRUE(graph->lastDrawWasScrolled()) << "only the newest sample drawn";
 }
 
 // The window shown for two minutes, hidden for three on battery with only

@@ -6,14 +6,19 @@
 #include "PLPowerSupplyMonitor.h"
 #include "PLPowerSupplyUnits.h"
 #include "PLSleepWake.h"
+#include "PLSysfsAttributeReader.h"
 #include "PLSysfsPowerSources.h"
 #include "PLTimeRemainingEstimator.h"
 #include "PowerSupplyFixtures.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "PollUntil.h"
 
@@ -445,6 +450,106 @@ TEST(PowerSupplyMapping, AnAttributeThatFlapsIsLoggedOncePerWayItBreaks)
     EXPECT_EQ(log.count(QStringLiteral("BAT0/current_now")), 2);
 }
 
+// A file read again is kept open and read from its start: every way the
+// file under the name can change is still seen, and a supply that goes
+// takes its files with it.
+TEST(PowerSupplyMapping, FilesReadAgainStayOpenAndFollowTheirName)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    const QByteArray folder = (fake.root() + QStringLiteral("/BAT0")).toLocal8Bit();
+    const QString path = fake.root() + QStringLiteral("/BAT0/current_now");
+    PLSysfsAttributeReader reader;
+    auto current = [&] { return reader.integer(folder, "current_now", 0, 100'000'000); };
+
+    EXPECT_EQ(current(), 1200000);
+    EXPECT_EQ(reader.openFiles(), 0) << "a file read once is closed";
+    EXPECT_EQ(current(), 1200000);
+    EXPECT_EQ(reader.openFiles(), 1);
+
+    const auto rewriteInPlace = [&](const char *value) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(value);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        std::optional<qint64> expected;
+        int open;
+    };
+    const Step steps[] = {
+        {"rewritten in place, as sysfs files change", [&] { rewriteInPlace("1300000\n"); }, 1300000, 1},
+        {"longer, then shorter", [&] { rewriteInPlace("12345678\n"); }, 12345678, 1},
+        {"", [&] { rewriteInPlace("7\n"); }, 7, 1},
+        {"replaced by another file",
+            [&] { fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("1400000")); },
+            1400000, 1},
+        {"the folder rebuilt",
+            [&] {
+                fake.removeSupply(BAT0);
+                fake.addSupply(BAT0, FakePowerSupply::chargeBattery());
+                fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("1500000"));
+            },
+            1500000, 1},
+        {"gone", [&] { fake.removeAttribute(BAT0, QStringLiteral("current_now")); }, std::nullopt, 0},
+        {"back", [&] { fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("900000")); },
+            900000, 1},
+        {"a pipe in its place",
+            [&] {
+                fake.breakAttribute(BAT0, QStringLiteral("current_now"), FakePowerSupply::Breakage::Fifo);
+            },
+            std::nullopt, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(current(), step.expected);
+        EXPECT_EQ(current(), step.expected) << "read again";
+        EXPECT_EQ(reader.openFiles(), step.open);
+    }
+
+    fake.removeAttribute(BAT0, QStringLiteral("current_now"));
+    fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("900000"));
+    current();
+    current();
+    ASSERT_EQ(reader.openFiles(), 1);
+    reader.keepFilesOf({folder});
+    EXPECT_EQ(reader.openFiles(), 1);
+    reader.keepFilesOf({});
+    EXPECT_EQ(reader.openFiles(), 0) << "the supply went";
+}
+
+// The periodic re-read of a steady battery opens nothing: its files stay
+// open, and the scans that look for new supplies keep them.
+TEST(PowerSupplyChanges, TheTicksOfASteadyBatteryOpenNoFile)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    // Up to the first rescan every file has been read twice.
+    for (int tick = 0; tick < PLSysfsPowerSources::kTicksPerRescan; ++tick)
+        sources.tick();
+
+    // The kernel tells of every open of a file in the folder.
+    const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(
+                  inotify, QFile::encodeName(fake.root() + QStringLiteral("/BAT0")).constData(), IN_OPEN),
+        0);
+    for (int tick = 0; tick < 2 * PLSysfsPowerSources::kTicksPerRescan; ++tick)
+        sources.tick();
+    char events[4096];
+    const ssize_t bytes = ::read(inotify, events, sizeof events);
+    ::close(inotify);
+    EXPECT_LT(bytes, 0) << "files opened: " << bytes / ssize_t(sizeof(inotify_event)) << " events or more";
+
+    fake.setAttribute(BAT0, QStringLiteral("current_now"), QStringLiteral("1700000"));
+    sources.tick();
+    EXPECT_EQ(registry(sources.lastReading()).value(Keys::registryAmperage).toLongLong(), -1700);
+}
+
 TEST(PowerSupplyMapping, MissingFolderMeansNoPowerSource)
 {
     PLSysfsPowerSources sources(QStringLiteral("/nonexistent/power_supply"), nullptr);
@@ -748,6 +853,34 @@ TEST(PowerSupplyChanges, TheTickRereadsWhatMovesAndRescansEveryTwentyTicks)
     EXPECT_NE(fullCharge(), wasFull);
     EXPECT_EQ(sources.lastReading().powerSources.size(), 2);
     EXPECT_EQ(ticks.count(), PLSysfsPowerSources::kTicksPerRescan);
+}
+
+// A kernel "change" event re-reads the values of the supplies it names,
+// without a new look at the folder; an event of a supply that the last
+// look did not read in full (a battery put back into its bay) brings one.
+TEST(PowerSupplyChanges, AChangeEventReadsItsSupplysValuesWithoutARescan)
+{
+    FakePowerSupply fake;
+    fake.addLaptop(false);
+    fake.setAttribute(BAT1, QStringLiteral("type"), QStringLiteral("Battery"));
+    fake.setAttribute(BAT1, QStringLiteral("present"), QStringLiteral("0"));
+    PLSysfsPowerSources sources(fake.root(), nullptr);
+    QSignalSpy reports(&sources, &PLPowerSources::powerSourcesChanged);
+    const auto batteries = [&] { return sources.lastReading().powerSources.size(); };
+    ASSERT_EQ(batteries(), 1);
+
+    fake.setCapacity(40);
+    fake.addSupply(QStringLiteral("ups"),
+        {{QStringLiteral("type"), QStringLiteral("UPS")}, {QStringLiteral("present"), QStringLiteral("1")},
+            {QStringLiteral("capacity"), QStringLiteral("80")}});
+    sources.followChange({"BAT0"});
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(registry(sources.lastReading()).value(Keys::registryCurrentCapacity).toLongLong(), 1800);
+    EXPECT_EQ(batteries(), 1) << "no new look at the folder for a change of values";
+
+    fake.addSupply(BAT1, FakePowerSupply::chargeBattery());
+    sources.followChange({"BAT1"});
+    EXPECT_EQ(batteries(), 2) << "the battery put back, and the supply that came meanwhile";
 }
 
 TEST(PowerSupplyChanges, AFolderOfOurOwnIsFollowedAsItIsWritten)

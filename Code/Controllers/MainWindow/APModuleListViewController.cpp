@@ -182,12 +182,25 @@ void APModuleListViewController::batteryValuesDidChange(APBattery *)
             updateModules();
         showNoBatteryView(!hasBattery);
     }
+    const bool visible = isViewLoaded() && view()->isVisible();
     if (hasBattery)
-        for (const auto &module : m_modules)
-            module->update();
-    updateSamplerRest(isViewLoaded() && view()->isVisible());
+        refreshModules(visible);
+    updateSamplerRest(visible);
     if (m_context.notificationCenter)
         m_context.notificationCenter->postNotificationName(APNotificationValuesDidChange);
+}
+
+void APModuleListViewController::refreshModules(bool visible)
+{
+    // A hidden table would be filled, measured and laid out for nobody: the
+    // refresh waits until the list shows, and then the latest values count.
+    if (!visible) {
+        m_modulesStale = true;
+        return;
+    }
+    m_modulesStale = false;
+    for (const auto &module : m_modules)
+        module->update();
 }
 
 void APModuleListViewController::updateSamplerRest(bool visible)
@@ -198,8 +211,12 @@ void APModuleListViewController::updateSamplerRest(bool visible)
 
 bool APModuleListViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        updateSamplerRest(event->type() == QEvent::Show);
+    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool shown = event->type() == QEvent::Show;
+        if (shown && m_modulesStale && !m_showsNoBattery)
+            refreshModules(true);
+        updateSamplerRest(shown);
+    }
     if (watched == view() && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().width() != resize->oldSize().width())

@@ -20,7 +20,8 @@ class QScrollArea;
 // wide as the list, the list as tall as all of them, or as tall as the
 // window's screen allows: then the modules scroll and the history row stays
 // pinned at the bottom, always in reach. It refreshes them
-// whenever the battery model reads new values and every 30 seconds, and
+// whenever the battery model reads new values and every 30 seconds (while
+// hidden, once it shows again), and
 // announces each refresh. Without a battery it shows a notice instead, and
 // builds the modules once a battery appears.
 class APModuleListViewController : public MWViewController, public APBatteryDelegate
@@ -79,6 +80,8 @@ private:
     // The live reading rests while nobody could see it change: whenever the
     // list is hidden. The graph then keeps up from the periodic re-read.
     void updateSamplerRest(bool visible);
+    // Refreshes the modules now when the list shows, else when it next does.
+    void refreshModules(bool visible);
 
     APModuleContext m_context;
     // The live modules' one-second reading, when the context brings none.
@@ -86,6 +89,7 @@ private:
     std::vector<std::unique_ptr<APModule>> m_modules;
     std::unique_ptr<APBatteryTickSchedule> m_updateTimer;
     bool m_showsNoBattery = false;
+    bool m_modulesStale = false;
     QScrollArea *m_scrollView = nullptr;
     int m_maximumHeight = 0;
 };
