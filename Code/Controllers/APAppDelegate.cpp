@@ -366,30 +366,30 @@ void APAppDelegate::makeMainWindowControllerIfNeeded()
     m_mainWindowController->window();
 
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Preferences,
-        QStringLiteral("Preferences…"), [this] { openPreferences(true); });
+        QStringLiteral("&Preferences…"), [this] { openPreferences(true); });
     if (MWPreferencesWindowController *preferences
         = preferencesWindowCommands()->preferencesWindowController())
         m_mainWindowController->setPreferencesWindowController(preferences);
     // A window the desktop places itself cannot be put back by Ampora.
     m_mainWindowController
-        ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("Reset Window"),
+        ->addSettingsMenuAction(APMainWindowController::MenuSection::Window, QStringLiteral("&Reset Window"),
             [this] { m_mainWindowController->resetWindow(); })
         ->setVisible(PLWindowSystem::canPlaceWindows());
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Window,
-        QStringLiteral("Power History…"), [this] { m_mainWindowController->showPowerHistory(); });
+        QStringLiteral("Power H&istory…"), [this] { m_mainWindowController->showPowerHistory(); });
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
-        QStringLiteral("Tips"), [this] { m_mainWindowController->showTips(); });
+        QStringLiteral("&Tips"), [this] { m_mainWindowController->showTips(); });
     m_mainWindowController->addSettingsMenuAction(
-        APMainWindowController::MenuSection::Help, QStringLiteral("Ampora Help"), [] { openHelp(); });
+        APMainWindowController::MenuSection::Help, QStringLiteral("Ampora &Help"), [] { openHelp(); });
     if (!PLWorkspace::supportPage().isEmpty())
         m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
-            QStringLiteral("Support…"), [] { PLWorkspace::openWebPage(PLWorkspace::supportPage()); });
+            QStringLiteral("Supp&ort…"), [] { PLWorkspace::openWebPage(PLWorkspace::supportPage()); });
     m_mainWindowController
-        ->addSettingsMenuAction(APMainWindowController::MenuSection::Help, QStringLiteral("Rate Ampora…"),
+        ->addSettingsMenuAction(APMainWindowController::MenuSection::Help, QStringLiteral("Rat&e Ampora…"),
             [this] { m_core->rateApp(); })
         ->setVisible(!PLWorkspace::webSite().isEmpty());
     m_mainWindowController->addSettingsMenuAction(APMainWindowController::MenuSection::Help,
-        QStringLiteral("Welcome to Ampora…"), [this] { m_core->showWindow(); });
+        QStringLiteral("&Welcome to Ampora…"), [this] { m_core->showWindow(); });
     connect(preferencesWindowCommands(), &APPreferencesWindowCommands::preferencesWindowControllerCreated,
         m_mainWindowController.get(), [this](MWPreferencesWindowController *preferences) {
             m_mainWindowController->setPreferencesWindowController(preferences);

@@ -3,6 +3,7 @@
 #include "APChargeGraphView.h"
 #include "APSnapshotCalculator.h"
 #include "MWPopover.h"
+#include "MWSegmentedButtons.h"
 #include "PLClock.h"
 
 #include <QButtonGroup>
@@ -34,7 +35,6 @@ APChargePage::APChargePage(QWidget *page, std::shared_ptr<APSnapshotCalculator> 
         button->setAccessibleName(text);
         button->setCheckable(true);
         button->setChecked(span == m_span);
-        button->setFocusPolicy(Qt::StrongFocus);
         group->addButton(button, span);
         spansLayout->addWidget(button);
         return button;
@@ -43,6 +43,8 @@ APChargePage::APChargePage(QWidget *page, std::shared_ptr<APSnapshotCalculator> 
         = addButton(QStringLiteral("chargeDaySpan"), QStringLiteral("24 Hours"), APChargeHistory::Day);
     m_weekButton
         = addButton(QStringLiteral("chargeWeekSpan"), QStringLiteral("7 Days"), APChargeHistory::Week);
+    // One stop for Tab, the arrows between the spans, a ring for the keyboard.
+    new MWSegmentedButtons(spans, MWSegmentedButtons::Keys::ArrowsOnly);
     connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked && APChargeHistory::Span(id) != m_span) {
             m_span = APChargeHistory::Span(id);

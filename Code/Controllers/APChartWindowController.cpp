@@ -10,6 +10,7 @@
 #include "MWButton.h"
 #include "MWMavericksButtonCell.h"
 #include "MWPopover.h"
+#include "MWSegmentedButtons.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
 #include "PLClock.h"
@@ -239,14 +240,9 @@ void APChartWindowController::installKeyboardShortcuts()
             goNext();
     });
     shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
-    const APHistoryPage::Segment segments[]
-        = {APHistoryPage::Day, APHistoryPage::Week, APHistoryPage::Month, APHistoryPage::Year};
-    for (int i = 0; i < 4; ++i) {
-        const APHistoryPage::Segment segment = segments[i];
-        shortcut(QKeySequence(Qt::Key_1 + i), [this, segment] { selectSegment(segment); });
-    }
-    shortcut(QKeySequence(Qt::Key_5), [this] { showWear(); });
-    shortcut(QKeySequence(Qt::Key_6), [this] { showCharge(); });
+    // The segments are one stop for Tab, with the arrows between them, and
+    // Ctrl+1… (and 1…) choose them in their order on screen.
+    m_segmentKeys = new MWSegmentedButtons(ui.timeControl);
 }
 
 bool APChartWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -767,15 +763,19 @@ void APChartWindowController::applyAppearance()
     // its text changes.
     const QPalette palette = window()->palette();
     auto color = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    // The row's ends are rounded, whichever segments it holds.
+    const QList<QAbstractButton *> segments
+        = m_segmentKeys ? m_segmentKeys->buttons() : QList<QAbstractButton *>();
+    const std::pair<QString, QString> ends = segments.isEmpty()
+        ? std::pair<QString, QString>()
+        : std::pair(segments.first()->objectName(), segments.last()->objectName());
     ui.timeControl->setStyleSheet(
-        QStringLiteral(
-            "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
-            "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
-            "QToolButton:focus { border-style: dotted; border-color: %4; }"
-            "QToolButton#daySegment { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
-            "QToolButton#yearSegment { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+        QStringLiteral("QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
+                       "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+                       "QToolButton#%6 { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+                       "QToolButton#%7 { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
             .arg(color(QPalette::Mid), color(QPalette::Button), color(QPalette::ButtonText),
-                color(QPalette::Highlight), color(QPalette::HighlightedText)));
+                color(QPalette::Highlight), color(QPalette::HighlightedText), ends.first, ends.second));
     QPalette caption = window()->palette();
     caption.setColor(QPalette::WindowText, caption.color(QPalette::PlaceholderText));
     for (QLabel *label : {ui.totalBatteryCaption, ui.totalChargingCaption, ui.totalChargedCaption})
@@ -786,7 +786,6 @@ void APChartWindowController::applyAppearance()
         const QString spans = QStringLiteral(
             "QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 2px 12px; }"
             "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
-            "QToolButton:focus { border-style: dotted; border-color: %4; }"
             "QToolButton#chargeDaySpan { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }"
             "QToolButton#chargeWeekSpan { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }")
                                   .arg(color(QPalette::Mid), color(QPalette::Button),

@@ -25,6 +25,7 @@ class APChargePage;
 class APWearPage;
 class APSnapshotCalculator;
 class MWPopover;
+class MWSegmentedButtons;
 class PLAppearance;
 class PLTimeZoneWatcher;
 
@@ -89,6 +90,7 @@ public:
     APChartPopoverViewController *popoverViewController() const { return m_popoverViewController.get(); }
     // The battery wear page, shown by the "Wear" segment in place of the bars.
     APWearPage *wearPage() const { return m_wearPage; }
+    MWSegmentedButtons *segmentKeys() const { return m_segmentKeys; }
     bool isShowingWear() const;
     void showWear();
     // The charge level over time, shown by the "Charge" segment; it pages
@@ -166,5 +168,6 @@ private:
     MWPopover *m_chartPopover = nullptr; // owned by the window
     std::unique_ptr<APChartPopoverViewController> m_popoverViewController;
     APWearPage *m_wearPage = nullptr; // a child of this controller
+    MWSegmentedButtons *m_segmentKeys = nullptr; // a child of the segments' row
     APChargePage *m_chargePage = nullptr; // a child of this controller
 };

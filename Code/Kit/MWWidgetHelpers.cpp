@@ -74,3 +74,18 @@ QPropertyAnimation *mw_setContentSize(QWidget *window, const QSize &size, bool a
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
 }
+
+QString mw_withoutAccessKey(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('&'))
+                continue;
+            ++i;
+        }
+        plain += text.at(i);
+    }
+    return plain;
+}

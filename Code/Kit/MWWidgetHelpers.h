@@ -33,3 +33,7 @@ std::optional<QPainterPath> mw_closedPath(const QPainterPath &path);
 QPropertyAnimation *mw_setContentSize(QWidget *window, const QSize &size, bool animated);
 // The window geometry that mw_setContentSize moves to.
 QRect mw_contentGeometry(const QRect &current, const QSize &size);
+
+// A caption as it reads, without the "&" that marks its access key ("&&"
+// is a plain "&").
+QString mw_withoutAccessKey(const QString &text);

@@ -112,6 +112,13 @@ bool MWPopover::eventFilter(QObject *watched, QEvent *event)
     const auto *widget = qobject_cast<QWidget *>(watched);
     const bool inWindow = widget && widget->window() == m_watchedWindow;
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Before the window's own Esc (which closes it) sees the key.
+        if (inWindow && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         if (inWindow && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             hide();

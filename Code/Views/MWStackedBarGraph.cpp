@@ -1,5 +1,6 @@
 #include "MWStackedBarGraph.h"
 
+#include "MWControlStyle.h"
 #include "MWStackedBarGeometry.h"
 #include "MWStackedBarGraphAccessible.h"
 #include "MWStackedBarGraphDataSource.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,6 +103,14 @@ void MWStackedBarGraph::reloadAnimated(bool animated)
     m_growthPending = animated && !m_bars.isEmpty();
     startGrowthIfVisible();
     announceBarsChanged();
+    // The keyboard stays on the same place in the new bars, and their
+    // details show at once.
+    if (m_keyboardBar) {
+        const std::optional<int> bar = m_keyboardBar;
+        m_keyboardBar.reset();
+        if (hasFocus() && !m_bars.isEmpty())
+            setKeyboardBar(std::clamp(*bar, 0, int(m_bars.size()) - 1));
+    }
     update();
 }
 
@@ -348,6 +358,7 @@ void MWStackedBarGraph::paintEvent(QPaintEvent *)
         painter.restore();
     }
     drawScaleMarks(painter);
+    drawKeyboardRing(painter);
     if (m_labels.isEmpty())
         return;
     painter.setFont(labelFont());
@@ -422,7 +433,130 @@ void MWStackedBarGraph::mouseMoveEvent(QMouseEvent *event)
 void MWStackedBarGraph::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    reportHover(std::nullopt, std::nullopt);
+    // The pointer gone, the keyboard's bar is the one described again.
+    reportHover(hasFocus() ? m_keyboardBar : std::nullopt, std::nullopt);
+}
+
+bool MWStackedBarGraph::event(QEvent *event)
+{
+    // The window's Left and Right page through time; on the graph they move
+    // between bars.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & ~Qt::KeypadModifier) && !m_bars.isEmpty()
+            && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home
+                || key->key() == Qt::Key_End)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void MWStackedBarGraph::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(m_bars.size());
+    if (count == 0 || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveKeyboardBar(-1);
+        break;
+    case Qt::Key_Right:
+        moveKeyboardBar(1);
+        break;
+    case Qt::Key_Home:
+        setKeyboardBar(0);
+        break;
+    case Qt::Key_End:
+        setKeyboardBar(count - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MWStackedBarGraph::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    if (m_bars.isEmpty()) {
+        update();
+        return;
+    }
+    // First the newest bar that holds anything: where the recent past is.
+    int start = 0;
+    for (int i = int(m_bars.size()) - 1; i >= 0; --i) {
+        const QList<double> values = m_valueCache.value(i);
+        if (std::any_of(values.cbegin(), values.cend(), [](double value) { return value > 0; })) {
+            start = i;
+            break;
+        }
+    }
+    setKeyboardBar(m_keyboardBar.value_or(start));
+}
+
+void MWStackedBarGraph::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // A popup of the window's own takes the focus for a moment only.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
+        update();
+        return;
+    }
+    if (m_keyboardBar && !underMouse())
+        reportHover(std::nullopt, std::nullopt);
+    update();
+}
+
+std::optional<int> MWStackedBarGraph::keyboardBar() const
+{
+    return hasFocus() ? m_keyboardBar : std::nullopt;
+}
+
+void MWStackedBarGraph::moveKeyboardBar(int step)
+{
+    const int count = int(m_bars.size());
+    if (count == 0)
+        return;
+    const int from = m_keyboardBar ? *m_keyboardBar : (step < 0 ? count : -1);
+    setKeyboardBar(std::clamp(from + step, 0, count - 1));
+}
+
+void MWStackedBarGraph::setKeyboardBar(std::optional<int> bar)
+{
+    m_keyboardBar = bar;
+    update();
+    if (!bar)
+        return;
+    reportHover(bar, std::nullopt);
+    if (hasFocus())
+        MWStackedBarGraphAccessible::announceFocusedBar(this, *bar);
+}
+
+void MWStackedBarGraph::drawKeyboardRing(QPainter &painter) const
+{
+    if (!hasFocus() || !m_keyboardFocus)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(MWControlStyle::accentColor(palette(), true), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF frame = m_keyboardBar ? rectForBarAtIndex(*m_keyboardBar) : QRectF();
+    if (!frame.isEmpty()) {
+        // Round the bar, clear of it by the gap between bars and inside the
+        // graph, where a full bar reaches its edge.
+        const double gap = std::clamp(m_barMargin / 2, 1.5, 3.0);
+        const QRectF ring
+            = frame.adjusted(-gap, -gap, gap, gap).intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawRoundedRect(ring, 4, 4);
+    } else {
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+    painter.restore();
 }
 
 void MWStackedBarGraph::changeEvent(QEvent *event)

@@ -88,6 +88,12 @@ public:
     // Both none when the pointer is over no bar.
     void reportHoverAt(const QPointF &point);
 
+    // The bar the keyboard is on while the graph has the focus: Left and
+    // Right (Home, End) move it, and the delegate hears of it as of a
+    // hovered bar, so its details show as they do under the pointer.
+    std::optional<int> keyboardBar() const;
+    void moveKeyboardBar(int step);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -99,6 +105,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void resetBars();
@@ -115,6 +125,8 @@ private:
     QFont labelFont() const;
     void reportHover(std::optional<int> bar, std::optional<int> segment);
     void announceBarsChanged();
+    void setKeyboardBar(std::optional<int> bar);
+    void drawKeyboardRing(QPainter &painter) const;
 
     MWStackedBarGraphDataSource *m_dataSource = nullptr;
     MWStackedBarGraphDelegate *m_delegate = nullptr;
@@ -147,4 +159,7 @@ private:
     // A reload asked for growth that has not started: the graph was hidden.
     bool m_growthPending = false;
     std::unique_ptr<QVariantAnimation> m_growth;
+    std::optional<int> m_keyboardBar;
+    // The focus came by the keyboard: the ring shows (a click shows none).
+    bool m_keyboardFocus = false;
 };

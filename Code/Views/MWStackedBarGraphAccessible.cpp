@@ -52,6 +52,10 @@ public:
         QAccessible::State state;
         state.invisible = !m_graph || !m_graph->isVisible();
         state.readOnly = true;
+        state.focusable = m_graph && m_graph->focusPolicy() != Qt::NoFocus;
+        const bool keyboardOn = m_graph && m_graph->keyboardBar() == m_index;
+        state.focused = keyboardOn;
+        state.selected = keyboardOn;
         return state;
     }
 
@@ -135,6 +139,25 @@ QAccessibleInterface *MWStackedBarGraphAccessible::childAt(int x, int y) const
         if (graph()->rectForBarAtIndex(i).contains(QPointF(local)))
             return child(i);
     return nullptr;
+}
+
+void MWStackedBarGraphAccessible::announceFocusedBar(MWStackedBarGraph *graph, int index)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(graph);
+    QAccessibleInterface *bar = chart ? chart->child(index) : nullptr;
+    if (!bar)
+        return;
+    QAccessibleEvent focus(bar, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+QAccessibleInterface *MWStackedBarGraphAccessible::focusChild() const
+{
+    if (const std::optional<int> bar = graph()->keyboardBar())
+        return child(*bar);
+    return QAccessibleWidget::focusChild();
 }
 
 QString MWStackedBarGraphAccessible::text(QAccessible::Text type) const

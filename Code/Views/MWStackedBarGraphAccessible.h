@@ -15,12 +15,16 @@ public:
     // Drops the bar interfaces handed out so far; the next question builds
     // them afresh from the new bars.
     static void forgetBars(MWStackedBarGraph *graph);
+    // Tells assistive technology that the keyboard is on this bar now, so
+    // that its title and details are read.
+    static void announceFocusedBar(MWStackedBarGraph *graph, int index);
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
     QString text(QAccessible::Text type) const override;
+    QAccessibleInterface *focusChild() const override;
 
 private:
     MWStackedBarGraph *graph() const;

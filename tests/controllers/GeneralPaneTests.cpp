@@ -148,12 +148,13 @@ TEST_F(GeneralPane, EachSwitchAndThePopUpWriteTheirSettingAtOnce)
         EXPECT_EQ(stored(row.key), before ? QStringLiteral("false") : QStringLiteral("true"));
     }
 
-    EXPECT_EQ(pane->ui.redLabel->text(), QStringLiteral("Turn text red when charge is below 5%"));
+    EXPECT_EQ(pane->ui.redLabel->text(), QStringLiteral("Turn text &red when charge is below 5%"));
     pane->ui.menubarDropdown->setCurrentIndex(1);
     Q_EMIT pane->ui.menubarDropdown->activated(1);
     EXPECT_FALSE(preferences->usePercentages());
     EXPECT_EQ(stored("UsePercentages"), QStringLiteral("false"));
-    EXPECT_EQ(pane->ui.redLabel->text(), QStringLiteral("Turn text red when remaining time is below 5 mins"));
+    EXPECT_EQ(
+        pane->ui.redLabel->text(), QStringLiteral("Turn text &red when remaining time is below 5 mins"));
 }
 
 TEST_F(GeneralPane, TheTaskbarSwitchIsLockedForAMomentAfterAChange)

@@ -75,9 +75,9 @@ TEST_F(NotificationsPane, SlidersSnapToTheAlertStepsAndTitleTheirCheckBoxes)
                       pane->ui.onBatteryLevelSlider),
             c.snapped);
         EXPECT_EQ(pane->ui.onBatteryLevelButton->text(),
-            QStringLiteral("When battery level drops below %1%").arg(c.snapped));
+            QStringLiteral("When battery &level drops below %1%").arg(c.snapped));
         EXPECT_EQ(pane->ui.chargingLevelButton->text(),
-            QStringLiteral("When charge level reaches %1%").arg(c.snapped));
+            QStringLiteral("When &charge level reaches %1%").arg(c.snapped));
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(NotificationsPane, ControlsShowTheStoredEntries)
     EXPECT_EQ(pane->ui.onBatteryLevelSlider->value(), 30);
     EXPECT_FALSE(pane->ui.lowBatteryButton->isChecked());
     EXPECT_TRUE(pane->ui.chargingLevelButton->isChecked());
-    EXPECT_EQ(pane->ui.chargingLevelButton->text(), QStringLiteral("When charge level reaches 90%"));
+    EXPECT_EQ(pane->ui.chargingLevelButton->text(), QStringLiteral("When &charge level reaches 90%"));
     EXPECT_TRUE(pane->ui.fullChargeButton->isChecked()) << "from the defaults resource";
     EXPECT_FALSE(pane->writer()->hasPendingChanges()) << "filling the controls writes nothing";
 

@@ -5,6 +5,7 @@
 #include "MWAboutViewController.h"
 #include "MWAppearancePalette.h"
 #include "MWControlStyle.h"
+#include "MWFocusRing.h"
 #include "MWPreferences.h"
 #include "MWPreferencesWindowController.h"
 #include "PollUntil.h"
@@ -294,4 +295,60 @@ TEST_F(PreferencesWindow, TheNotificationsPaneReadsInBothSchemes)
             shot.save(QDir(docs).filePath(QStringLiteral("preferences-notifications-%1.png")
                                               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
     }
+}
+
+// The pane bar's buttons draw no focus of their own: the one the keyboard is
+// on is ringed, at 3 : 1 or more against the window in both schemes, and a
+// click rings nothing. AMPORA_DOCS_DIR=docs renews the screenshots.
+TEST_F(PreferencesWindow, ThePaneBarRingsTheKeyboardsButtonInBothSchemes)
+{
+    QApplication::setStyle(new MWControlStyle);
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    window()->activateWindow();
+    ASSERT_EVENTUALLY_TRUE(window()->isActiveWindow() && controller->notificationsItem(), 2000);
+    ASSERT_EVENTUALLY_TRUE(controller->ui.toolbar->widgetForAction(controller->notificationsItem()), 2000);
+    QWidget *button = controller->ui.toolbar->widgetForAction(controller->notificationsItem());
+    ASSERT_NE(button, nullptr);
+    // The bar lays the new button out a moment later.
+    ASSERT_EVENTUALLY_TRUE(button->isVisible(), 2000);
+    MWFocusRing *ring = MWFocusRing::ringOf(button);
+    ASSERT_NE(ring, nullptr);
+
+    // By Tab from the pane: the bar is one of the stops.
+    controller->generalView()->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != button; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->geometry(),
+        QRect(button->mapTo(window(), QPoint(0, 0)), button->size())
+            .adjusted(-MWFocusRing::outset, -MWFocusRing::outset, MWFocusRing::outset, MWFocusRing::outset));
+
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        window()->setPalette(mw_appearancePalette(dark));
+        const QColor background = mw_appearancePalette(dark).color(QPalette::Window);
+        const QImage shot = window()->grab().toImage();
+        // The ring's band outside the button.
+        const QRect outer = ring->geometry();
+        const QRect inner = outer.adjusted(
+            MWFocusRing::outset, MWFocusRing::outset, -MWFocusRing::outset, -MWFocusRing::outset);
+        double strongest = 1;
+        for (int y = outer.top(); y <= outer.bottom(); ++y)
+            for (int x = outer.left(); x <= outer.right(); ++x)
+                if (!inner.contains(x, y) && shot.rect().contains(x, y))
+                    strongest = std::max(strongest, STContrast::ratio(QColor(shot.pixel(x, y)), background));
+        EXPECT_GE(strongest, 3.0) << "the ring against the window";
+        const QString docs = qEnvironmentVariable("AMPORA_DOCS_DIR");
+        if (!docs.isEmpty())
+            shot.save(QDir(docs).filePath(QStringLiteral("preferences-focus-%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+
+    QWidget *general = controller->ui.toolbar->widgetForAction(controller->ui.actionGeneral);
+    QTest::mouseClick(general, Qt::LeftButton);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(MWFocusRing::ringOf(general)->isVisible()) << "a click is no keyboard focus";
 }

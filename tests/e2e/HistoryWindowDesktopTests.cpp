@@ -7,6 +7,7 @@
 #include "APSnapshotCalculator.h"
 #include "APSnapshotStore.h"
 #include "FakeSettingsPortal.h"
+#include "MWFocusRing.h"
 #include "MWPopover.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
@@ -15,6 +16,7 @@
 #include "TestEnvironment.h"
 #include "TestTools.h"
 
+#include <QApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusVariant>
 #include <QDir>
@@ -216,4 +218,79 @@ TEST_F(HistoryWindowDesktopTest, YearPageWithTheHoverPopoverInLightAndDark)
     ASSERT_TRUE(run(
         QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
     ASSERT_EVENTUALLY_TRUE(!controller->chartPopover()->isVisible(), kTimeoutMs);
+}
+
+// The real keyboard alone: Tab reaches the segments, which ring the chosen
+// one, and then the chart, which rings the bar it reads and shows that bar's
+// details; both in light and dark (the pictures are kept in docs/).
+TEST_F(HistoryWindowDesktopTest, KeyboardFocusRingsInLightAndDark)
+{
+    const std::unique_ptr<APSnapshotStore> store = makeYearStore();
+    controller = MWWindowController::controller<APChartWindowController>();
+    controller->setSnapshotCalculator(std::make_shared<APSnapshotCalculator>(store.get()));
+    controller->setAppearance(appearance.get());
+    QSignalSpy results(controller.get(), &APChartWindowController::resultsDidChange);
+    QWidget *window = controller->window();
+    window->resize(700, 440);
+    window->move(60, 60);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EVENTUALLY_TRUE(!results.isEmpty(), kTimeoutMs);
+    MWStackedBarGraph *graph = controller->ui.graphView;
+    graph->setAnimated(false);
+    ASSERT_EVENTUALLY_TRUE(window->isActiveWindow(), kTimeoutMs);
+    auto key = [](const char *keys) {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+    };
+
+    results.clear();
+    ASSERT_TRUE(key("ctrl+4"));
+    ASSERT_EVENTUALLY_TRUE(
+        controller->selectedSegment() == APHistoryPage::Year && !results.isEmpty(), kTimeoutMs);
+    ASSERT_EQ(graph->numberOfBars(), 12);
+    QWidget *year = controller->ui.yearSegment;
+    for (int i = 0; i < 8 && QApplication::focusWidget() != year; ++i) {
+        QWidget *before = QApplication::focusWidget();
+        ASSERT_TRUE(key("Tab"));
+        ASSERT_EVENTUALLY_TRUE(QApplication::focusWidget() != before, kTimeoutMs);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), year);
+    ASSERT_TRUE(MWFocusRing::ringOf(year)->isVisible());
+    ASSERT_FALSE(appearance->isDarkMode());
+    drawn(window);
+    screenshot(QStringLiteral("history-focus-segment-light.png"));
+
+    // On to the chart: the newest month is read, its details show.
+    for (int i = 0; i < 8 && QApplication::focusWidget() != graph; ++i) {
+        QWidget *before = QApplication::focusWidget();
+        ASSERT_TRUE(key("Tab"));
+        ASSERT_EVENTUALLY_TRUE(QApplication::focusWidget() != before, kTimeoutMs);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), graph);
+    ASSERT_TRUE(graph->keyboardBar().has_value());
+    const int newest = *graph->keyboardBar();
+    ASSERT_TRUE(key("Left"));
+    ASSERT_EVENTUALLY_TRUE(graph->keyboardBar() == newest - 1, kTimeoutMs);
+    EXPECT_EQ(controller->page(), 0);
+    ASSERT_EVENTUALLY_TRUE(controller->chartPopover()->isVisible(), kTimeoutMs);
+    EXPECT_TRUE(controller->popoverViewController()->ui.batteryDetailLabel->text().startsWith(
+        QStringLiteral("On Battery: ")));
+    drawn(window);
+    drawn(controller->chartPopover());
+    screenshot(QStringLiteral("history-focus-chart-light.png"));
+
+    setScheme(1);
+    ASSERT_EVENTUALLY_TRUE(appearance->isDarkMode(), kTimeoutMs);
+    EXPECT_EQ(QApplication::focusWidget(), graph);
+    drawn(window);
+    drawn(controller->chartPopover());
+    screenshot(QStringLiteral("history-focus-chart-dark.png"));
+    ASSERT_TRUE(key("shift+Tab"));
+    ASSERT_TRUE(key("shift+Tab"));
+    ASSERT_TRUE(key("shift+Tab"));
+    ASSERT_EVENTUALLY_TRUE(QApplication::focusWidget() == year, kTimeoutMs);
+    ASSERT_EVENTUALLY_TRUE(!controller->chartPopover()->isVisible(), kTimeoutMs);
+    ASSERT_TRUE(MWFocusRing::ringOf(year)->isVisible());
+    drawn(window);
+    screenshot(QStringLiteral("history-focus-segment-dark.png"));
 }

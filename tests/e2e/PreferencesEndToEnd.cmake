@@ -11,7 +11,8 @@ add_dependencies(PreferencesEndToEndTests ampora-app AmporaResources)
 foreach(case
     TheGeneralPaneSwitchesLoginStartAndThePanelText
     TheLowBatteryLevelIsSavedAndKeptAfterARestart
-    TheChargeLimitChosenInTheGeneralPaneReachesTheHelper)
+    TheChargeLimitChosenInTheGeneralPaneReachesTheHelper
+    TheKeyboardAloneWorksPreferencesAndHistory)
   add_test(NAME PreferencesEndToEndTests.${case}
     COMMAND PreferencesEndToEndTests --gtest_filter=PreferencesEndToEnd.${case})
   set_tests_properties(PreferencesEndToEndTests.${case} PROPERTIES

@@ -222,3 +222,129 @@ TEST_F(PreferencesEndToEnd, TheLowBatteryLevelIsSavedAndKeptAfterARestart)
     ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 40, PanelSession::patienceMs)
         << savedSetting(level).toString().toStdString();
 }
+
+// The keyboard alone, read as a screen reader reads it: after the click that
+// opens the panel menu (a tray icon takes no keyboard focus), its access keys
+// open the preferences, Alt and a caption's letter reach a switch, Space
+// turns it, Ctrl+Tab steps through the panes and Esc closes the window; from
+// the menu again, the history window changes segment by Ctrl+3 and reads a
+// bar of the chart by Tab and the arrows, and Esc closes it.
+TEST_F(PreferencesEndToEnd, TheKeyboardAloneWorksPreferencesAndHistory)
+{
+    startApp();
+    const QRect icon = session->waitForIcon(empty);
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    auto hasState = [this](const QString &name, const QString &role, const QString &state) {
+        const QList<AccessibleObject> found = session->accessibleObjects(name, role);
+        return std::any_of(
+            found.cbegin(), found.cend(), [&](const AccessibleObject &o) { return o.has(state); });
+    };
+
+    ASSERT_TRUE(session->openPanelMenu(icon));
+    session->movePointer(QPoint(10, kScreen.height() - 68));
+    keys({QStringLiteral("p")});
+    ASSERT_TRUE(session->waitForAccessible(QStringLiteral("Ampora Preferences"), QStringLiteral("frame")))
+        << session->accessibleTree().toStdString();
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Ampora Preferences"), QStringLiteral("frame"), QStringLiteral("active")),
+        PanelSession::patienceMs)
+        << "the window opened from the menu has the keyboard";
+
+    // Alt+S reaches "Start Ampora at login"; Space turns it on.
+    const QString login = QStringLiteral("Start Ampora at login");
+    keys({QStringLiteral("alt+s")});
+    ASSERT_EVENTUALLY_TRUE(hasState(login, {}, QStringLiteral("focused")), PanelSession::patienceMs)
+        << session->accessibleTree().toStdString();
+    keys({QStringLiteral("space")});
+    ASSERT_EVENTUALLY_TRUE(QFileInfo::exists(autostartEntry()), PanelSession::patienceMs);
+    ASSERT_EVENTUALLY_TRUE(hasState(login, {}, QStringLiteral("checked")), PanelSession::patienceMs);
+
+    // Through the panes and round again.
+    keys({QStringLiteral("ctrl+Tab")});
+    ASSERT_TRUE(session->waitForAccessible(QStringLiteral("Warn when the battery is almost empty")))
+        << session->accessibleTree().toStdString();
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Notifications"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    keys({QStringLiteral("ctrl+Next")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("About"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    keys({QStringLiteral("ctrl+Tab")});
+    ASSERT_TRUE(session->waitForAccessible(login));
+    keys({QStringLiteral("Escape")});
+    ASSERT_EVENTUALLY_TRUE(
+        session->accessibleObjects(QStringLiteral("Ampora Preferences"), QStringLiteral("frame")).isEmpty(),
+        PanelSession::patienceMs)
+        << "Esc closes the preferences";
+
+    // The history window, from the menu's "Power History…" by its key.
+    ASSERT_TRUE(session->openPanelMenu(icon));
+    session->movePointer(QPoint(10, kScreen.height() - 68));
+    keys({QStringLiteral("i")});
+    ASSERT_TRUE(session->waitForAccessible(QStringLiteral("Power History")))
+        << session->accessibleTree().toStdString();
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Power History"), {}, QStringLiteral("active")), PanelSession::patienceMs);
+    const std::optional<AccessibleObject> day = session->waitForAccessible(QStringLiteral("Day"));
+    ASSERT_TRUE(day.has_value());
+    EXPECT_EQ(day->description, QStringLiteral("Ctrl+1")) << "the segment names its key";
+    keys({QStringLiteral("ctrl+1")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Day"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    keys({QStringLiteral("ctrl+3")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Month"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    EXPECT_FALSE(hasState(QStringLiteral("Day"), {}, QStringLiteral("checked")));
+
+    // The segments are the window's first stop, and the keyboard is on the
+    // chosen one; the arrows move the choice. Then Tab reaches the chart:
+    // End and Left put the keyboard on the month's last day but one, heard
+    // with its durations.
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Month"), {}, QStringLiteral("focused")), PanelSession::patienceMs)
+        << session->accessibleTree().toStdString();
+    keys({QStringLiteral("Right")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Year"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    keys({QStringLiteral("Left")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Month"), {}, QStringLiteral("focused")), PanelSession::patienceMs);
+    const std::optional<AccessibleObject> chart = session->waitForAccessible(QStringLiteral("Power history"));
+    ASSERT_TRUE(chart.has_value());
+    for (int i = 0; i < 6 && !hasState(QStringLiteral("Power history"), {}, QStringLiteral("focused")); ++i) {
+        keys({QStringLiteral("Tab")});
+        pollUntil(
+            [&] { return hasState(QStringLiteral("Power history"), {}, QStringLiteral("focused")); }, 1000);
+    }
+    ASSERT_TRUE(hasState(QStringLiteral("Power history"), {}, QStringLiteral("focused")))
+        << session->accessibleTree().toStdString();
+    keys({QStringLiteral("End"), QStringLiteral("Left")});
+    // Bars are titled by month and day, their details (as the pointer
+    // shows them) by the date.
+    const QDate today = QDate::currentDate();
+    const QDate lastButOne(today.year(), today.month(), today.daysInMonth() - 1);
+    const QString title = lastButOne.toString(QStringLiteral("MM/dd"));
+    std::optional<AccessibleObject> bar;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QList<AccessibleObject> bars
+                = session->accessibleObjects(title, QStringLiteral("list item"));
+            if (!bars.isEmpty() && bars.constFirst().has(QStringLiteral("focused")))
+                bar = bars.constFirst();
+            return bar.has_value();
+        },
+        PanelSession::patienceMs))
+        << session->accessibleTree().toStdString();
+    EXPECT_TRUE(bar->description.startsWith(QStringLiteral("On Battery: ")))
+        << bar->description.toStdString();
+    EXPECT_TRUE(bar->description.contains(QStringLiteral(", Fully Charged: ")))
+        << bar->description.toStdString();
+    EXPECT_TRUE(session->waitForAccessible(
+        lastButOne.toString(QStringLiteral("MMM d, yyyy")), QStringLiteral("label")))
+        << "the bar's details show; " << session->accessibleTree().toStdString();
+
+    // Esc puts the bar's details away, then closes the window.
+    keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+    ASSERT_EVENTUALLY_TRUE(
+        session->accessibleObjects(QStringLiteral("Power History"), QStringLiteral("frame")).isEmpty(),
+        PanelSession::patienceMs);
+}

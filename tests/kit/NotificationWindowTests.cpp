@@ -1,4 +1,5 @@
 #include "APNotificationNames.h"
+#include "AccessibleTree.h"
 #include "MWNBackgroundView.h"
 #include "MWNWindowStack.h"
 #include "MWNotificationCenter.h"
@@ -500,4 +501,24 @@ TEST(NotificationWindowStack, NewestOnTopAndTheGapClosesBehindAClosedOne)
 TEST(NotificationWindowStack, NothingToInstallIntoWithoutACentre)
 {
     EXPECT_EQ(MWNWindowStack::installIn(nullptr), nullptr);
+}
+
+// The window as a screen reader hears it: its title, subtitle and text, and
+// both buttons named by their captions.
+TEST(NotificationWindowText, IsHeardAsItIsShown)
+{
+    MWUserNotification n = notificationWith(
+        QStringLiteral("Your battery has reached 20%"), QStringLiteral("Plug in your computer soon."));
+    n.setHasActionButton(true);
+    n.setActionButtonTitle(QStringLiteral("Settings"));
+    auto controller = MWUserNotificationWindowController::controllerWithUserNotification(n);
+    QWidget *window = controller->window();
+    window->show();
+    const QStringList shown = AccessibleTree::shownTexts(window);
+    for (const QString &text : {n.title(), n.subtitle(), n.informativeText()})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+    EXPECT_EQ(AccessibleTree::unheardTexts(window).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(AccessibleTree::misnamedControls(window).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(AccessibleTree::controls(window).size(), 2) << "the action and close buttons";
+    window->hide();
 }

@@ -1,6 +1,7 @@
 #include "APMainWindowContext.h"
 #include "APMainWindowController.h"
 #include "APNotificationNames.h"
+#include "AccessibleTree.h"
 #include "LogCapture.h"
 #include "MWCConfig.h"
 #include "MWCWelcomeNotifications.h"
@@ -468,4 +469,40 @@ TEST(WelcomeWindow, ThePanelMenuIsDisabledWhileItIsOpen)
     EXPECT_EQ(enabledItems(), allItems + 1);
     EXPECT_TRUE(later->isEnabled());
     controller->actuallyHideWindow(false);
+}
+
+// The welcome window and the main window's toolbar as a screen reader hears
+// them: every text shown is in the tree, every control is named by what it
+// shows (or, for a picture, by what it does).
+TEST(WelcomeWindow, IsHeardAsItIsShown)
+{
+    MWNotificationCenter center;
+    WelcomeRecord record;
+    MWCore core(&center, record.record());
+    core.applicationDidLaunchWithConfig(std::make_unique<MWCConfig>());
+    QWidget *welcome = welcomeWindow(core);
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    EXPECT_FALSE(AccessibleTree::shownTexts(welcome).isEmpty());
+    EXPECT_EQ(AccessibleTree::unheardTexts(welcome).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(AccessibleTree::misnamedControls(welcome).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_GE(AccessibleTree::controls(welcome).size(), 2) << "the start button and the login box";
+    welcome->close();
+}
+
+TEST(MainWindowToolbar, IsHeardAsItIsShown)
+{
+    MWNotificationCenter center;
+    APMainWindowContext context;
+    context.notificationCenter = &center;
+    auto controller = MWWindowController::controller<APMainWindowController>(context);
+    controller->window()->show();
+    QWidget *toolbar = controller->layout().toolbarView;
+    ASSERT_TRUE(toolbar->isVisibleTo(controller->window()));
+    const QList<AccessibleTree::Control> controls = AccessibleTree::controls(toolbar);
+    EXPECT_GE(controls.size(), 3) << "dock, keep above and settings";
+    for (const AccessibleTree::Control &control : controls)
+        EXPECT_FALSE(control.name.isEmpty()) << control.objectName.toStdString();
+    EXPECT_EQ(AccessibleTree::unheardTexts(toolbar).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(AccessibleTree::misnamedControls(toolbar).join(QLatin1Char('\n')).toStdString(), "");
+    controller->window()->hide();
 }

@@ -129,10 +129,12 @@ protected:
     static QAction *menuItem(const QString &title)
     {
         for (QAction *action : controller()->settingsMenu()->actions())
-            if (action->text() == title)
+            if (plainTitle(action) == title)
                 return action;
         return nullptr;
     }
+    // The title as shown, without its access key's mark.
+    static QString plainTitle(const QAction *action) { return action->text().remove(QLatin1Char('&')); }
     static void choose(const QString &title)
     {
         QAction *action = menuItem(title);
@@ -174,8 +176,27 @@ TEST_F(MainWindowCommandsTest, SettingsMenuOffersEachCommandInItsGroup)
     QStringList shown;
     for (QAction *action : controller()->settingsMenu()->actions())
         if (action->isVisible())
-            shown << (action->isSeparator() ? QStringLiteral("|") : action->text());
+            shown << (action->isSeparator() ? QStringLiteral("|") : plainTitle(action));
     EXPECT_EQ(shown, expected);
+
+    // Every command has an access key of its own, whichever title the dock
+    // item shows.
+    const bool wasDocked = controller()->isDocked();
+    for (const bool docked : {!wasDocked, wasDocked}) {
+        SCOPED_TRACE(docked ? "docked" : "undocked");
+        if (controller()->isDocked() != docked)
+            controller()->toggleDocked();
+        QSet<QKeySequence> keys;
+        for (QAction *action : controller()->settingsMenu()->actions()) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(key.isEmpty()) << plainTitle(action).toStdString();
+            EXPECT_FALSE(keys.contains(key))
+                << plainTitle(action).toStdString() << " repeats " << key.toString().toStdString();
+            keys << key;
+        }
+    }
     EXPECT_EQ(delegate->core()->config()->ratingPage(), QUrl(PLWorkspace::webSite()));
 }
 

@@ -23,6 +23,13 @@ QString withoutMnemonic(QString text)
     return text.simplified();
 }
 
+// A label's text as it draws it: with a buddy, its "&" marks an access key.
+QString labelText(const QLabel *label)
+{
+    const QString text = plain(label->text(), label->textFormat());
+    return label->buddy() ? withoutMnemonic(text) : text;
+}
+
 bool isShown(const QWidget *widget, const QWidget *root)
 {
     return widget == root || widget->isVisibleTo(root);
@@ -80,7 +87,7 @@ QStringList shownTexts(QWidget *root)
     QStringList texts;
     const auto labels = root->findChildren<QLabel *>();
     for (const QLabel *label : labels) {
-        const QString text = plain(label->text(), label->textFormat());
+        const QString text = labelText(label);
         if (isShown(label, root) && !text.isEmpty())
             texts << text;
     }
@@ -116,7 +123,7 @@ QList<Control> controls(QWidget *root)
             control.visibleLabel = buttonCaption(button);
         for (const QLabel *label : labels) {
             if (control.visibleLabel.isEmpty() && label->buddy() == widget && isShown(label, root))
-                control.visibleLabel = withoutMnemonic(plain(label->text(), label->textFormat()));
+                control.visibleLabel = labelText(label);
         }
         found << control;
     }
@@ -136,7 +143,7 @@ QStringList unheardTexts(QWidget *root)
     for (QWidget *widget : widgets) {
         QString text;
         if (const auto *label = qobject_cast<QLabel *>(widget))
-            text = plain(label->text(), label->textFormat());
+            text = labelText(label);
         else if (const auto *button = qobject_cast<QAbstractButton *>(widget))
             text = buttonCaption(button);
         if (text.isEmpty() || !isShown(widget, root))

@@ -160,6 +160,19 @@ TEST(ChargePage, TheChargeSegmentDrawsTheLevelWithItsGaps)
         << graph->points().size();
     EXPECT_EQ(graph->runs().size(), 4);
 
+    // The spans are one stop for Tab, at the chosen one; the arrows move
+    // the choice with the keyboard and never page.
+    EXPECT_EQ(charge->dayButton()->focusPolicy(), Qt::NoFocus);
+    charge->weekButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(charge->weekButton(), Qt::Key_Left);
+    EXPECT_EQ(charge->span(), APChargeHistory::Day);
+    EXPECT_EQ(QApplication::focusWidget(), charge->dayButton());
+    EXPECT_EQ(controller->page(), 0);
+    QTest::keyClick(charge->dayButton(), Qt::Key_Right);
+    EXPECT_EQ(charge->span(), APChargeHistory::Week);
+    EXPECT_EQ(controller->selectedSegment(), std::nullopt) << "the window's segment stays Charge";
+    EXPECT_TRUE(controller->isShowingCharge());
+
     // Back to the bars.
     controller->selectSegment(APHistoryPage::Month);
     EXPECT_FALSE(controller->isShowingCharge());

@@ -9,7 +9,9 @@
 #include "APSnapshotStore.h"
 #include "AccessibleTree.h"
 #include "HistorySchemaVersion1.h"
+#include "MWFocusRing.h"
 #include "MWPopover.h"
+#include "MWSegmentedButtons.h"
 #include "MWStackedBarGraph.h"
 #include "PLAppearance.h"
 #include "PLClock.h"
@@ -376,6 +378,176 @@ TEST(HistoryWindow, KeyboardPagesPicksAndCloses)
     QSignalSpy closing(window.controller.get(), &APChartWindowController::windowWillClose);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// The segments are one stop for Tab, as a tab bar is: the arrows move the
+// choice and the focus together without paging, and Ctrl+n picks the n-th
+// segment from anywhere, which its tool tip and description tell. Whatever
+// segments the row holds, in the order it shows them.
+TEST(HistoryWindow, SegmentsAreOneFocusStopWithArrowsAndCtrlDigits)
+{
+    Window window(yearStore().store.get());
+    QWidget *w = window.controller->window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    ASSERT_TRUE(window.settle());
+    const QList<QAbstractButton *> segments = window.controller->segmentKeys()->buttons();
+    ASSERT_GE(segments.size(), 5);
+    for (int i = 0; i < segments.size(); ++i) {
+        SCOPED_TRACE(segments[i]->text().toStdString());
+        const QString keys = QStringLiteral("Ctrl+%1").arg(i + 1);
+        EXPECT_TRUE(segments[i]->toolTip().endsWith(QStringLiteral(" (") + keys + QLatin1Char(')')))
+            << segments[i]->toolTip().toStdString();
+        EXPECT_EQ(segments[i]->toolTip().count(QLatin1Char('(')), 1) << "one key hint, not two";
+        EXPECT_EQ(segments[i]->accessibleDescription(), keys);
+    }
+
+    // Tab from the start of the window meets the chosen segment and no other.
+    w->setFocus(Qt::OtherFocusReason);
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QAbstractButton *month = window.controller->ui.monthSegment;
+    EXPECT_TRUE(reached.contains(month));
+    EXPECT_TRUE(reached.contains(window.graph())) << "the chart is a stop of its own";
+    for (QAbstractButton *segment : segments) {
+        if (segment != month) {
+            EXPECT_FALSE(reached.contains(segment)) << segment->text().toStdString();
+        }
+    }
+
+    month->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(MWFocusRing::ringOf(month));
+    EXPECT_TRUE(MWFocusRing::ringOf(month)->isVisible()) << "the keyboard's focus is ringed";
+    const struct
+    {
+        Qt::Key key;
+        QAbstractButton *chosen;
+    } moves[] = {{Qt::Key_Right, window.controller->ui.yearSegment},
+        {Qt::Key_Left, window.controller->ui.monthSegment}, {Qt::Key_Home, segments.first()},
+        {Qt::Key_Left, segments.first()}, {Qt::Key_End, segments.last()},
+        {Qt::Key_Left, segments.at(segments.size() - 2)}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.chosen->text().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_TRUE(move.chosen->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), move.chosen);
+        EXPECT_NE(move.chosen->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(window.controller->page(), 0) << "the arrows on the segments never page";
+        EXPECT_TRUE(MWFocusRing::ringOf(move.chosen)->isVisible());
+    }
+
+    // Ctrl+n from anywhere; the focus on the row follows the choice.
+    for (int i = 0; i < segments.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        EXPECT_TRUE(segments[i]->isChecked()) << i;
+        EXPECT_EQ(QApplication::focusWidget(), segments[i]) << i;
+        if (segments[i] == window.controller->ui.wearSegment) {
+            EXPECT_TRUE(window.controller->isShowingWear());
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Week);
+    EXPECT_FALSE(window.controller->isShowingWear());
+
+    // A click focuses without a ring.
+    QTest::mouseClick(window.controller->ui.daySegment, Qt::LeftButton);
+    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Day);
+    EXPECT_FALSE(MWFocusRing::ringOf(window.controller->ui.daySegment)->isVisible());
+}
+
+// The chart takes the focus by Tab; Left and Right move between bars and
+// never page, the focused bar's details show as under the pointer, and
+// assistive technology hears the bar as the focus, with its durations.
+TEST(HistoryWindow, TheKeyboardReadsTheChartBarByBar)
+{
+    auto store = std::make_unique<APSnapshotStore>(
+        TestEnvironment::makeFolder(QStringLiteral("keyboard-bars")) + QStringLiteral("/Ampora.sqlite"),
+        APSnapshotStore::OpenMode::CreateIfMissing);
+    // This year's January and March.
+    const int year = QDate::currentDate().year();
+    for (const int month : {1, 3}) {
+        const double start
+            = double(QDateTime(QDate(year, month, 10), QTime(9, 0)).toMSecsSinceEpoch()) / 1000.0;
+        for (int i = 0; i <= 30; ++i)
+            store->save(snapshot(start + i * 60.0, false, false, false));
+    }
+    store->waitForPendingSaves();
+    Window window(store.get());
+    QWidget *w = window.controller->window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    window.controller->selectSegment(APHistoryPage::Year);
+    ASSERT_TRUE(window.settle());
+    MWStackedBarGraph *graph = window.graph();
+    ASSERT_EQ(graph->numberOfBars(), 12);
+    Ui::APChartPopoverViewController &popover = window.controller->popoverViewController()->ui;
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(graph);
+    EXPECT_FALSE(graph->keyboardBar());
+
+    // In by Tab: the newest bar that holds anything, March.
+    window.controller->ui.nextButton->setFocus(Qt::TabFocusReason);
+    while (QApplication::focusWidget() != graph && QApplication::focusWidget() != w)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), graph);
+    EXPECT_EQ(graph->keyboardBar(), 2);
+    ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+    EXPECT_EQ(popover.detailTitleLabel->text(), QStringLiteral("Mar %1 - 30m recorded").arg(year));
+    EXPECT_EQ(popover.batteryDetailLabel->text(), QStringLiteral("On Battery: 30m"));
+    EXPECT_EQ(chart->focusChild(), chart->child(2));
+    EXPECT_TRUE(chart->child(2)->state().focused);
+    EXPECT_FALSE(chart->child(1)->state().focused);
+
+    const struct
+    {
+        Qt::Key key;
+        int bar;
+        QString title;
+    } moves[] = {{Qt::Key_Left, 1, QStringLiteral("Feb %1").arg(year)},
+        {Qt::Key_Left, 0, QStringLiteral("Jan %1 - 30m recorded").arg(year)},
+        {Qt::Key_Left, 0, QStringLiteral("Jan %1 - 30m recorded").arg(year)},
+        {Qt::Key_End, 11, QStringLiteral("Dec %1").arg(year)},
+        {Qt::Key_Home, 0, QStringLiteral("Jan %1 - 30m recorded").arg(year)},
+        {Qt::Key_Right, 1, QStringLiteral("Feb %1").arg(year)}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.title.toStdString());
+        QTest::keyClick(graph, move.key);
+        EXPECT_EQ(graph->keyboardBar(), move.bar);
+        EXPECT_EQ(window.controller->page(), 0) << "the arrows on the chart never page";
+        QLabel *title = move.title.endsWith(QStringLiteral("recorded")) ? popover.detailTitleLabel
+                                                                        : popover.nodataTitleLabel;
+        ASSERT_EVENTUALLY_EQ(title->text(), move.title, kTimeoutMs);
+        EXPECT_TRUE(window.controller->chartPopover()->isVisible());
+        EXPECT_EQ(chart->focusChild(), chart->child(move.bar));
+        EXPECT_TRUE(chart->child(move.bar)->state().focused);
+        EXPECT_EQ(chart->child(move.bar)->text(QAccessible::Description),
+            graph->accessibleDescriptionForBar(move.bar));
+    }
+
+    // Another page keeps the keyboard on the same place and describes it.
+    QTest::keyClick(graph, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(window.settle());
+    EXPECT_EQ(window.controller->selectedSegment(), APHistoryPage::Month);
+    EXPECT_EQ(graph->keyboardBar(), 1);
+    ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+
+    // Leaving the chart puts the details away.
+    window.controller->ui.prevButton->setFocus(Qt::BacktabFocusReason);
+    EXPECT_FALSE(graph->keyboardBar());
+    ASSERT_EVENTUALLY_TRUE(!window.controller->chartPopover()->isVisible(), kTimeoutMs);
+
+    // Back on the chart, Esc puts the details away first, then closes the window.
+    graph->setFocus(Qt::TabFocusReason);
+    ASSERT_EVENTUALLY_TRUE(window.controller->chartPopover()->isVisible(), kTimeoutMs);
+    QTest::keyClick(graph, Qt::Key_Escape);
+    EXPECT_FALSE(window.controller->chartPopover()->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(graph, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
 

@@ -164,14 +164,14 @@ void APMainWindowController::buildSettingsMenu()
     // GNOME's AppIndicator opens this menu on a plain click and never
     // reports the click itself, so the window must be reachable from here.
     m_showMenuItem = m_settingsMenu->addAction(
-        QStringLiteral("Show Ampora"), this, &APMainWindowController::showWindowFromMenu);
+        QStringLiteral("&Show Ampora"), this, &APMainWindowController::showWindowFromMenu);
     m_toggleDockMenuItem
-        = m_settingsMenu->addAction(QStringLiteral("Undock Window"), this, [this] { toggleDocked(); });
+        = m_settingsMenu->addAction(QStringLiteral("&Undock Window"), this, [this] { toggleDocked(); });
     m_toggleDockMenuItem->setEnabled(PLWindowSystem::canPlaceWindows());
     m_sectionEnds.insert(MenuSection::Window, m_settingsMenu->addSeparator());
     m_sectionEnds.insert(MenuSection::Preferences, m_settingsMenu->addSeparator());
     m_sectionEnds.insert(MenuSection::Help, m_settingsMenu->addSeparator());
-    m_settingsMenu->addAction(QStringLiteral("Quit Ampora"), this, &APMainWindowController::quitApp);
+    m_settingsMenu->addAction(QStringLiteral("&Quit Ampora"), this, &APMainWindowController::quitApp);
     m_sectionEnds.insert(MenuSection::Quit, nullptr);
     setMenuEnabled(!m_core || m_core->canShowMainWindow());
 }
@@ -400,7 +400,7 @@ void APMainWindowController::updateDockMenuItemTitle()
 {
     if (m_toggleDockMenuItem)
         m_toggleDockMenuItem->setText(
-            QStringLiteral("%1 Window").arg(isDocked() ? QStringLiteral("Undock") : QStringLiteral("Dock")));
+            isDocked() ? QStringLiteral("&Undock Window") : QStringLiteral("&Dock Window"));
 }
 
 void APMainWindowController::updateToolbarButtons()

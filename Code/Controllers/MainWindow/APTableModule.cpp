@@ -1,5 +1,6 @@
 #include "APTableModule.h"
 
+#include "MWFocusRing.h"
 #include "MWHelpPopup.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,9 @@
 #include <QTableView>
 
 namespace {
+// Round a help button, a small round glyph.
+constexpr double kHelpRingRadius = 9;
+
 // Insets the cells' text, in line with the headers' titles; the row's
 // background still spans the whole cell. (A style sheet would do the same
 // but would fix the table's palette, so it would miss a change of scheme.)
@@ -101,6 +105,8 @@ void APTableModule::fitViewToTable()
 void APTableModule::setHelp(QAbstractButton *button, const QString &html)
 {
     setPopover(new MWHelpPopup(html));
+    // A raised tool button shows no focus of its own.
+    MWFocusRing::attach(button, kHelpRingRadius);
     connect(button, &QAbstractButton::clicked, this, [this, button] { showHelp(button); });
 }
 

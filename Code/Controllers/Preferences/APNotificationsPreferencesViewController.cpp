@@ -185,9 +185,9 @@ double APNotificationsPreferencesViewController::nearestBatteryValueForSlider(co
 
 void APNotificationsPreferencesViewController::updateNotificationButtonTitles()
 {
-    ui.onBatteryLevelButton->setText(QStringLiteral("When battery level drops below %1%")
+    ui.onBatteryLevelButton->setText(QStringLiteral("When battery &level drops below %1%")
                                          .arg(qint64(nearestBatteryValueForSlider(ui.onBatteryLevelSlider))));
-    ui.chargingLevelButton->setText(QStringLiteral("When charge level reaches %1%")
+    ui.chargingLevelButton->setText(QStringLiteral("When &charge level reaches %1%")
                                         .arg(qint64(nearestBatteryValueForSlider(ui.chargingLevelSlider))));
     for (auto it = m_valueLabels.cbegin(); it != m_valueLabels.cend(); ++it) {
         const QString value = QStringLiteral("%1%").arg(qint64(nearestBatteryValueForSlider(it.key())));

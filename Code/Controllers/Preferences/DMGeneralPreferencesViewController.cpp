@@ -5,6 +5,7 @@
 #include "APChargeLimitKeeper.h"
 #include "DDSwitchView.h"
 #include "MWPreferences.h"
+#include "MWWidgetHelpers.h"
 #include "PLBundle.h"
 #include "PLLogCategories.h"
 #include "PLLoginItems.h"
@@ -39,7 +40,7 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
         auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(control));
         if (caption) {
             caption->setBuddy(control);
-            control->setAccessibleName(caption->text());
+            control->setAccessibleName(mw_withoutAccessKey(caption->text()));
         }
     }
     if (auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(ui.menubarDropdown)))
@@ -135,9 +136,9 @@ void DMGeneralPreferencesViewController::applyWindowLevel(QWidget *window, bool 
 void DMGeneralPreferencesViewController::updateRedUI()
 {
     const bool percentages = m_preferences && m_preferences->usePercentages();
-    ui.redLabel->setText(percentages ? QStringLiteral("Turn text red when charge is below 5%")
-                                     : QStringLiteral("Turn text red when remaining time is below 5 mins"));
-    ui.redIconSwitch->setAccessibleName(ui.redLabel->text());
+    ui.redLabel->setText(percentages ? QStringLiteral("Turn text &red when charge is below 5%")
+                                     : QStringLiteral("Turn text &red when remaining time is below 5 mins"));
+    ui.redIconSwitch->setAccessibleName(mw_withoutAccessKey(ui.redLabel->text()));
 }
 
 void DMGeneralPreferencesViewController::startAtLoginDidChange(bool on)

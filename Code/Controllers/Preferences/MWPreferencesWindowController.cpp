@@ -4,6 +4,7 @@
 #include "DMGeneralPreferencesViewController.h"
 #include "MWAboutViewController.h"
 #include "MWAppearancePalette.h"
+#include "MWFocusRing.h"
 #include "MWPreferences.h"
 #include "MWWidgetHelpers.h"
 #include "PLAppearance.h"
@@ -127,8 +128,11 @@ void MWPreferencesWindowController::updateToolbar()
         if (!ui.toolbar->actions().contains(m_notificationsItem.data()))
             ui.toolbar->insertAction(ui.actionAbout, m_notificationsItem);
         for (QAction *action : ui.toolbar->actions()) {
-            if (QWidget *button = ui.toolbar->widgetForAction(action))
+            if (QWidget *button = ui.toolbar->widgetForAction(action)) {
                 button->setFocusPolicy(Qt::StrongFocus);
+                // A tool button's look draws no focus of its own.
+                MWFocusRing::attach(button);
+            }
         }
         selectItem(selectedItemIdentifier());
     });
@@ -149,7 +153,12 @@ void MWPreferencesWindowController::selectNeighbourPane(int step)
             current = i;
     }
     const qsizetype count = items.size();
-    items[((current + step) % count + count) % count]->trigger();
+    QAction *next = items[((current + step) % count + count) % count];
+    next->trigger();
+    // As on a tab bar, the keyboard lands on the pane's own button: the
+    // control it was on may have left with the old pane.
+    if (QWidget *button = ui.toolbar->widgetForAction(next))
+        button->setFocus(Qt::TabFocusReason);
 }
 
 void MWPreferencesWindowController::selectItem(const QString &identifier)
