@@ -46,7 +46,7 @@ void DMGeneralPreferencesViewController::mw_viewDidLoad()
     if (auto *caption = qobject_cast<QLabel *>(ui.formLayout->labelForField(ui.menubarDropdown)))
         caption->setBuddy(ui.menubarDropdown);
     ui.chargeLimitLabel->setBuddy(ui.chargeLimitDropdown);
-    ui.chargeLimitDropdown->setAccessibleName(ui.chargeLimitLabel->text());
+    ui.chargeLimitDropdown->setAccessibleName(mw_withoutAccessKey(ui.chargeLimitLabel->text()));
     ui.chargeLimitDropdown->addItem(QStringLiteral("Off"), APBatteryCare::kNoLimit);
     for (int percent = APBatteryCare::kLowestLimit; percent < APBatteryCare::kNoLimit;
          percent += APBatteryCare::kLimitStep)
