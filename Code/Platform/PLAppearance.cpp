@@ -1,5 +1,7 @@
 #include "PLAppearance.h"
 
+#include "PLPanelSettingsWatcher.h"
+#include "PLPanelThemes.h"
 #include "PLPortalSettings.h"
 #include "PLSharedInstance.h"
 #include "PLXSettings.h"
@@ -46,6 +48,15 @@ PLAppearance::PLAppearance(const QDBusConnection &bus, QObject *parent)
                 break;
         }
     }
+    if (isKdeDesktop()) {
+        m_kdeGlobals
+            = std::make_unique<PLPanelSettingsWatcher>(QStringList {PLPanelThemes::kdeGlobalsFile()});
+        connect(m_kdeGlobals.get(), &PLPanelSettingsWatcher::changed, this, [this] {
+            readKdeColorScheme();
+            setColorScheme(m_colorScheme);
+        });
+        readKdeColorScheme();
+    }
     m_lastDark = isDarkMode();
     if (m_bus.isConnected()) {
         // A portal that starts (or starts again) later is read afresh.
@@ -69,6 +80,23 @@ bool PLAppearance::eventFilter(QObject *watched, QEvent *event)
 }
 
 PLAppearance::~PLAppearance() = default;
+
+bool PLAppearance::isKdeDesktop()
+{
+    const QList<QByteArray> desktops = qgetenv("XDG_CURRENT_DESKTOP").split(':');
+    for (const QByteArray &desktop : desktops)
+        if (desktop.trimmed().compare("KDE", Qt::CaseInsensitive) == 0)
+            return true;
+    return qgetenv("KDE_FULL_SESSION") == "true";
+}
+
+void PLAppearance::readKdeColorScheme()
+{
+    QFile file(PLPanelThemes::kdeGlobalsFile());
+    m_kdeColorsDark = file.open(QIODevice::ReadOnly)
+        ? PLPanelThemes::kdeColorSchemeIsDark(file.read(256 * 1024))
+        : std::nullopt;
+}
 
 std::optional<uint> PLAppearance::colorSchemeFromReply(const QVariant &value)
 {
@@ -156,6 +184,10 @@ bool PLAppearance::isDarkMode() const
 
 std::optional<bool> PLAppearance::desktopThemeIsDark() const
 {
+    // Plasma publishes a GTK theme that follows its colours only loosely
+    // (Breeze for light and dark alike); its own scheme is the truth.
+    if (m_kdeColorsDark)
+        return m_kdeColorsDark;
     if (m_xsettings)
         if (const std::optional<bool> dark = m_xsettings->prefersDark())
             return dark;

@@ -6,15 +6,18 @@
 #include <memory>
 #include <optional>
 
+class PLPanelSettingsWatcher;
 class PLPortalSettings;
 class PLXSettings;
 class QDBusServiceWatcher;
 
 // Whether the desktop is dark: the freedesktop "color-scheme" setting from
 // the settings portal (1 = prefer dark, 2 = prefer light); without a
-// preference, the desktop's GTK theme as its settings daemon publishes it
-// (XSETTINGS) or GTK's own settings file names it; and without either, the
-// lightness of the palette's window colour.
+// preference, on KDE the colour scheme in kdeglobals (followed as it is
+// rewritten), elsewhere or when it names none the desktop's GTK theme as
+// its settings daemon publishes it (XSETTINGS) or GTK's own settings file
+// names it; and without any of them, the lightness of the palette's window
+// colour.
 class PLAppearance : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
     // second variant.
     static std::optional<uint> colorSchemeFromReply(const QVariant &value);
 
+    // A KDE session, as XDG_CURRENT_DESKTOP or KDE_FULL_SESSION say.
+    static bool isKdeDesktop();
+
 Q_SIGNALS:
     void darkModeChanged();
 
@@ -48,12 +54,15 @@ private:
     void listenTo(const QString &portalOwner);
     void setColorScheme(std::optional<uint> scheme);
     std::optional<bool> desktopThemeIsDark() const;
+    void readKdeColorScheme();
 
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_portalWatcher;
     std::unique_ptr<PLPortalSettings> m_settings;
     std::unique_ptr<PLXSettings> m_xsettings;
     std::optional<bool> m_gtkSettingsDark;
+    std::unique_ptr<PLPanelSettingsWatcher> m_kdeGlobals;
+    std::optional<bool> m_kdeColorsDark;
     std::optional<uint> m_colorScheme;
     bool m_lastDark = false;
 };

@@ -129,6 +129,25 @@ QString kdeConfigValue(const QByteArray &file, const QString &group, const QStri
     return value;
 }
 
+QString kdeWindowColour(const QByteArray &kdeglobals)
+{
+    return kdeConfigValue(kdeglobals, QStringLiteral("Colors:Window"), QStringLiteral("BackgroundNormal"));
+}
+
+// "r,g,b" as KDE writes colours; none when it is not one.
+std::optional<bool> kdeColourIsDark(const QString &value)
+{
+    const QStringList rgb = value.split(QLatin1Char(','));
+    if (rgb.size() < 3)
+        return std::nullopt;
+    bool ok[3] = {};
+    const QColor colour(rgb.at(0).trimmed().toInt(&ok[0]), rgb.at(1).trimmed().toInt(&ok[1]),
+        rgb.at(2).trimmed().toInt(&ok[2]));
+    if (!ok[0] || !ok[1] || !ok[2] || !colour.isValid())
+        return std::nullopt;
+    return colour.lightnessF() < 0.5;
+}
+
 QByteArray readConfig(const QString &path)
 {
     QFile file(path);
@@ -141,7 +160,7 @@ QByteArray readConfig(const QString &path)
 QStringList PLPanelThemes::plasmaSettingsFiles()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return {folder + QStringLiteral("/plasmarc"), folder + QStringLiteral("/kdeglobals")};
+    return {folder + QStringLiteral("/plasmarc"), kdeGlobalsFile()};
 }
 
 std::optional<bool> PLPanelThemes::plasmaPanelIsDark()
@@ -162,19 +181,32 @@ std::optional<bool> PLPanelThemes::plasmaPanelIsDark(const QByteArray &plasmarc,
     if (style != QLatin1String("default") && style != QLatin1String("breeze"))
         return std::nullopt;
     // The default style paints the panel in the colour scheme's window colour.
-    const QString window
-        = kdeConfigValue(kdeglobals, QStringLiteral("Colors:Window"), QStringLiteral("BackgroundNormal"));
+    const QString window = kdeWindowColour(kdeglobals);
     if (window.isEmpty())
         return false; // Breeze, light
-    const QStringList rgb = window.split(QLatin1Char(','));
-    if (rgb.size() < 3)
-        return std::nullopt;
-    bool ok[3] = {};
-    const QColor colour(rgb.at(0).trimmed().toInt(&ok[0]), rgb.at(1).trimmed().toInt(&ok[1]),
-        rgb.at(2).trimmed().toInt(&ok[2]));
-    if (!ok[0] || !ok[1] || !ok[2] || !colour.isValid())
-        return std::nullopt;
-    return colour.lightnessF() < 0.5;
+    return kdeColourIsDark(window);
+}
+
+std::optional<bool> PLPanelThemes::kdeColorSchemeIsDark(const QByteArray &kdeglobals)
+{
+    const QString window = kdeWindowColour(kdeglobals);
+    if (!window.isEmpty())
+        return kdeColourIsDark(window);
+    // Without the colours, the scheme's name; Breeze's own are known.
+    const QString scheme
+        = kdeConfigValue(kdeglobals, QStringLiteral("General"), QStringLiteral("ColorScheme"));
+    if (scheme.contains(QLatin1String("dark"), Qt::CaseInsensitive))
+        return true;
+    if (scheme.startsWith(QLatin1String("Breeze"))
+        || scheme.contains(QLatin1String("light"), Qt::CaseInsensitive))
+        return false;
+    return std::nullopt;
+}
+
+QString PLPanelThemes::kdeGlobalsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/kdeglobals");
 }
 
 std::optional<bool> PLPanelThemes::xfcePanelIsDark(const QDBusConnection &bus)

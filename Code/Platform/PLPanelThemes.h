@@ -31,6 +31,12 @@ public:
     // The files plasmaPanelIsDark() reads; watched to follow changes.
     static QStringList plasmaSettingsFiles();
 
+    // KDE's colour scheme, which Plasma's windows are painted in: dark
+    // when its window colour is, or without colours when its name says
+    // so; none when kdeglobals names neither.
+    static std::optional<bool> kdeColorSchemeIsDark(const QByteArray &kdeglobals);
+    static QString kdeGlobalsFile();
+
     // The panel background a style sheet gives LXQt's panel, as the colour
     // it looks on an unlit desktop (translucent colours over black); none
     // when it does not name one. Gradients count as the mean of their stops.

@@ -1,7 +1,9 @@
 #include "DesktopSession.h"
 #include "FakeSettingsPortal.h"
 #include "PLAppearance.h"
+#include "PLPanelThemes.h"
 #include "PLXSettings.h"
+#include "TestEnvironment.h"
 #include "TestTools.h"
 
 #include <QColor>
@@ -9,6 +11,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
+#include <QSaveFile>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -74,6 +78,117 @@ TEST(PLAppearanceTest, WithoutAPortalThePaletteDecides)
     EXPECT_FALSE(appearance.isDarkMode());
     QGuiApplication::setPalette(original);
     EXPECT_FALSE(PLAppearance::colorSchemeFromReply(QVariant(7u)).has_value()); // not a known value
+}
+
+// KDE's colour scheme as kdeglobals holds it: the window colour decides;
+// without colours, the scheme's name where it says light or dark.
+TEST(PLAppearanceTest, KdeColourSchemeFromKdeglobals)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray kdeglobals;
+        std::optional<bool> dark;
+    } cases[] = {
+        {"Breeze Dark as written by plasma-apply-colorscheme",
+            "[General]\nColorScheme=BreezeDark\n\n[Colors:Window]\nBackgroundAlternate=49,54,59\n"
+            "BackgroundNormal=32,35,38\nForegroundNormal=252,252,252\n",
+            true},
+        {"Breeze Light",
+            "[General]\nColorScheme=BreezeLight\n[Colors:Window]\nBackgroundNormal=239,240,241\n", false},
+        {"the colour decides over the name",
+            "[General]\nColorScheme=MyDark\n[Colors:Window]\nBackgroundNormal=250,250,250\n", false},
+        {"a later group of the same name wins",
+            "[Colors:Window]\nBackgroundNormal=239,240,241\n[Colors:Window]\nBackgroundNormal=20,20,20\n",
+            true},
+        {"only the name, dark", "[General]\nColorScheme=BreezeDark\n", true},
+        {"only the name, Breeze", "[General]\nColorScheme=BreezeClassic\n", false},
+        {"only an unknown name", "[General]\nColorScheme=Sweet\n", std::nullopt},
+        {"the colour of another group", "[Colors:View]\nBackgroundNormal=20,20,20\n", std::nullopt},
+        {"a broken colour, no name", "[Colors:Window]\nBackgroundNormal=dark\n", std::nullopt},
+        {"nothing set", "[KDE]\nLookAndFeelPackage=org.kde.breeze.desktop\n", std::nullopt},
+        {"empty", {}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PLPanelThemes::kdeColorSchemeIsDark(c.kdeglobals), c.dark) << c.name;
+}
+
+namespace {
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Written as KDE writes its settings: a new file renamed into place.
+void writeKdeglobals(const QByteArray &content)
+{
+    QSaveFile file(TestEnvironment::configHome() + QStringLiteral("/kdeglobals"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    ASSERT_TRUE(file.commit());
+}
+} // namespace
+
+TEST(PLAppearanceTest, OnKdeTheColourSchemeDecidesAndIsFollowedLive)
+{
+    const QByteArray light
+        = "[General]\nColorScheme=BreezeLight\n[Colors:Window]\nBackgroundNormal=239,240,241\n";
+    const QByteArray dark = "[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=32,35,38\n";
+    ScopedEnvironment fullSession("KDE_FULL_SESSION", "");
+    writeKdeglobals(dark);
+    {
+        // Elsewhere, a kdeglobals left behind is not the desktop's.
+        ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "XFCE");
+        EXPECT_FALSE(PLAppearance::isKdeDesktop());
+        PLAppearance appearance(QDBusConnection(QStringLiteral("none")));
+        EXPECT_FALSE(appearance.isDarkMode());
+    }
+
+    ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "KDE");
+    ASSERT_TRUE(PLAppearance::isKdeDesktop());
+    writeKdeglobals(light);
+    PLAppearance appearance(QDBusConnection(QStringLiteral("none")));
+    EXPECT_FALSE(appearance.isDarkMode());
+    int changes = 0;
+    QObject::connect(&appearance, &PLAppearance::darkModeChanged, &appearance, [&changes] { ++changes; });
+
+    writeKdeglobals(dark);
+    POLL_EXPECT_EQ(changes, 1, 10000);
+    EXPECT_TRUE(appearance.isDarkMode());
+    writeKdeglobals(light);
+    POLL_EXPECT_EQ(changes, 2, 10000);
+    EXPECT_FALSE(appearance.isDarkMode());
+
+    // Written in place too, and gone: back to the other sources.
+    {
+        QFile file(TestEnvironment::configHome() + QStringLiteral("/kdeglobals"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(dark);
+    }
+    POLL_EXPECT_EQ(changes, 3, 10000);
+    EXPECT_TRUE(appearance.isDarkMode());
+    QFile::remove(TestEnvironment::configHome() + QStringLiteral("/kdeglobals"));
+    POLL_EXPECT_EQ(changes, 4, 10000);
+    EXPECT_FALSE(appearance.isDarkMode());
 }
 
 namespace {

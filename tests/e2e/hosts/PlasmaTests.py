@@ -4,8 +4,8 @@
 the bottom, on Xvfb. The item registers with the system tray; after the
 first-run welcome its menu in the tray works ("Preferences…" opens
 Preferences); a click on the icon shows Ampora's window docked above it,
-the first time as every time after; the icon follows a live switch to
-Breeze Dark.
+the first time as every time after; the icon and Ampora's own windows
+follow a live switch to Breeze Dark.
 
     PlasmaTests.py AMPORA
 """
@@ -49,6 +49,18 @@ def panel_drawn(session):
     picture = still(session, "empty")
     colours = {picture.at(x, y) for x in range(0, SCREEN[0], 7) for y in range(SCREEN[1] - 30, SCREEN[1], 5)}
     return picture if len(colours) > 8 else None
+
+
+def window_lightness(session, window, name):
+    """The mean lightness (0..1) of a window's inside, a little in from its
+    edges, on a screenshot."""
+    picture = shot(session, name)
+    inset = 12
+    x0, y0 = max(window["x"] + inset, 0), max(window["y"] + inset, 0)
+    x1 = min(window["x"] + window["width"] - inset, picture.width)
+    y1 = min(window["y"] + window["height"] - inset, picture.height)
+    values = [(max(p) + min(p)) / 510.0 for p in (picture.at(x, y) for x in range(x0, x1, 5) for y in range(y0, y1, 5))]
+    return sum(values) / len(values) if values else None
 
 
 def click(session, x, y, button=1):
@@ -133,16 +145,22 @@ def run(session, app):
     hs.wait_for("the tray's menu", lambda: still(session, "menu", (0, 0, SCREEN[0], SCREEN[1] - PANEL)).changed_since(
         before, (icon[0] - 300, 0, 600, SCREEN[1] - PANEL)))
     session.run(["xdotool", "key", "--delay", "50"] + ["Down"] * steps + ["Return"])
-    hs.wait_for("Preferences, chosen in the tray's menu",
-                lambda: a11y.window("Ampora Preferences", ampora.pid))
+    preferences = hs.wait_for("Preferences, chosen in the tray's menu",
+                              lambda: a11y.window("Ampora Preferences", ampora.pid))
+    print("Preferences %r" % (preferences,))
+    hs.wait_for("Preferences drawn light in the light scheme",
+                lambda: (window_lightness(session, preferences, "preferences-light") or 0) > 0.6, step=0.3)
 
-    # Breeze Dark, chosen while everything runs: the icon turns light.
+    # Breeze Dark, chosen while everything runs: the icon turns light, and
+    # Ampora's windows dark.
     light_panel = item.icon_lightness()
     if light_panel is None or light_panel > 0.5:
         raise hs.Failure("the icon is not dark on the light panel: %r" % light_panel)
     session.run(["plasma-apply-colorscheme", "BreezeDark"])
     hs.wait_for("the icon to turn light on the dark panel",
                 lambda: (item.icon_lightness() or 0) > 0.5, timeout=hs.PATIENCE)
+    hs.wait_for("Preferences to turn dark with the dark scheme",
+                lambda: (window_lightness(session, preferences, "preferences-dark") or 1) < 0.4, step=0.3)
     click(session, 10, 10)  # away from the menu and Preferences, so the panel holds still
     still(session, "dark")
     if ampora.poll() is not None:
