@@ -274,7 +274,14 @@ QRect STStatusItem::badgeDrawingRect() const
 {
     if (m_badge.isEmpty())
         return {};
-    const QSizeF text = QFontMetricsF(m_badgeFont).size(Qt::TextSingleLine, m_badge);
+    // Measured again only when the text or the font changed: every refresh
+    // sets the badge, mostly to the text it already has.
+    if (m_measuredBadge != m_badge || m_measuredFont != m_badgeFont || !m_measuredBadgeSize.isValid()) {
+        m_measuredBadge = m_badge;
+        m_measuredFont = m_badgeFont;
+        m_measuredBadgeSize = QFontMetricsF(m_badgeFont).size(Qt::TextSingleLine, m_badge);
+    }
+    const QSizeF text = m_measuredBadgeSize;
     const STImage icon = iconImage();
     const double x = (icon.isNull() ? 0 : icon.size().width()) + 6;
     const double y = std::ceil(height() * 0.5 - text.height() * 0.5) + 1;
@@ -541,32 +548,44 @@ QString STStatusItem::labelGuide(const QString &badge)
     return guide;
 }
 
-QRect STStatusItem::panelGlyphBox(int size, bool drawBadge, const PanelBadge &badge) const
+const QString &STStatusItem::badgeFontKey() const
 {
-    double textHeight = 0;
-    if (drawBadge) {
-        const QFontMetricsF metrics(badge.font);
-        textHeight = std::ceil(metrics.ascent() + metrics.descent());
+    if (m_fittedFontKey.isEmpty() || m_fittedFont != m_badgeFont) {
+        m_fittedFont = m_badgeFont;
+        m_fittedFontKey = m_badgeFont.key();
+        m_fittedBadges.clear();
     }
-    return STBatteryGlyph::fit(panelGlyphRoom(size, textHeight));
+    return m_fittedFontKey;
 }
 
-QString STStatusItem::panelImageKey(int size, bool withBadge) const
+STStatusItem::FittedBadge STStatusItem::fittedBadge(const QString &text, int size) const
+{
+    badgeFontKey(); // forgets the fits of another font
+    const QString key = QString::number(size) + QLatin1Char('|') + text;
+    auto found = m_fittedBadges.constFind(key);
+    if (found != m_fittedBadges.constEnd())
+        return found.value();
+    // A badge that keeps changing its words (a time counting down) would
+    // otherwise keep every fit it ever had.
+    constexpr qsizetype fitLimit = 64;
+    if (m_fittedBadges.size() >= fitLimit)
+        m_fittedBadges.clear();
+    FittedBadge fitted;
+    fitted.badge = panelBadge(text, m_badgeFont, size);
+    const QFontMetricsF metrics(fitted.badge.font);
+    fitted.textHeight = std::ceil(metrics.ascent() + metrics.descent());
+    return m_fittedBadges.insert(key, fitted).value();
+}
+
+QString STStatusItem::panelImageSharedKey(bool withBadge) const
 {
     const bool drawBadge = withBadge && !m_badge.isEmpty();
-    // The text as drawn: a badge too long for the square is drawn as the
-    // whole percent.
-    const QString drawnBadge
-        = drawBadge ? iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size) : QString();
-    QStringList parts {QString::number(size), drawnBadge, colorKey(panelInk()),
-        QString::number(int(isDarkMode())), QString::number(int(panelToneIsUnknown()))};
+    QStringList parts {
+        colorKey(panelInk()), QString::number(int(isDarkMode())), QString::number(int(panelToneIsUnknown()))};
     if (drawBadge)
-        parts << colorKey(panelBadgeColor()) << m_badgeFont.key();
+        parts << colorKey(panelBadgeColor()) << badgeFontKey();
     if (m_showIcon && m_chargeLevel) {
-        const PanelBadge badge = drawBadge ? panelBadge(drawnBadge, m_badgeFont, size) : PanelBadge();
-        parts << QString::number(
-            STBatteryGlyph::fillPixels(*m_chargeLevel, panelGlyphBox(size, drawBadge, badge)))
-              << QString::number(int(m_charging)) << QString::number(int(m_low));
+        parts << QString::number(int(m_charging)) << QString::number(int(m_low));
     } else if (m_showIcon && m_hasBatteryState) {
         parts << QStringLiteral("no battery");
     } else {
@@ -576,6 +595,23 @@ QString STStatusItem::panelImageKey(int size, bool withBadge) const
     return parts.join(QLatin1Char('|'));
 }
 
+QString STStatusItem::panelImageKey(int size, bool withBadge) const
+{
+    const bool drawBadge = withBadge && !m_badge.isEmpty();
+    // The text as drawn: a badge too long for the square is drawn as the
+    // whole percent.
+    const QString drawnBadge
+        = drawBadge ? iconBadgeText(m_badge, m_chargeLevel, m_badgeFont, size) : QString();
+    QString key = QString::number(size) + QLatin1Char('|') + drawnBadge;
+    if (m_showIcon && m_chargeLevel) {
+        const double textHeight = drawBadge ? fittedBadge(drawnBadge, size).textHeight : 0;
+        key += QLatin1Char('|')
+            + QString::number(STBatteryGlyph::fillPixels(
+                *m_chargeLevel, STBatteryGlyph::fit(panelGlyphRoom(size, textHeight))));
+    }
+    return key;
+}
+
 void STStatusItem::pushContent()
 {
     if (!m_host)
@@ -583,6 +619,7 @@ void STStatusItem::pushContent()
     const bool labels = m_host->showsLabels();
     Published next;
     next.sizes = m_host->iconSizes();
+    next.sharedImageKey = panelImageSharedKey(!labels);
     for (int size : next.sizes)
         next.imageKeys << panelImageKey(size, !labels);
     next.labels = labels;
@@ -598,7 +635,7 @@ void STStatusItem::pushContent()
     PLStatusItemContent content;
     for (qsizetype i = 0; i < next.sizes.size(); ++i) {
         const int size = next.sizes[i];
-        const QString &key = next.imageKeys[i];
+        const QString key = next.imageKeys[i] + QLatin1Char('|') + next.sharedImageKey;
         auto cached = m_panelImageCache.constFind(key);
         if (cached == m_panelImageCache.constEnd()) {
             if (m_panelImageCache.size() >= panelImageCacheLimit)

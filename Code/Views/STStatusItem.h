@@ -153,15 +153,27 @@ private:
     static QString labelGuide(const QString &badge);
     // What the panel image of `size` pixels shows, as a key: the glyph's
     // fill in whole pixels rather than the charge itself, so a reading that
-    // moves no pixel neither redraws nor reaches the panel.
+    // moves no pixel neither redraws nor reaches the panel. What every size
+    // shares (colours, tone, font, state) is kept apart, worked out once
+    // for all sizes.
     QString panelImageKey(int size, bool withBadge) const;
-    // Where the battery glyph goes in a square of `size` pixels.
-    QRect panelGlyphBox(int size, bool drawBadge, const PanelBadge &badge) const;
+    QString panelImageSharedKey(bool withBadge) const;
+    // The badge's fit in a square of `size` pixels and the height of its
+    // line. Fitting shapes the text at every pixel size it tries, so each
+    // fit is kept for as long as the badge font stays the same.
+    struct FittedBadge
+    {
+        PanelBadge badge;
+        double textHeight = 0;
+    };
+    FittedBadge fittedBadge(const QString &text, int size) const;
+    const QString &badgeFontKey() const;
 
     // Everything that decides what the panel shows; pushed only on a change.
     struct Published
     {
         QStringList imageKeys; // one per size
+        QString sharedImageKey;
         QList<int> sizes;
         bool labels = false;
         QString label;
@@ -179,6 +191,12 @@ private:
     QColor m_badgeColor = Qt::black;
     QColor m_badgeColorDark;
     QFont m_badgeFont;
+    mutable QString m_measuredBadge;
+    mutable QFont m_measuredFont;
+    mutable QSizeF m_measuredBadgeSize;
+    mutable QFont m_fittedFont;
+    mutable QString m_fittedFontKey;
+    mutable QHash<QString, FittedBadge> m_fittedBadges;
     bool m_showIcon = true;
     bool m_active = false;
     bool m_highlighted = false;

@@ -455,6 +455,33 @@ TEST(STStatusItemTest, UnchangedContentIsNeitherDrawnNorPushedAgain)
     EXPECT_EQ(item->panelImagesDrawn(), drawn + 2);
 }
 
+TEST(STStatusItemTest, AnotherBadgeFontIsMeasuredAndDrawnAfresh)
+{
+    // The badge's measurements are kept between refreshes that set the same
+    // text: a new font must still move the length and redraw the icons.
+    auto host = std::make_unique<RecordingHost>();
+    RecordingHost *panel = host.get();
+    auto item = makeItem(std::move(host));
+    QFont font;
+    font.setPixelSize(12);
+    item->setBadgeFont(font);
+    item->setBatteryState(0.57, false, false);
+    item->setBadge(QStringLiteral("57%"));
+    POLL_EXPECT_EQ(panel->contentUpdates, 1, 10000);
+    const int length = item->length();
+    const int drawn = item->panelImagesDrawn();
+
+    QFont larger = font;
+    larger.setPixelSize(24);
+    item->setBadgeFont(larger);
+    item->setBadge(QStringLiteral("57%"));
+    const QSizeF text = QFontMetricsF(larger).size(Qt::TextSingleLine, QStringLiteral("57%"));
+    EXPECT_EQ(item->badgeDrawingRect().width(), int(std::ceil(24 + text.width())) - 24);
+    EXPECT_GT(item->length(), length);
+    POLL_EXPECT_EQ(panel->contentUpdates, 2, 10000);
+    EXPECT_EQ(item->panelImagesDrawn(), drawn + 2);
+}
+
 TEST(STContrastTest, NudgesAColourUntilItReads)
 {
     struct Case
