@@ -11,12 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaProperty>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +30,15 @@ struct PreferenceName
     QLatin1String property;
     QLatin1String key;
     ChangeSignal changed;
+};
+
+// How each setting is loaded: straight through its setter, which costs a
+// short-lived command far less than going by the property's name.
+struct PreferenceLoader
+{
+    void (MWPreferences::*setFlag)(bool) = nullptr;
+    void (MWPreferences::*setText)(const QString &) = nullptr;
+    void (MWPreferences::*setGroup)(const QVariantMap &) = nullptr;
 };
 
 const PreferenceName kPreferenceNames[] = {
@@ -53,6 +62,24 @@ const PreferenceName kPreferenceNames[] = {
     {QLatin1String("welcomeWindowShown"), QLatin1String("WelcomeWindowShown"),
         &MWPreferences::welcomeWindowShownChanged},
 };
+
+// In the order of kPreferenceNames.
+const PreferenceLoader kPreferenceLoaders[] = {
+    {.setFlag = &MWPreferences::setStartAtLogin},
+    {.setFlag = &MWPreferences::setIsDocked},
+    {.setFlag = &MWPreferences::setShowDockIcon},
+    {.setFlag = &MWPreferences::setHideAtStartup},
+    {.setText = &MWPreferences::setUndockedFrame},
+    {.setFlag = &MWPreferences::setIsBackgroundApp},
+    {.setFlag = &MWPreferences::setShouldKeepAbove},
+    {.setText = &MWPreferences::setSoundName},
+    {.setGroup = &MWPreferences::setNotifications},
+    {.setFlag = &MWPreferences::setShowTimeInMenuBar},
+    {.setFlag = &MWPreferences::setUsePercentages},
+    {.setFlag = &MWPreferences::setRedIcon},
+    {.setFlag = &MWPreferences::setWelcomeWindowShown},
+};
+static_assert(std::size(kPreferenceLoaders) == std::size(kPreferenceNames));
 
 const PreferenceName *preferenceNamed(const QString &propertyName)
 {
@@ -425,7 +452,10 @@ void MWPreferences::setupDefaults(const QVariantMap &defaults)
 {
     const QVariantMap &builtIns = builtInDefaults();
 
-    const QVariant saved = objectForKey(kNotificationsKey);
+    // Saved notification settings gain the sections and entries added since
+    // they were written. Only a store that writes needs that: a read-only one
+    // loads the file as it stands.
+    const QVariant saved = m_access == Access::ReadWrite ? objectForKey(kNotificationsKey) : QVariant();
     if (saved.typeId() == QMetaType::QVariantMap && m_settings->childGroups().contains(kNotificationsKey)) {
         QVariantMap merged = saved.toMap();
         const QVariantMap sections = defaults.value(kNotificationsKey).toMap();
@@ -466,7 +496,12 @@ bool MWPreferences::boolForKey(const QString &key) const
 
 QVariant MWPreferences::objectForKey(const QString &key) const
 {
-    if (m_settings->childGroups().contains(key))
+    return objectForKey(key, m_settings->childGroups());
+}
+
+QVariant MWPreferences::objectForKey(const QString &key, const QStringList &groups) const
+{
+    if (groups.contains(key))
         return readGroup(*m_settings, key);
     if (m_settings->contains(key))
         return m_settings->value(key);
@@ -492,15 +527,17 @@ double MWPreferences::wearThresholdPercent() const
 
 void MWPreferences::populateProperties()
 {
-    const QMetaObject *meta = metaObject();
-    for (const PreferenceName &name : kPreferenceNames) {
-        const QMetaProperty property = meta->property(meta->indexOfProperty(name.property.data()));
-        const QVariant stored = objectForKey(name.key);
-        switch (property.typeId()) {
-        case QMetaType::Bool:
-            property.write(this, boolForKey(name.key));
-            break;
-        case QMetaType::QString: {
+    // The file's groups, listed once: listing them walks every key.
+    const QStringList groups = m_settings->childGroups();
+    for (std::size_t i = 0; i < std::size(kPreferenceNames); ++i) {
+        const PreferenceName &name = kPreferenceNames[i];
+        const PreferenceLoader &load = kPreferenceLoaders[i];
+        if (load.setFlag) {
+            (this->*load.setFlag)(boolForKey(name.key));
+            continue;
+        }
+        const QVariant stored = objectForKey(name.key, groups);
+        if (load.setText) {
             QString text;
             if (stored.typeId() == QMetaType::QString) {
                 text = stored.toString();
@@ -512,25 +549,21 @@ void MWPreferences::populateProperties()
                 qCWarning(lcSettings).noquote()
                     << QStringLiteral("Ignoring the setting %1: not a text").arg(QString(name.key));
             }
-            property.write(this, text);
-            break;
+            (this->*load.setText)(text);
+            continue;
         }
-        default: {
-            // The notification settings are a group of sections; a plain
-            // value in its place would read as no sections at all and
-            // silence every notification.
-            QVariant group = stored;
-            if (group.typeId() != QMetaType::QVariantMap && m_settings->contains(name.key)) {
-                qCWarning(lcSettings).noquote()
-                    << QStringLiteral("Ignoring the setting %1=%2: not a group of notification settings; "
-                                      "using the defaults")
-                           .arg(QString(name.key), group.toString());
-                group = m_registeredDefaults.value(name.key);
-            }
-            property.write(this, group.toMap());
-            break;
+        // The notification settings are a group of sections; a plain
+        // value in its place would read as no sections at all and
+        // silence every notification.
+        QVariant group = stored;
+        if (group.typeId() != QMetaType::QVariantMap && m_settings->contains(name.key)) {
+            qCWarning(lcSettings).noquote()
+                << QStringLiteral("Ignoring the setting %1=%2: not a group of notification settings; "
+                                  "using the defaults")
+                       .arg(QString(name.key), group.toString());
+            group = m_registeredDefaults.value(name.key);
         }
-        }
+        (this->*load.setGroup)(group.toMap());
     }
 }
 

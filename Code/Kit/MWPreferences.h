@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -154,6 +155,8 @@ private:
 
     bool boolForKey(const QString &key) const;
     QVariant objectForKey(const QString &key) const;
+    // The same, with the file's groups already listed.
+    QVariant objectForKey(const QString &key, const QStringList &groups) const;
     void storeValue(const QString &key, const QVariant &value);
     void synchronize();
     bool settingsFileIsSafe();
