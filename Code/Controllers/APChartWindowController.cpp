@@ -240,6 +240,9 @@ void APChartWindowController::installKeyboardShortcuts()
             goNext();
     });
     shortcut(QKeySequence(Qt::Key_Escape), [window] { window->close(); });
+    // As in the main window, so that the keyboard reaches the preferences
+    // from every window of the program.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { Q_EMIT preferencesRequested(); });
     // The segments are one stop for Tab, with the arrows between them, and
     // Ctrl+1… (and 1…) choose them in their order on screen.
     m_segmentKeys = new MWSegmentedButtons(ui.timeControl);

@@ -121,6 +121,8 @@ Q_SIGNALS:
     void resultsDidChange();
     // The window is about to close; the controller may be deleted later.
     void windowWillClose();
+    // Ctrl+, was pressed: the preferences are wanted.
+    void preferencesRequested();
 
 protected:
     void windowDidLoad() override;

@@ -4,7 +4,7 @@
 # run side by side.
 add_executable(PreferencesEndToEndTests e2e/PreferencesEndToEndTests.cpp e2e/DesktopSession.cpp
   e2e/DesktopSession.h e2e/PanelSession.cpp e2e/PanelSession.h)
-target_link_libraries(PreferencesEndToEndTests PRIVATE AmporaTestSupport Qt6::DBus)
+target_link_libraries(PreferencesEndToEndTests PRIVATE AmporaTestSupport AmporaModelCore Qt6::DBus)
 target_compile_definitions(PreferencesEndToEndTests PRIVATE AMPORA_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(PreferencesEndToEndTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 add_dependencies(PreferencesEndToEndTests ampora-app AmporaResources)
@@ -12,7 +12,8 @@ foreach(case
     TheGeneralPaneSwitchesLoginStartAndThePanelText
     TheLowBatteryLevelIsSavedAndKeptAfterARestart
     TheChargeLimitChosenInTheGeneralPaneReachesTheHelper
-    TheKeyboardAloneWorksPreferencesAndHistory)
+    TheKeyboardAloneWorksPreferencesAndHistory
+    TheKeyboardAloneGoesFromTheMainWindowToTheLowBatteryLevel)
   add_test(NAME PreferencesEndToEndTests.${case}
     COMMAND PreferencesEndToEndTests --gtest_filter=PreferencesEndToEnd.${case})
   set_tests_properties(PreferencesEndToEndTests.${case} PROPERTIES

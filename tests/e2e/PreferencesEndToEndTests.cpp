@@ -1,8 +1,11 @@
+#include "APSnapshotStore.h"
 #include "DesktopSession.h"
 #include "FakePowerSupply.h"
 #include "PanelSession.h"
+#include "TestEnvironment.h"
 #include "TestTools.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
@@ -19,6 +22,8 @@
 namespace {
 const QSize kScreen(1024, 768);
 const QString kPreferencesTitle = QStringLiteral("^Ampora Preferences$");
+// The main window is known by its width.
+constexpr int kMainWindowWidth = 340;
 
 QString appPath()
 {
@@ -347,4 +352,124 @@ TEST_F(PreferencesEndToEnd, TheKeyboardAloneWorksPreferencesAndHistory)
     ASSERT_EVENTUALLY_TRUE(
         session->accessibleObjects(QStringLiteral("Power History"), QStringLiteral("frame")).isEmpty(),
         PanelSession::patienceMs);
+}
+
+// The whole way through with the keyboard after one click: the click on the
+// icon opens the main window; Tab reaches "Show Power History", Space opens
+// the history, Ctrl+3 shows the month and "Earlier" pages back; Ctrl+, opens
+// the preferences, Ctrl+Tab the Notifications pane, the arrows move the
+// low-battery level; Esc closes each window in turn until none is left.
+TEST_F(PreferencesEndToEnd, TheKeyboardAloneGoesFromTheMainWindowToTheLowBatteryLevel)
+{
+    // A history that began two months ago: after a page back, "Earlier" is
+    // still there and keeps the keyboard.
+    const QString dataHome = TestEnvironment::makeFolder(QStringLiteral("route-data"));
+    {
+        APSnapshotStore store(dataHome + QStringLiteral("/Ampora/") + APSnapshotStore::storeFileName(),
+            APSnapshotStore::OpenMode::CreateIfMissing);
+        const QDate before = QDate::currentDate().addMonths(-2);
+        for (const QDate &day : {QDate(before.year(), before.month(), 10), QDate::currentDate()}) {
+            APSnapshot snapshot;
+            snapshot.date = double(QDateTime(day, QTime(9, 0)).toSecsSinceEpoch());
+            snapshot.chargeLevel = 60.0;
+            snapshot.isConnectedToPowerSource = false;
+            snapshot.isCharging = false;
+            snapshot.isFullyCharged = false;
+            store.save(snapshot);
+        }
+        store.waitForPendingSaves();
+    }
+    environment << QStringLiteral("XDG_DATA_HOME=") + dataHome;
+    startApp();
+    const QRect icon = session->waitForIcon(empty);
+    ASSERT_TRUE(icon.isValid()) << "no icon on the panel";
+    auto hasState = [this](const QString &name, const QString &role, const QString &state) {
+        const QList<AccessibleObject> found = session->accessibleObjects(name, role);
+        return std::any_of(
+            found.cbegin(), found.cend(), [&](const AccessibleObject &o) { return o.has(state); });
+    };
+    // The main window (a panel, not a frame) is known by its width.
+    auto mainWindows = [this] {
+        QList<AccessibleObject> found = session->accessibleObjects(QStringLiteral("Ampora"));
+        found.removeIf([](const AccessibleObject &o) { return o.rect.width() != kMainWindowWidth; });
+        return found;
+    };
+    // Tab until `name` has the keyboard, a stop at a time.
+    auto tabTo = [&](const QString &name, const QString &role) {
+        for (int i = 0; i < 12 && !hasState(name, role, QStringLiteral("focused")); ++i) {
+            keys({QStringLiteral("Tab")});
+            pollUntil([&] { return hasState(name, role, QStringLiteral("focused")); }, 1000);
+        }
+        return hasState(name, role, QStringLiteral("focused"));
+    };
+
+    // The only use of the pointer.
+    session->click(icon.center(), 1);
+    ASSERT_EVENTUALLY_TRUE(!mainWindows().isEmpty(), PanelSession::patienceMs)
+        << "a click on the icon opens the main window; " << session->accessibleTree().toStdString();
+    const QString showHistory = QStringLiteral("Show Power History");
+    ASSERT_TRUE(tabTo(showHistory, QStringLiteral("push button")))
+        << "the main window has the keyboard; " << session->accessibleTree().toStdString();
+    keys({QStringLiteral("space")});
+    ASSERT_TRUE(session->waitForAccessible(QStringLiteral("Power History"), {}))
+        << session->accessibleTree().toStdString();
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Power History"), {}, QStringLiteral("active")), PanelSession::patienceMs);
+
+    keys({QStringLiteral("ctrl+3")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Month"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    const QDate thisMonth = QDate::currentDate();
+    ASSERT_TRUE(
+        session->waitForAccessible(thisMonth.toString(QStringLiteral("MMM yyyy")), QStringLiteral("label")))
+        << "the period shows; " << session->accessibleTree().toStdString();
+    const QString earlier = QStringLiteral("Earlier");
+    ASSERT_TRUE(tabTo(earlier, QStringLiteral("push button"))) << session->accessibleTree().toStdString();
+    keys({QStringLiteral("space")});
+    const QString lastMonth = thisMonth.addMonths(-1).toString(QStringLiteral("MMM yyyy"));
+    EXPECT_TRUE(session->waitForAccessible(lastMonth, QStringLiteral("label")))
+        << "the period is the month before; " << session->accessibleTree().toStdString();
+
+    keys({QStringLiteral("ctrl+comma")});
+    ASSERT_TRUE(session->waitForAccessible(QStringLiteral("Ampora Preferences"), QStringLiteral("frame")))
+        << "Ctrl+, opens the preferences; " << session->accessibleTree().toStdString();
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Ampora Preferences"), QStringLiteral("frame"), QStringLiteral("active")),
+        PanelSession::patienceMs);
+    keys({QStringLiteral("ctrl+Tab")});
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Notifications"), {}, QStringLiteral("checked")), PanelSession::patienceMs);
+    const QString slider = QStringLiteral("Battery level");
+    ASSERT_TRUE(tabTo(slider, QStringLiteral("slider"))) << session->accessibleTree().toStdString();
+    // From the default 20 %, ten steps down: the level the alert keeps is
+    // the nearest of its steps, here 10 %.
+    const QString level = QStringLiteral("Notifications/Battery/level-amount");
+    keys(QStringList(10, QStringLiteral("Left")));
+    ASSERT_EVENTUALLY_TRUE(savedSetting(level).toInt() == 10, PanelSession::patienceMs)
+        << savedSetting(level).toString().toStdString();
+    const std::optional<AccessibleObject> moved
+        = session->waitForAccessible(slider, QStringLiteral("slider"));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->value.value_or(-1), 10);
+    EXPECT_TRUE(session->waitForAccessible(QStringLiteral("When battery level drops below 10%")))
+        << "the caption follows; " << session->accessibleTree().toStdString();
+
+    // Esc closes the window that has the keyboard; the one before gets it back.
+    keys({QStringLiteral("Escape")});
+    ASSERT_EVENTUALLY_TRUE(
+        session->accessibleObjects(QStringLiteral("Ampora Preferences"), QStringLiteral("frame")).isEmpty(),
+        PanelSession::patienceMs);
+    ASSERT_EVENTUALLY_TRUE(
+        hasState(QStringLiteral("Power History"), {}, QStringLiteral("active")), PanelSession::patienceMs)
+        << session->accessibleTree().toStdString();
+    keys({QStringLiteral("Escape")});
+    ASSERT_EVENTUALLY_TRUE(
+        session->accessibleObjects(QStringLiteral("Power History"), {}).isEmpty(), PanelSession::patienceMs);
+    ASSERT_EVENTUALLY_TRUE(hasState(showHistory, QStringLiteral("push button"), QStringLiteral("focused")),
+        PanelSession::patienceMs)
+        << "the main window has the keyboard back; " << session->accessibleTree().toStdString();
+    keys({QStringLiteral("Escape")});
+    ASSERT_EVENTUALLY_TRUE(mainWindows().isEmpty(), PanelSession::patienceMs)
+        << "no window is left; " << session->accessibleTree().toStdString();
+    EXPECT_EQ(savedSetting(level).toInt(), 10);
 }

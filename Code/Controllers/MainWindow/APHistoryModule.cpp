@@ -47,6 +47,10 @@ void APHistoryModule::showMore()
         m_chartWindowController->setTimeZoneWatcher(m_context.timeZoneWatcher);
         connect(m_chartWindowController.get(), &APChartWindowController::windowWillClose, this,
             [this] { windowWillClose(); });
+        connect(m_chartWindowController.get(), &APChartWindowController::preferencesRequested, this, [this] {
+            if (m_context.notificationCenter)
+                m_context.notificationCenter->postNotificationName(APNotificationOpenPreferences);
+        });
         m_chartWindowController->window()->show();
         updateLevel();
     }

@@ -98,6 +98,10 @@ void APMainWindowController::windowDidLoad()
     m_backShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), panel, this,
         &APMainWindowController::showModuleList, Qt::WindowShortcut);
     m_backShortcut->setEnabled(false);
+    // The tray icon takes no keyboard focus, so the window offers the
+    // preferences by the key polished applications use for them.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), panel, this, &APMainWindowController::openSettings,
+        Qt::WindowShortcut);
     if (!PLWindowSystem::canPlaceWindows()) {
         qCInfo(lcWindow).noquote() << QStringLiteral(
             "The window system places windows itself: the window floats, without "
