@@ -128,6 +128,10 @@ def run(session, app):
                 lambda: session.bus.name_has_owner(hs.WATCHER))
     hs.wait_for("the shell's screenshot service",
                 lambda: session.bus.name_has_owner("org.gnome.Shell.Screenshot"))
+    # Mutter takes its remote-desktop name on its own, not always before
+    # the shell's services.
+    hs.wait_for("Mutter's remote-desktop service",
+                lambda: session.bus.name_has_owner("org.gnome.Mutter.RemoteDesktop"))
     x11 = hs.wait_for("XWayland's socket", lambda: next(
         (n for n in sorted(os.listdir("/tmp/.X11-unix")) if n.startswith("X")), None))
     session.env["DISPLAY"] = ":" + x11[1:]
