@@ -60,9 +60,15 @@ void PLWindowAncestryWatcher::followAncestors()
     // Structure events of another program's windows come to every client
     // that asks; asking changes nothing for their owner.
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    for (const quint32 ancestor : std::as_const(ancestors))
-        if (!m_ancestors.contains(ancestor))
-            xcb_change_window_attributes(connection, ancestor, XCB_CW_EVENT_MASK, &mask);
+    for (const quint32 ancestor : std::as_const(ancestors)) {
+        if (m_ancestors.contains(ancestor))
+            continue;
+        // A holder may be gone by now: nothing to follow then, and no
+        // error worth a warning.
+        const xcb_void_cookie_t cookie
+            = xcb_change_window_attributes_checked(connection, ancestor, XCB_CW_EVENT_MASK, &mask);
+        xcb_discard_reply(connection, cookie.sequence);
+    }
     m_ancestors = ancestors;
     if (connection)
         xcb_flush(connection);
@@ -95,12 +101,15 @@ bool PLWindowAncestryWatcher::nativeEventFilter(const QByteArray &eventType, voi
     }
     if (!m_ancestors.contains(window))
         return false;
-    // Qt owns none of these windows: it has nothing to do with their events.
-    if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY)
+    // A move or a resize leaves the line of holders as it is; the window
+    // asked is no longer there to be walked through once destroyed.
+    const int type = event->response_type & ~0x80;
+    if (type == XCB_DESTROY_NOTIFY)
         m_ancestors.removeAll(window);
-    else
+    else if (type == XCB_REPARENT_NOTIFY)
         followAncestors();
     Q_EMIT ancestorsChanged();
+    // Qt owns none of these windows; what it makes of their events is its own.
     return false;
 }
 
