@@ -114,6 +114,9 @@ PLTrayIconItem::PLTrayIconItem(QObject *parent)
     m_lookTimer.setSingleShot(true);
     m_lookTimer.setInterval(400);
     connect(&m_lookTimer, &QTimer::timeout, this, &PLTrayIconItem::lookAtTheTray);
+    // Out of the X event at hand: the icon's place is asked of the server.
+    connect(&m_iconHolders, &PLWindowAncestryWatcher::ancestorsChanged, this, &PLTrayIconItem::checkGeometry,
+        Qt::QueuedConnection);
 }
 
 PLTrayIconItem::~PLTrayIconItem() = default;
@@ -196,6 +199,7 @@ void PLTrayIconItem::watchTheIconWindow()
     m_iconWindow = window;
     // The tray takes the icon in a moment later and moves it into place.
     window->installEventFilter(this);
+    m_iconHolders.watch(window->windowHandle());
     checkGeometry();
 }
 
@@ -207,6 +211,8 @@ bool PLTrayIconItem::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+            // Possibly in a new holder: the tray took the icon in.
+            m_iconHolders.watch(m_iconWindow->windowHandle());
             checkGeometry();
             break;
         default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLStatusItemHost.h"
+#include "PLWindowAncestryWatcher.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -55,5 +56,8 @@ private:
     QSize m_lookedAtSize;
     QTimer m_lookTimer;
     QPointer<QWidget> m_iconWindow;
+    // The tray lays out the socket that holds the icon, and moves itself,
+    // without the icon's window hearing of it.
+    PLWindowAncestryWatcher m_iconHolders;
     QRect m_reportedGeometry;
 };

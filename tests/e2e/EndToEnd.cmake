@@ -68,6 +68,7 @@ foreach(case
     Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/trayer
     Panels/MainWindowMenuEndToEnd.ThePanelMenuUndocksTheWindowAndItsPlaceOutlivesARestart/xfce
     Panels/MainWindowLaunchEndToEnd.OpensAtTheIconAndFillsWhenABatteryComes/trayer
+    Panels/MainWindowLaunchEndToEnd.FollowsTheIconWhenTheTrayMoves/trayer
     Panels/MainWindowFocusEndToEnd.AnotherWindowHidesItUnlessItIsKeptAbove/trayer)
   string(REGEX REPLACE "^.*[.]" "" short "${case}")
   string(REPLACE "/" "." short "${short}")

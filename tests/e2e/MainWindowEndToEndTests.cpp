@@ -335,6 +335,30 @@ TEST_P(MainWindowLaunchEndToEnd, OpensAtTheIconAndFillsWhenABatteryComes)
     EXPECT_NE(session->panel(), panelWithoutBattery) << "the icon shows the charge";
 }
 
+// The tray moves after it took the icon in, as a tray does when it lays
+// itself out again: the icon's own window keeps its place inside the tray
+// and hears nothing of it, yet the docked window follows the icon.
+TEST_P(MainWindowLaunchEndToEnd, FollowsTheIconWhenTheTrayMoves)
+{
+    const DockCase &c = GetParam();
+    FakePowerSupply power;
+    power.addLaptop();
+    writeSettings(false);
+    Ampora app(*session, power.root());
+    const QRect icon = waitForIcon();
+    ASSERT_TRUE(icon.isValid()) << c.name << ": no icon on the panel";
+    expectDockedAt(app, icon, " at launch");
+
+    const QStringList trays = session->panelWindows();
+    ASSERT_EQ(trays.size(), 1) << c.name << ": " << trays.join(QLatin1Char(' ')).toStdString();
+    const QRect tray = session->windowGeometry(trays.first());
+    const QPoint to(tray.left() - 200, tray.top());
+    session->xdotool(
+        {QStringLiteral("windowmove"), trays.first(), QString::number(to.x()), QString::number(to.y())});
+    ASSERT_EVENTUALLY_TRUE(session->windowGeometry(trays.first()).topLeft() == to, 20000) << c.name;
+    expectDockedAt(app, icon.translated(to - tray.topLeft()), " after the tray moved");
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, MainWindowLaunchEndToEnd,
     ::testing::Values(DockCase {"trayer", PanelHost::TrayerLight, PanelEdge::Top}),
     [](const ::testing::TestParamInfo<DockCase> &param) { return std::string(param.param.name); });

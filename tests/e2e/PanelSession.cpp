@@ -117,6 +117,15 @@ bool PanelSession::panelIsMapped() const
     return isRunning() && hasMappedWindow(m_display.display(), m_panel->process().processId());
 }
 
+QStringList PanelSession::panelWindows() const
+{
+    if (!isRunning())
+        return {};
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(m_panel->process().processId())})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void PanelSession::click(const QPoint &at, int button) const
 {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

@@ -54,6 +54,8 @@ public:
     void restartPanel();
     // The panel program's window is mapped.
     bool panelIsMapped() const;
+    // The panel program's mapped windows (xdotool's ids).
+    QStringList panelWindows() const;
 
     // The pointer and the keyboard, as a user works them (xdotool).
     void click(const QPoint &at, int button = 1) const;
