@@ -6,7 +6,6 @@
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "PLLogCategories.h"
-#include "PLPanelHost.h"
 #include "PLStatusItemHost.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
@@ -18,7 +17,6 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStyleHints>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
@@ -613,7 +611,7 @@ void STDockableWindowController::menuIconWasClicked()
     }
     // The panel took the focus on its way to telling us about the click,
     // and the window hid itself for it: the click meant "hide".
-    if (m_lastAutoHide.isValid() && m_lastAutoHide.elapsed() < clickAfterAutoHide()) {
+    if (m_lastAutoHide.isValid() && m_lastAutoHide.elapsed() < clickAfterAutoHideMs) {
         m_lastAutoHide.invalidate();
         if (m_core)
             m_core->showAnyVisibleWindows();
@@ -628,17 +626,6 @@ void STDockableWindowController::menuIconWasClicked()
         actuallyShowWindow(true);
     if (m_core)
         m_core->showAnyVisibleWindows();
-}
-
-// A panel that activates on a double click takes the focus at the first
-// press and tells us only after the second one.
-qint64 STDockableWindowController::clickAfterAutoHide() const
-{
-    if (m_lastAutoHide.elapsed() < clickAfterAutoHideMs)
-        return clickAfterAutoHideMs;
-    if (!PLPanelHost::activatesOnDoubleClick())
-        return clickAfterAutoHideMs;
-    return clickAfterAutoHideMs + QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 std::optional<bool> STDockableWindowController::menuShouldShow()
