@@ -6,6 +6,7 @@
 #include "MWNotificationCenter.h"
 #include "MWPreferences.h"
 #include "PLLogCategories.h"
+#include "PLPanelHost.h"
 #include "PLStatusItemHost.h"
 #include "PLWindowSystem.h"
 #include "STStatusItem.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleHints>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
@@ -611,7 +613,7 @@ void STDockableWindowController::menuIconWasClicked()
     }
     // The panel took the focus on its way to telling us about the click,
     // and the window hid itself for it: the click meant "hide".
-    if (m_lastAutoHide.isValid() && m_lastAutoHide.elapsed() < clickAfterAutoHideMs) {
+    if (m_lastAutoHide.isValid() && m_lastAutoHide.elapsed() < clickAfterAutoHide()) {
         m_lastAutoHide.invalidate();
         if (m_core)
             m_core->showAnyVisibleWindows();
@@ -626,6 +628,17 @@ void STDockableWindowController::menuIconWasClicked()
         actuallyShowWindow(true);
     if (m_core)
         m_core->showAnyVisibleWindows();
+}
+
+// A panel that activates on a double click takes the focus at the first
+// press and tells us only after the second one.
+qint64 STDockableWindowController::clickAfterAutoHide() const
+{
+    if (m_lastAutoHide.elapsed() < clickAfterAutoHideMs)
+        return clickAfterAutoHideMs;
+    if (!PLPanelHost::activatesOnDoubleClick())
+        return clickAfterAutoHideMs;
+    return clickAfterAutoHideMs + QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 std::optional<bool> STDockableWindowController::menuShouldShow()

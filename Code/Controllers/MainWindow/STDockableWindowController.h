@@ -129,6 +129,7 @@ private:
     // Whether losing the focus now hides the window (docked, and nothing
     // asks to keep it).
     bool shouldAutoHide() const;
+    qint64 clickAfterAutoHide() const;
     bool preferencesWindowIsVisible() const;
     void bringPreferencesWindowForward();
     void fade(double to, std::function<void()> done);
